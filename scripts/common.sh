@@ -1,0 +1,61 @@
+# Shared by scripts/run and scripts/test: package installation and build helpers.
+# Sourced, not run.
+
+# What building the program needs.
+BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libx11-dev libxtst-dev libgl-dev libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri libglx-mesa0
+  portaudio19-dev libasound2-dev libasound2-plugins libstb-dev
+)
+# What the tests need besides: GoogleTest, Google Benchmark, a virtual X server,
+# screenshot tools and sound tools for fixtures.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox
+)
+
+# ensure_packages NAME...: installs those that are missing (needs root or sudo).
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo="sudo"; else
+      echo "Missing packages and not root: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# jobs: how many compile jobs this machine takes.
+build_jobs() { nproc 2>/dev/null || echo 2; }
+
+# start_xvfb WIDTHxHEIGHT: starts a virtual X server on a free display, exports DISPLAY and
+# registers its shutdown at exit.
+start_xvfb() {
+  local geometry="$1"
+  local n=90
+  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
+  Xvfb ":${n}" -screen 0 "${geometry}x24" -nolisten tcp +extension GLX >/tmp/xvfb-${n}.log 2>&1 &
+  XVFB_PID=$!
+  trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+  export DISPLAY=":${n}"
+  local i
+  for i in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :${n}" >&2
+  cat /tmp/xvfb-${n}.log >&2
+  return 1
+}

@@ -322,12 +322,21 @@ void run(int argc, char** argv) {
   fs::path catalogue = argv[1], images = argv[2], ascii_ttf = argv[3], deva_ttf = argv[4],
            out = argv[5];
   auto rows = read_catalogue(catalogue);
+  // The one palette of the picture set may be kept in several files, palette*.txt.
   assets::Palette palette;
-  if (fs::exists(images / "palette.txt")) {
+  std::vector<fs::path> palette_files;
+  for (const auto& entry : fs::directory_iterator(images)) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with("palette") && file.ends_with(".txt")) palette_files.push_back(entry.path());
+  }
+  std::sort(palette_files.begin(), palette_files.end());
+  for (const auto& file : palette_files) {
     try {
-      palette = assets::parse_palette(slurp(images / "palette.txt"));
+      for (const auto& [name, colour] : assets::parse_palette(slurp(file))) {
+        if (!palette.emplace(name, colour).second) fail("colour " + name + " is defined twice");
+      }
     } catch (const std::exception& e) {
-      fail((images / "palette.txt").string() + ": " + e.what());
+      fail(file.string() + ": " + e.what());
     }
   }
   check_catalogue(rows);

@@ -37,9 +37,12 @@ inline uint64_t read64(const uint8_t* p) {
   return v;
 }
 
-// First three bytes at p as an integer, independent of byte order.
+// First three bytes at p as an integer (p + 3 must still be readable).
 inline uint32_t triple(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  if constexpr (std::endian::native == std::endian::little)
+    return read32(p) & 0xFFFFFF;
+  else
+    return read32(p) >> 8;
 }
 
 inline uint32_t hash_triple(uint32_t v, int bits) { return (v * 2654435761u) >> (32 - bits); }
@@ -179,7 +182,7 @@ std::size_t compress_block(const uint8_t* in, std::size_t n, uint8_t* out) {
 
 // Copies a match of len bytes at distance dist (dist <= bytes written, len <= room).
 // The result is as if the bytes were copied one at a time, so a distance shorter than
-// the length repeats the last dist bytes.  The word copies may write up to 15 bytes past
+// the length repeats the last dist bytes.  The word stores may write up to 15 bytes past
 // the part they cover, so they cover only what leaves that slack inside the capacity; the
 // rest goes one byte at a time.
 inline void copy_match(uint8_t* op, std::size_t len, std::size_t dist, std::size_t room) {
@@ -191,12 +194,35 @@ inline void copy_match(uint8_t* op, std::size_t len, std::size_t dist, std::size
   } else if (dist >= 8) {
     for (std::size_t i = 0; i < fast; i += 8) std::memcpy(op + i, ref + i, 8);
   } else {
-    // Short period: lay down the first 8 bytes one at a time, then copy words from a
-    // multiple of the period at least 8 back (the output repeats with that step too).
-    static constexpr uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-    for (std::size_t i = 0; i < 8; ++i) op[i] = ref[i];
-    const std::size_t step = kStep[dist];
-    for (std::size_t i = 8; i < fast; i += 8) std::memcpy(op + i, op + i - step, 8);
+    // Short period: build 8 bytes of the repeating pattern once and store them at every
+    // multiple of the period that fits in 8, so no load waits on a store just made.
+    uint64_t word;
+    if (dist == 1) {
+      word = ref[0] * 0x0101010101010101ull;
+    } else if (dist == 2) {
+      uint16_t half;
+      std::memcpy(&half, ref, 2);
+      word = half * 0x0001000100010001ull;
+    } else if (dist == 4) {
+      uint32_t quarter;
+      std::memcpy(&quarter, ref, 4);
+      word = quarter * 0x0000000100000001ull;
+    } else {
+      uint8_t pattern[8];
+      for (std::size_t j = 0; j < dist; ++j) pattern[j] = ref[j];
+      for (std::size_t j = dist; j < 8; ++j) pattern[j] = pattern[j - dist];
+      std::memcpy(&word, pattern, 8);
+    }
+    if (8 % dist == 0) {
+      for (std::size_t i = 0; i < fast; i += 16) {
+        std::memcpy(op + i, &word, 8);
+        std::memcpy(op + i + 8, &word, 8);
+      }
+    } else {
+      static constexpr uint8_t kStep[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+      const std::size_t step = kStep[dist];
+      for (std::size_t i = 0; i < fast; i += step) std::memcpy(op + i, &word, 8);
+    }
   }
   for (std::size_t i = fast; i < len; ++i) op[i] = ref[i];
 }
@@ -216,18 +242,13 @@ std::size_t fastlz_compress(const void* input, std::size_t length, void* output)
   return fastlz_compress_level(length < 65536 ? 1 : 2, input, length, output);
 }
 
-std::size_t fastlz_decompress(const void* input, std::size_t length, void* output,
-                              std::size_t capacity) {
-  if (length == 0) return 0;
-  const auto* ip = static_cast<const uint8_t*>(input);
-  const uint8_t* const ip_end = ip + length;
-  auto* const out = static_cast<uint8_t*>(output);
+namespace {
+// Decodes a block whose level mark has been checked; one instance per level keeps the level
+// tests out of the loop.
+template <bool level2>
+std::size_t decompress_block(const uint8_t* ip, const uint8_t* const ip_end, uint8_t* const out,
+                             uint8_t* const op_end) {
   uint8_t* op = out;
-  uint8_t* const op_end = out + capacity;
-
-  const unsigned mark = ip[0] >> 5;
-  if (mark > 1) return 0;
-  const bool level2 = mark == 1;
   unsigned ctrl = *ip++ & 31;  // the first instruction is always a literal run
   for (;;) {
     if (ctrl < 32) {
@@ -244,7 +265,7 @@ std::size_t fastlz_decompress(const void* input, std::size_t length, void* outpu
       std::size_t len = (ctrl >> 5) + 2;
       std::size_t d13 = std::size_t(ctrl & 31) << 8;
       if (len == 9) {
-        if (!level2) {
+        if constexpr (!level2) {
           if (ip == ip_end) return 0;
           len += *ip++;
         } else {
@@ -273,6 +294,19 @@ std::size_t fastlz_decompress(const void* input, std::size_t length, void* outpu
     ctrl = *ip++;
   }
   return std::size_t(op - out);
+}
+}  // namespace
+
+std::size_t fastlz_decompress(const void* input, std::size_t length, void* output,
+                              std::size_t capacity) {
+  if (length == 0) return 0;
+  const auto* in = static_cast<const uint8_t*>(input);
+  auto* out = static_cast<uint8_t*>(output);
+  switch (in[0] >> 5) {
+    case 0: return decompress_block<false>(in, in + length, out, out + capacity);
+    case 1: return decompress_block<true>(in, in + length, out, out + capacity);
+    default: return 0;  // marks 010 to 111 name no level
+  }
 }
 
 }  // namespace core

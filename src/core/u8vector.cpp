@@ -69,7 +69,7 @@ void u8vector_to_file(std::span<const uint8_t> v, const std::string& path) {
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) throw std::runtime_error("u8vector->file: cannot create " + tmp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(v.data(), 1, v.size(), f) == v.size();
+  const bool written = v.empty() || std::fwrite(v.data(), 1, v.size(), f) == v.size();
   const bool closed = std::fclose(f) == 0;
   std::error_code ec;
   if (!written || !closed) {

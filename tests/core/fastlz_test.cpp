@@ -172,6 +172,36 @@ TEST(FastLZ, DecodesHandMadeBlocks) {
   }
 }
 
+// Every short distance with lengths around the word sizes, decoded both with slack behind the
+// output and with the exact capacity: the result must equal a byte-at-a-time copy.
+TEST(FastLZ, OverlappingMatchesRepeatThePattern) {
+  for (std::size_t dist = 1; dist <= 32; ++dist) {
+    for (std::size_t len : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 64u, 100u, 264u}) {
+      SCOPED_TRACE("dist=" + std::to_string(dist) + " len=" + std::to_string(len));
+      Bytes block = {uint8_t(dist - 1)};
+      Bytes expect;
+      for (std::size_t i = 0; i < dist; ++i) expect.push_back(uint8_t(0x41 + i));
+      block.insert(block.end(), expect.begin(), expect.end());
+      const std::size_t d = dist - 1;
+      if (len < 9) {
+        block.push_back(uint8_t((len - 2) << 5 | d >> 8));
+      } else {
+        block.push_back(uint8_t(7 << 5 | d >> 8));
+        block.push_back(uint8_t(len - 9));
+      }
+      block.push_back(uint8_t(d & 255));
+      for (std::size_t i = 0; i < len; ++i) expect.push_back(expect[expect.size() - dist]);
+      block.insert(block.end(), {0x00, '.'});
+      expect.push_back('.');
+      for (std::size_t slack : {0u, 1u, 9u, 64u}) {
+        Bytes out;
+        ASSERT_EQ(decode(block, expect.size() + slack, &out), expect.size()) << "slack " << slack;
+        EXPECT_EQ(out, expect) << "slack " << slack;
+      }
+    }
+  }
+}
+
 TEST(FastLZ, RefusesMalformedBlocks) {
   Bytes long_chain = {0x20, 'a', 0xe0};  // level 2, a length chain far beyond any capacity
   long_chain.insert(long_chain.end(), 100000, 0xff);

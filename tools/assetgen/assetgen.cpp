@@ -3,7 +3,8 @@
 //   assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir>
 //
 // Checks the image catalogue against its known figures, orders the images by their sort key,
-// turns each source picture (<name>.txt pixel art over palette.txt, or <name>.png) into its stored block (texture-sized, bottom row first, zero fill,
+// turns each source picture (<name>.txt pixel art over the palette, a <name>.page layout, a
+// procedural recipe or <name>.png) into its stored block (texture-sized, bottom row first, zero fill,
 // compressed with the method byte in front), renders the two fonts into glyph atlases with
 // FreeType, and writes <out-dir>/asset_blob.bin, <out-dir>/asset_data.cpp and
 // <out-dir>/include/assets/images.h.  Any mismatch or failure ends with a message and status 1.
@@ -28,11 +29,15 @@
 #include "assets/pixel_art.h"
 #include "assets/pixel_block.h"
 #include "core/compress.h"
+#include "pages.h"
+#include "procedural.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO_WRITE
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -147,34 +152,82 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
-// The picture's pixels as a texture-sized block: bottom row first, zero fill.  The source is
-// <name>.txt (text pixel art over the shared palette) or else <name>.png.
-Bytes texture_block(const CatalogueRow& r, const fs::path& images, const assets::Palette& palette) {
-  fs::path art_file = images / (r.name + ".txt");
-  fs::path png_file = images / (r.name + ".png");
+// Where a picture comes from, first match wins: <name>.txt (text pixel art over the palette),
+// <name>.page (a page layout, pages.h), a procedural recipe for the name (procedural.h), or
+// else <name>.png.
+struct PictureSources {
+  fs::path images;
+  const assets::Palette* palette = nullptr;
+  assetgen::PageServices pages;
+  fs::path preview;  // when not empty, every picture is also written there as <name>.png
+};
+
+assets::PixelArt load_art(const fs::path& file, const assets::Palette& palette) {
+  try {
+    return assets::parse_pixel_art(slurp(file), palette);
+  } catch (const std::exception& e) {
+    fail(file.string() + ": " + e.what());
+  }
+}
+
+// A small picture that a page layout places: icons/<name>.txt, <name>.txt or <name>.png.
+assets::PixelArt load_icon(const std::string& name, const fs::path& images, const assets::Palette& palette) {
+  for (const auto& file : {images / "icons" / (name + ".txt"), images / (name + ".txt")})
+    if (fs::exists(file)) return load_art(file, palette);
+  fs::path png = images / (name + ".png");
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+  if (!px) fail("no icon " + name);
+  assets::PixelArt art{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(px);
+  return art;
+}
+
+// The picture's pixels as a texture-sized block: bottom row first, zero fill.
+Bytes texture_block(const CatalogueRow& r, const PictureSources& src) {
+  fs::path art_file = src.images / (r.name + ".txt");
+  fs::path page_file = src.images / (r.name + ".page");
+  fs::path png_file = src.images / (r.name + ".png");
   int w = 0, h = 0;
-  Bytes block;
+  std::vector<std::uint8_t> rgba;
   if (fs::exists(art_file)) {
-    assets::PixelArt art;
-    try {
-      art = assets::parse_pixel_art(slurp(art_file), palette);
-    } catch (const std::exception& e) {
-      fail(art_file.string() + ": " + e.what());
-    }
+    assets::PixelArt art = load_art(art_file, *src.palette);
     w = art.width;
     h = art.height;
-    if (w == r.iw && h == r.ih) block = assets::texture_block(art.rgba.data(), w, h, r.bpp);
+    rgba = std::move(art.rgba);
+  } else if (fs::exists(page_file)) {
+    try {
+      rgba = assetgen::render_page(r.name, slurp(page_file), r.iw, r.ih, src.pages).bytes();
+    } catch (const std::exception& e) {
+      fail(page_file.string() + ": " + e.what());
+    }
+    w = r.iw;
+    h = r.ih;
+  } else if (auto made = assetgen::procedural_picture(r.name, r.iw, r.ih, *src.palette)) {
+    w = made->w;
+    h = made->h;
+    rgba = made->bytes();
   } else {
     int n = 0;
     unsigned char* px = stbi_load(png_file.c_str(), &w, &h, &n, 4);
     if (!px) fail("no picture for " + r.name + ": " + png_file.string() + ": " + stbi_failure_reason());
-    if (w == r.iw && h == r.ih) block = assets::texture_block(px, w, h, r.bpp);
+    rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(px);
   }
-  if (block.empty())
+  if (w != r.iw || h != r.ih)
     fail("the picture of " + r.name + " is " + std::to_string(w) + "x" + std::to_string(h) +
          ", the catalogue says " + std::to_string(r.iw) + "x" + std::to_string(r.ih));
-  return block;
+  if (!src.preview.empty()) {
+    // The preview shows what the texture keeps: RGB pictures opaque, ALPHA ones as white.
+    std::vector<std::uint8_t> shown = rgba;
+    for (std::size_t i = 0; i < shown.size(); i += 4) {
+      if (r.bpp == 3) shown[i + 3] = 255;
+      if (r.bpp == 1) shown[i] = shown[i + 1] = shown[i + 2] = 255;
+    }
+    fs::path out = src.preview / (r.name + ".png");
+    if (!stbi_write_png(out.c_str(), w, h, 4, shown.data(), w * 4)) fail("cannot write " + out.string());
+  }
+  return assets::texture_block(rgba.data(), w, h, r.bpp);
 }
 
 Bytes stored_block(const Bytes& pixels) {
@@ -318,7 +371,8 @@ void write_if_changed(const fs::path& path, const std::string& text) {
 }
 
 void run(int argc, char** argv) {
-  if (argc != 6) fail("usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir>");
+  if (argc != 6 && !(argc == 7 && std::string(argv[6]).starts_with("--preview=")))
+    fail("usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir> [--preview=<dir>]");
   fs::path catalogue = argv[1], images = argv[2], ascii_ttf = argv[3], deva_ttf = argv[4],
            out = argv[5];
   auto rows = read_catalogue(catalogue);
@@ -347,6 +401,21 @@ void run(int argc, char** argv) {
     if (assets::sort_key(rows[i - 1].name) == assets::sort_key(rows[i].name))
       fail("images " + rows[i - 1].name + " and " + rows[i].name + " share a sort key");
 
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
+  FT_Face page_face;
+  if (FT_New_Face(lib, ascii_ttf.c_str(), 0, &page_face)) fail("cannot open font " + ascii_ttf.string());
+  PictureSources sources;
+  sources.images = images;
+  sources.palette = &palette;
+  sources.pages.palette = &palette;
+  sources.pages.face = page_face;
+  sources.pages.icon = [&](const std::string& name) { return load_icon(name, images, palette); };
+  if (argc == 7) {
+    sources.preview = std::string(argv[6]).substr(10);
+    fs::create_directories(sources.preview);
+  }
+
   Bytes blob;
   std::ostringstream data;
   data << "// Generated by assetgen from assets/catalogue.tsv, assets/images and the fonts; do not "
@@ -364,7 +433,7 @@ void run(int argc, char** argv) {
   std::ostringstream names_cpp;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
-    Bytes z = stored_block(texture_block(r, images, palette));
+    Bytes z = stored_block(texture_block(r, sources));
     data << "    {\"" << r.name << "\", " << r.iw << ", " << r.ih << ", " << r.tw << ", " << r.th
          << ", " << r.bpp << ", " << blob.size() << "u, " << z.size() << "u, "
          << fmt_double(round6(r.iw, r.tw)) << ", " << fmt_double(round6(r.ih, r.th)) << "},\n";
@@ -378,8 +447,7 @@ void run(int argc, char** argv) {
   data << "};\nconst std::size_t image_record_count = " << rows.size() << ";\n\n";
   names_h << "\n}  // namespace assets\n";
 
-  FT_Library lib;
-  if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
+  FT_Done_Face(page_face);
   std::vector<FontSpec> fonts;
   fonts.push_back(make_font("ascii", ascii_ttf, 1024, {{12, 12}, {14, 13}, {16, 15}, {18, 17}}, lib));
   fonts.push_back(make_font("deva", deva_ttf, 512, {{18, 26}}, lib));

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -403,6 +404,8 @@ void run(int argc, char** argv) {
 
   FT_Library lib;
   if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
+  // Released on every way out, a failure included.
+  std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> lib_guard(lib, FT_Done_FreeType);
   FT_Face page_face;
   if (FT_New_Face(lib, ascii_ttf.c_str(), 0, &page_face)) fail("cannot open font " + ascii_ttf.string());
   PictureSources sources;
@@ -451,7 +454,6 @@ void run(int argc, char** argv) {
   std::vector<FontSpec> fonts;
   fonts.push_back(make_font("ascii", ascii_ttf, 1024, {{12, 12}, {14, 13}, {16, 15}, {18, 17}}, lib));
   fonts.push_back(make_font("deva", deva_ttf, 512, {{18, 26}}, lib));
-  FT_Done_FreeType(lib);
 
   std::ostringstream font_list;
   for (auto& f : fonts) {

@@ -103,6 +103,8 @@ class Painter {
       if (a.size() < 5) throw std::runtime_error("text needs X Y W ALIGN");
       int x = num(1), y = num(2), w = num(3);
       std::string align = a[4];
+      // In verse every source line stays a line of its own.
+      bool verse = a.size() > 5 && a[5] == "verse";
       std::string line, para;
       bool bullet = false;
       auto flush = [&] {
@@ -130,6 +132,7 @@ class Painter {
           trimmed = trimmed.substr(2);
         }
         para += (para.empty() ? "" : " ") + trimmed;
+        if (verse) flush();
       }
       if (!ended) throw std::runtime_error("text without end");
       flush();

@@ -13,8 +13,9 @@
 //   font SIZE [bold]                 the text size in pixels (DejaVu Sans, the game's font)
 //   colour NAME | accent NAME | shadow NAME|none
 //   line X Y W ALIGN TEXT            one line of text whose box starts at Y; ALIGN left, center, right
-//   text X Y W ALIGN                 wrapped paragraphs until a line "end"; an empty line
-//                                    separates paragraphs, "- " starts a bulleted one
+//   text X Y W ALIGN [verse]         wrapped paragraphs until a line "end"; an empty line
+//                                    separates paragraphs, "- " starts a bulleted one; in
+//                                    verse every line stays a line
 //   key X Y LABEL                    a key cap with its label, X Y its top-left corner
 //
 // Coordinates are pixels from the top-left corner.  In text, *words* between asterisks take

@@ -39,7 +39,7 @@ struct JulianDay {
   std::int64_t nanos = 0;
 
   // num / den days; throws std::domain_error when that is not a whole number of
-  // nanoseconds (for example a third of a day).
+  // nanoseconds (for example a seventh of a day).
   static JulianDay from_fraction(std::int64_t num, std::int64_t den);
   static JulianDay from_nanos(std::int64_t day, std::int64_t nanos);  // normalises
   double to_double() const { return double(day) + double(nanos) / double(ns_per_day); }

@@ -71,9 +71,12 @@ JulianDay time_utc_to_modified_julian_day(const Time& t) {
   return time_utc_to_julian_day(t) - tm_mjd_offset;
 }
 
+// A TAI (or monotonic) count loses the offset in force at that TAI count: the same lookup
+// time_tai_to_time_utc uses, so both routes give one instant even in the 36 or so seconds
+// before a leap second.
 JulianDay time_tai_to_julian_day(const Time& t) {
   expect(t, time_tai, "time-tai->julian-day");
-  return day_plus_seconds(0, t.second - tm_leap_second_delta(t.second), t.nanosecond) +
+  return day_plus_seconds(0, t.second - tm_leap_second_neg_delta(t.second), t.nanosecond) +
          tm_tai_epoch_in_jd;
 }
 JulianDay time_tai_to_modified_julian_day(const Time& t) {
@@ -83,7 +86,7 @@ JulianDay time_tai_to_modified_julian_day(const Time& t) {
 
 JulianDay time_monotonic_to_julian_day(const Time& t) {
   expect(t, time_monotonic, "time-monotonic->julian-day");
-  return day_plus_seconds(0, t.second - tm_leap_second_delta(t.second), t.nanosecond) +
+  return day_plus_seconds(0, t.second - tm_leap_second_neg_delta(t.second), t.nanosecond) +
          tm_tai_epoch_in_jd;
 }
 JulianDay time_monotonic_to_modified_julian_day(const Time& t) {

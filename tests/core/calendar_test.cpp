@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/leap_seconds.h"
 #include "time_fixtures.h"
 
 namespace core {
@@ -42,9 +43,15 @@ TEST(Calendar, JulianDaysOfDatesAndTimes) {
   EXPECT_EQ(time_utc_to_julian_day(epoch), jd(4'881'175, 2));
   EXPECT_EQ(time_utc_to_modified_julian_day(epoch), jd(40'587, 1));
   EXPECT_EQ(time_utc_to_julian_day(Time{time_utc, 500'000'000, -1}), jd(4'881'175, 2) - jd(1, 172'800));
-  // TAI and monotonic values take out the leap seconds of their own count.
-  Time tai{time_tai, 0, 1'483'228'837};
-  EXPECT_EQ(time_tai_to_julian_day(tai), time_utc_to_julian_day(Time{time_utc, 0, 1'483'228'800}));
+  // A TAI value names the same instant as its UTC conversion, also in the seconds just
+  // before a leap second (UTC 2016-12-31 23:59:54 here).
+  for (std::int64_t tai_second : {1'483'228'830LL, 1'483'228'837LL, 1'435'708'800LL}) {
+    SCOPED_TRACE(tai_second);
+    Time tai{time_tai, 0, tai_second};
+    EXPECT_EQ(time_tai_to_julian_day(tai), time_utc_to_julian_day(time_tai_to_time_utc(tai)));
+  }
+  EXPECT_EQ(time_tai_to_julian_day(Time{time_tai, 0, 1'483'228'830}),
+            time_utc_to_julian_day(Time{time_utc, 0, 1'483'228'794}));
   EXPECT_EQ(time_monotonic_to_modified_julian_day(Time{time_monotonic, 0, 1'483'228'837}),
             jd(57'754, 1));
 

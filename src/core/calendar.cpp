@@ -133,7 +133,9 @@ Date modified_julian_day_to_date(JulianDay mjd, std::int64_t tz_offset) {
   return julian_day_to_date(mjd + tm_mjd_offset, tz_offset);
 }
 
-JulianDay current_julian_day() { return time_utc_to_julian_day(current_time_tc(time_utc)); }
+JulianDay current_julian_day() {
+  return time_utc_to_julian_day(current_time_tc(time_utc));
+}
 JulianDay current_modified_julian_day() {
   return time_utc_to_modified_julian_day(current_time_tc(time_utc));
 }

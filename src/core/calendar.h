@@ -13,7 +13,9 @@ namespace core {
 inline const JulianDay tm_mjd_offset = JulianDay{2'400'000, JulianDay::ns_per_day / 2};
 
 std::int64_t tm_week_day(std::int64_t day, std::int64_t month, std::int64_t year);  // 0 = Sunday
-inline std::int64_t date_week_day(const Date& d) { return tm_week_day(d.day, d.month, d.year); }
+inline std::int64_t date_week_day(const Date& d) {
+  return tm_week_day(d.day, d.month, d.year);
+}
 std::int64_t tm_days_before_first_week(const Date& d, std::int64_t first_weekday);
 std::int64_t date_week_number(const Date& d, std::int64_t first_weekday);
 

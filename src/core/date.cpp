@@ -42,8 +42,7 @@ JulianDay operator-(JulianDay a, JulianDay b) {
   return JulianDay::from_nanos(a.day - b.day, a.nanos - b.nanos);
 }
 
-std::int64_t tm_encode_julian_day_number(std::int64_t day, std::int64_t month,
-                                         std::int64_t year) {
+std::int64_t tm_encode_julian_day_number(std::int64_t day, std::int64_t month, std::int64_t year) {
   std::int64_t a = (14 - month) / 12;
   std::int64_t y = year + 4800 - a + (year < 0 ? 1 : 0);
   std::int64_t m = month + 12 * a - 3;
@@ -103,8 +102,8 @@ Date time_tai_to_date(const Time& t, std::int64_t offset) {
 Time date_to_time_utc(const Date& d) {
   std::int64_t jdn = tm_encode_julian_day_number(d.day, d.month, d.year);
   // (jdn - 2440587.5 - 0.5) days, in seconds
-  std::int64_t second = (jdn - 2'440'588) * tm_sid + d.hour * 3600 + d.minute * 60 + d.second -
-                        d.zone_offset;
+  std::int64_t second =
+      (jdn - 2'440'588) * tm_sid + d.hour * 3600 + d.minute * 60 + d.second - d.zone_offset;
   return Time{time_utc, d.nanosecond, second};
 }
 

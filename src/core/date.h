@@ -25,8 +25,8 @@ struct Date {
 };
 
 inline Date make_date(std::int64_t nanosecond, std::int64_t second, std::int64_t minute,
-                      std::int64_t hour, std::int64_t day, std::int64_t month,
-                      std::int64_t year, std::int64_t zone_offset) {
+                      std::int64_t hour, std::int64_t day, std::int64_t month, std::int64_t year,
+                      std::int64_t zone_offset) {
   return Date{nanosecond, second, minute, hour, day, month, year, zone_offset};
 }
 
@@ -51,8 +51,7 @@ JulianDay operator-(JulianDay a, JulianDay b);
 // 4881175/2: the Julian date of 1970-01-01 00:00:00, where all three time scales count 0.
 inline const JulianDay tm_tai_epoch_in_jd = JulianDay{2'440'587, JulianDay::ns_per_day / 2};
 
-std::int64_t tm_encode_julian_day_number(std::int64_t day, std::int64_t month,
-                                         std::int64_t year);
+std::int64_t tm_encode_julian_day_number(std::int64_t day, std::int64_t month, std::int64_t year);
 struct DecodedDay {
   std::int64_t second;      // whole seconds into the day
   std::int64_t nanosecond;  // and the nanoseconds beyond them
@@ -62,7 +61,9 @@ DecodedDay tm_decode_julian_day_number(JulianDay j);
 JulianDay tm_time_to_julian_day_number(std::int64_t seconds, std::int64_t offset);
 
 // The default zone offset of the date conversions: UTC.
-inline constexpr std::int64_t tm_local_tz_offset() { return 0; }
+inline constexpr std::int64_t tm_local_tz_offset() {
+  return 0;
+}
 
 Date tm_time_to_date(const Time& t, std::optional<std::int64_t> offset, TimeType required);
 Date time_utc_to_date(const Time& t, std::int64_t offset = tm_local_tz_offset());
@@ -74,9 +75,13 @@ Time date_to_time_tai(const Date& d);
 Time date_to_time_monotonic(const Date& d);
 
 bool tm_leap_year_p(std::int64_t year);
-inline bool leap_year_p(const Date& d) { return tm_leap_year_p(d.year); }
+inline bool leap_year_p(const Date& d) {
+  return tm_leap_year_p(d.year);
+}
 std::int64_t tm_year_day(std::int64_t day, std::int64_t month, std::int64_t year);
-inline std::int64_t date_year_day(const Date& d) { return tm_year_day(d.day, d.month, d.year); }
+inline std::int64_t date_year_day(const Date& d) {
+  return tm_year_day(d.day, d.month, d.year);
+}
 
 // Days of a common year before month m + 1, for m = 0 .. 11.
 extern const std::int64_t tm_month_assoc[12];

@@ -89,7 +89,7 @@ const Directive tm_directives[] = {
        o += tm_padding(tm_last_n_digits(d.year, 2), p, 2); }},
     {'Y', [](const Date& d, Pad, std::string& o) { o += std::to_string(d.year); }},
     {'z', [](const Date& d, Pad, std::string& o) { tm_tz_printer(d.zone_offset, o); }},
-    {'Z', [](const Date&, Pad, std::string&) {}},
+    {'Z', [](const Date& d, Pad, std::string& o) { tm_locale_print_time_zone(d, o); }},
     {'1', [](const Date& d, Pad, std::string& o) { render(d, "~Y-~m-~d", o); }},
     {'2', [](const Date& d, Pad, std::string& o) { render(d, "~k:~M:~S~z", o); }},
     {'3', [](const Date& d, Pad, std::string& o) { render(d, "~k:~M:~S", o); }},
@@ -134,8 +134,8 @@ void tm_tz_printer(std::int64_t offset, std::string& out) {
   out += tm_padding(minutes < 0 ? -minutes : minutes, '0', 2);
 }
 
-void tm_date_printer(const Date& d, std::size_t index, std::string_view format,
-                     std::size_t length, std::string& out) {
+void tm_date_printer(const Date& d, std::size_t index, std::string_view format, std::size_t length,
+                     std::string& out) {
   std::size_t i = index;
   while (i < length) {
     char c = format[i];

@@ -35,8 +35,8 @@ inline constexpr std::string_view tm_locale_number_separator = ".";
 using DateFormatter = void (*)(const Date&, std::optional<char> pad, std::string& out);
 
 std::string date_to_string(const Date& d, std::string_view format = "~c");
-void tm_date_printer(const Date& d, std::size_t index, std::string_view format,
-                     std::size_t length, std::string& out);
+void tm_date_printer(const Date& d, std::size_t index, std::string_view format, std::size_t length,
+                     std::string& out);
 DateFormatter tm_get_formatter(char c);  // nullptr when no directive has that character
 
 // n in decimal, right-aligned in length characters of pad when it fits (the pad goes in
@@ -44,6 +44,21 @@ DateFormatter tm_get_formatter(char c);  // nullptr when no directive has that c
 std::string tm_padding(std::int64_t n, std::optional<char> pad, std::size_t length);
 std::int64_t tm_last_n_digits(std::int64_t i, int n);
 std::string_view tm_locale_am_pm(std::int64_t hour);  // tm:locale-am/pm
+// Entry n of the name vectors above (n within the vector).
+inline std::string_view tm_locale_abbr_weekday(std::size_t n) {
+  return tm_locale_abbr_weekday_vector.at(n);
+}
+inline std::string_view tm_locale_long_weekday(std::size_t n) {
+  return tm_locale_long_weekday_vector.at(n);
+}
+inline std::string_view tm_locale_abbr_month(std::size_t n) {
+  return tm_locale_abbr_month_vector.at(n);
+}
+inline std::string_view tm_locale_long_month(std::size_t n) {
+  return tm_locale_long_month_vector.at(n);
+}
+// "~Z": the zone has no name here, so nothing is written.
+inline void tm_locale_print_time_zone(const Date&, std::string&) {}
 // "Z" for 0, else the sign and hhmm of offset seconds ("+0100", "-0530").
 void tm_tz_printer(std::int64_t offset, std::string& out);
 

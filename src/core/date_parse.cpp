@@ -32,8 +32,12 @@ struct Input {
   }
 };
 
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::int64_t tm_integer_reader(std::optional<int> upto, Input& in) {
   std::int64_t value = 0;
@@ -205,10 +209,14 @@ const std::vector<ReadDirective>& tm_read_directives() {
 
 bool skip_done(Skip s, char c) {
   switch (s) {
-    case Skip::none: return true;
-    case Skip::digit: return ascii_digit(c);
-    case Skip::letter: return ascii_letter(c);
-    case Skip::zone: return c == 'Z' || c == 'z' || c == '+' || c == '-';
+    case Skip::none:
+      return true;
+    case Skip::digit:
+      return ascii_digit(c);
+    case Skip::letter:
+      return ascii_letter(c);
+    case Skip::zone:
+      return c == 'Z' || c == 'z' || c == '+' || c == '-';
   }
   return true;
 }
@@ -242,7 +250,9 @@ void tm_string_to_date(Date& date, bool& zone, std::string_view tmpl, Input& in)
 
 }  // namespace
 
-int tm_char_to_int(char c) { return ascii_digit(c) ? c - '0' : -1; }
+int tm_char_to_int(char c) {
+  return ascii_digit(c) ? c - '0' : -1;
+}
 
 Date string_to_date(std::string_view input, std::string_view template_string, bool* zone_read) {
   Date date = make_date(0, 0, 0, 0, 1, 1, 0, 0);

@@ -12,13 +12,12 @@ namespace {
 constexpr std::int64_t first_leap_utc = 63'072'000;  // 1972-01-01 00:00:00 UTC
 
 LeapSecondTable make_builtin() {
-  return {{1483228800, 37}, {1435708800, 36}, {1341100800, 35}, {1230768000, 34},
-          {1136073600, 33}, {915148800, 32},  {867715200, 31},  {820454400, 30},
-          {773020800, 29},  {741484800, 28},  {709948800, 27},  {662688000, 26},
-          {631152000, 25},  {567993600, 24},  {489024000, 23},  {425865600, 22},
-          {394329600, 21},  {362793600, 20},  {315532800, 19},  {283996800, 18},
-          {252460800, 17},  {220924800, 16},  {189302400, 15},  {157766400, 14},
-          {126230400, 13},  {94694400, 12},   {78796800, 11},   {63072000, 10}};
+  return {{1483228800, 37}, {1435708800, 36}, {1341100800, 35}, {1230768000, 34}, {1136073600, 33},
+          {915148800, 32},  {867715200, 31},  {820454400, 30},  {773020800, 29},  {741484800, 28},
+          {709948800, 27},  {662688000, 26},  {631152000, 25},  {567993600, 24},  {489024000, 23},
+          {425865600, 22},  {394329600, 21},  {362793600, 20},  {315532800, 19},  {283996800, 18},
+          {252460800, 17},  {220924800, 16},  {189302400, 15},  {157766400, 14},  {126230400, 13},
+          {94694400, 12},   {78796800, 11},   {63072000, 10}};
 }
 
 // A decimal text such as "2441317.5" or "10.0" as numerator / 10^k; false when it is not a
@@ -155,12 +154,18 @@ Time tm_current_time_monotonic() {
 
 Time current_time_tc(TimeType type) {
   switch (type) {
-    case TimeType::tai: return tm_current_time_tai();
-    case TimeType::utc: return tm_current_time_utc();
-    case TimeType::monotonic: return tm_current_time_monotonic();
-    case TimeType::thread: tm_current_time_thread();
-    case TimeType::process: tm_current_time_process();
-    case TimeType::duration: break;
+    case TimeType::tai:
+      return tm_current_time_tai();
+    case TimeType::utc:
+      return tm_current_time_utc();
+    case TimeType::monotonic:
+      return tm_current_time_monotonic();
+    case TimeType::thread:
+      tm_current_time_thread();
+    case TimeType::process:
+      tm_current_time_process();
+    case TimeType::duration:
+      break;
   }
   tm_time_error("current-time", "invalid-clock-type", std::string(time_type_name(type)));
 }

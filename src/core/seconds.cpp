@@ -45,8 +45,7 @@ std::string tm_tildify(std::string_view s) {
   return out;
 }
 
-std::string seconds_to_string(double secs, std::string_view fmt,
-                              std::optional<double> zone_hours) {
+std::string seconds_to_string(double secs, std::string_view fmt, std::optional<double> zone_hours) {
   if (!std::isfinite(secs) || std::fabs(secs) > max_abs_seconds)
     throw std::domain_error("seconds->string: not a usable second count");
   std::int64_t offset = zone_hours ? zone_seconds(*zone_hours)
@@ -56,7 +55,8 @@ std::string seconds_to_string(double secs, std::string_view fmt,
   double whole = std::floor(s);
   auto nanosecond = static_cast<std::int64_t>(std::floor((s - whole) * 1e9));
   if (nanosecond > tm_nano - 1) nanosecond = tm_nano - 1;
-  Date d = time_monotonic_to_date(Time{time_monotonic, nanosecond, static_cast<std::int64_t>(whole)});
+  Date d =
+      time_monotonic_to_date(Time{time_monotonic, nanosecond, static_cast<std::int64_t>(whole)});
   // The fields are the wall clock at the offset; the date carries that offset, so "%z"
   // prints it and "%s" the true UTC count.
   d.zone_offset = offset;
@@ -71,7 +71,9 @@ std::string secondselapsed_to_string(double secs, std::string_view fmt) {
   return seconds_to_string(secs, fmt, 0.0);
 }
 
-std::string seconds_to_timestamp(double secs) { return seconds_to_string(secs, "%y%m%d-%H%M%S"); }
+std::string seconds_to_timestamp(double secs) {
+  return seconds_to_string(secs, "%y%m%d-%H%M%S");
+}
 
 std::string time_to_string(SystemTime t, std::string_view fmt) {
   return seconds_to_string(seconds_of(t), fmt);

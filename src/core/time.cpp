@@ -32,12 +32,18 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 std::string_view time_type_name(TimeType type) {
   switch (type) {
-    case TimeType::utc: return "time-utc";
-    case TimeType::tai: return "time-tai";
-    case TimeType::monotonic: return "time-monotonic";
-    case TimeType::thread: return "time-thread";
-    case TimeType::process: return "time-process";
-    case TimeType::duration: return "time-duration";
+    case TimeType::utc:
+      return "time-utc";
+    case TimeType::tai:
+      return "time-tai";
+    case TimeType::monotonic:
+      return "time-monotonic";
+    case TimeType::thread:
+      return "time-thread";
+    case TimeType::process:
+      return "time-process";
+    case TimeType::duration:
+      return "time-duration";
   }
   return "time-unknown";
 }
@@ -50,8 +56,9 @@ std::string time_to_text(const Time& t) {
 // --- errors ---------------------------------------------------------------------------
 
 const std::vector<std::string_view> tm_time_error_types = {
-    "invalid-clock-type",     "unsupported-clock-type",   "incompatible-time-types",
-    "not-duration",           "dates-are-immutable",      "bad-date-format-string",
+    "invalid-clock-type",       "unsupported-clock-type",
+    "incompatible-time-types",  "not-duration",
+    "dates-are-immutable",      "bad-date-format-string",
     "bad-date-template-string", "invalid-month-specification"};
 
 namespace {
@@ -82,7 +89,9 @@ void tm_time_error(std::string_view caller, std::string_view type,
   throw TimeError(std::string(caller), std::move(params));
 }
 
-void tm_time_unimplemented() { throw TimeError("Unimplemented", {}); }
+void tm_time_unimplemented() {
+  throw TimeError("Unimplemented", {});
+}
 
 // --- clock ------------------------------------------------------------------------------
 
@@ -100,7 +109,9 @@ ClockReading read_wall_clock() {
   return clock ? clock() : system_clock_reading();
 }
 
-std::int64_t current_seconds() { return read_wall_clock().second; }
+std::int64_t current_seconds() {
+  return read_wall_clock().second;
+}
 
 std::int64_t current_milliseconds() {
   ClockReading r = read_wall_clock();
@@ -122,8 +133,12 @@ Time tm_current_time_ms_time(TimeType type, const std::function<std::int64_t()>&
   return Time{type, (ms % 1000) * 1'000'000, ms / 1000};
 }
 
-void tm_current_time_thread() { tm_time_unimplemented(); }
-void tm_current_time_process() { tm_time_unimplemented(); }
+void tm_current_time_thread() {
+  tm_time_unimplemented();
+}
+void tm_current_time_process() {
+  tm_time_unimplemented();
+}
 
 std::int64_t time_resolution(TimeType type) {
   switch (type) {
@@ -149,7 +164,9 @@ std::int64_t local_offset_at(std::int64_t utc_second) {
   return static_cast<std::int64_t>(local.tm_gmtoff);
 }
 
-double timezone_hours() { return static_cast<double>(local_offset_at(current_seconds())) / 3600.0; }
+double timezone_hours() {
+  return static_cast<double>(local_offset_at(current_seconds())) / 3600.0;
+}
 
 double timezone_hours_at(double seconds) {
   if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return 0.0;
@@ -187,7 +204,9 @@ bool time_ge_p(const Time& a, const Time& b) {
 
 // --- nanoseconds and durations -----------------------------------------------------------
 
-std::int64_t tm_time_to_nanoseconds(const Time& t) { return t.second * tm_nano + t.nanosecond; }
+std::int64_t tm_time_to_nanoseconds(const Time& t) {
+  return t.second * tm_nano + t.nanosecond;
+}
 
 Time tm_nanoseconds_to_time(TimeType type, std::int64_t n) {
   return Time{type, n % tm_nano, n / tm_nano};
@@ -224,14 +243,16 @@ Time time_difference(const Time& t1, const Time& t2) {
   Time r;
   return tm_time_difference(t1, t2, r);
 }
-Time& time_difference_x(Time& t1, const Time& t2) { return tm_time_difference(t1, t2, t1); }
+Time& time_difference_x(Time& t1, const Time& t2) {
+  return tm_time_difference(t1, t2, t1);
+}
 
 namespace {
 Time& shift_by(const Time& t1, const Time& duration, Time& result, int sign,
                std::string_view caller) {
   if (duration.type != time_duration) tm_time_error(caller, "not-duration", time_to_text(duration));
-  auto [s, n] = normalise(t1.second + sign * duration.second,
-                          t1.nanosecond + sign * duration.nanosecond);
+  auto [s, n] =
+      normalise(t1.second + sign * duration.second, t1.nanosecond + sign * duration.nanosecond);
   result.second = s;
   result.nanosecond = n;
   return result;
@@ -245,7 +266,9 @@ Time add_duration(const Time& t1, const Time& duration) {
   Time r{t1.type, 0, 0};
   return tm_add_duration(t1, duration, r);
 }
-Time& add_duration_x(Time& t1, const Time& duration) { return tm_add_duration(t1, duration, t1); }
+Time& add_duration_x(Time& t1, const Time& duration) {
+  return tm_add_duration(t1, duration, t1);
+}
 
 Time& tm_subtract_duration(const Time& t1, const Time& duration, Time& result) {
   return shift_by(t1, duration, result, -1, "tm:subtract-duration");
@@ -258,6 +281,8 @@ Time& subtract_duration_x(Time& t1, const Time& duration) {
   return tm_subtract_duration(t1, duration, t1);
 }
 
-void time_init() { tzset(); }
+void time_init() {
+  tzset();
+}
 
 }  // namespace core

@@ -42,7 +42,9 @@ struct Time {
 inline Time make_srfi19_time(TimeType type, std::int64_t nanosecond, std::int64_t second) {
   return Time{type, nanosecond, second};
 }
-inline Time copy_time(const Time& t) { return t; }
+inline Time copy_time(const Time& t) {
+  return t;
+}
 std::string time_to_text(const Time& t);  // "time-utc 5s 100ns", for error values
 
 // --- errors -------------------------------------------------------------------------

@@ -12,14 +12,16 @@ using testing::FixedClock;
 using testing::ScopedTz;
 using testing::time_error_of;
 
-JulianDay jd(std::int64_t num, std::int64_t den) { return JulianDay::from_fraction(num, den); }
+JulianDay jd(std::int64_t num, std::int64_t den) {
+  return JulianDay::from_fraction(num, den);
+}
 
 TEST(Calendar, WeekDays) {
   struct Row {
     std::int64_t day, month, year, week_day;
   };
-  const Row rows[] = {{1, 1, 2000, 6}, {11, 6, 2017, 0}, {1, 3, 2000, 3},
-                      {29, 2, 2024, 4}, {1, 1, 1970, 4}, {31, 12, 1969, 3}};
+  const Row rows[] = {{1, 1, 2000, 6},  {11, 6, 2017, 0}, {1, 3, 2000, 3},
+                      {29, 2, 2024, 4}, {1, 1, 1970, 4},  {31, 12, 1969, 3}};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.year) + "-" + std::to_string(r.month));
     EXPECT_EQ(tm_week_day(r.day, r.month, r.year), r.week_day);
@@ -42,7 +44,8 @@ TEST(Calendar, JulianDaysOfDatesAndTimes) {
   Time epoch{time_utc, 0, 0};
   EXPECT_EQ(time_utc_to_julian_day(epoch), jd(4'881'175, 2));
   EXPECT_EQ(time_utc_to_modified_julian_day(epoch), jd(40'587, 1));
-  EXPECT_EQ(time_utc_to_julian_day(Time{time_utc, 500'000'000, -1}), jd(4'881'175, 2) - jd(1, 172'800));
+  EXPECT_EQ(time_utc_to_julian_day(Time{time_utc, 500'000'000, -1}),
+            jd(4'881'175, 2) - jd(1, 172'800));
   // A TAI value names the same instant as its UTC conversion, also in the seconds just
   // before a leap second (UTC 2016-12-31 23:59:54 here).
   for (std::int64_t tai_second : {1'483'228'830LL, 1'483'228'837LL, 1'435'708'800LL}) {
@@ -58,7 +61,9 @@ TEST(Calendar, JulianDaysOfDatesAndTimes) {
   TimeError e = time_error_of([] { time_utc_to_julian_day(Time{time_tai, 0, 0}); });
   EXPECT_EQ(e.message(), "time-utc->julian-day");
   EXPECT_EQ(e.type(), "incompatible-time-types");
-  EXPECT_EQ(time_error_of([] { time_tai_to_julian_day(Time{time_utc, 0, 0}); }).message(),
+  EXPECT_EQ(time_error_of([] {
+              time_tai_to_julian_day(Time{time_utc, 0, 0});
+            }).message(),
             "time-tai->julian-day");
 }
 

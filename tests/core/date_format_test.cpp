@@ -10,7 +10,9 @@ namespace {
 using testing::time_error_of;
 
 // 2017-06-11 14:00:36 UTC, a Sunday.
-Date sample() { return make_date(0, 36, 0, 14, 11, 6, 2017, 0); }
+Date sample() {
+  return make_date(0, 36, 0, 14, 11, 6, 2017, 0);
+}
 
 Date with(Date d, auto change) {
   change(d);
@@ -39,17 +41,36 @@ TEST(DateFormat, Directives) {
       {with(sample(), [](Date& d) { d.year = 2005; }), "~y", "05"},
       {with(sample(), [](Date& d) { d.year = -1999; }), "~y ~Y", "99 -1999"},
       {with(sample(), [](Date& d) { d.second = 5; }), "~f", "05"},
-      {with(sample(), [](Date& d) { d.second = 5; d.nanosecond = 500'000'000; }), "~f", "05.5"},
-      {with(sample(), [](Date& d) { d.second = 5; d.nanosecond = 123'456'789; }), "~f",
-       "05.123456789"},
-      {with(sample(), [](Date& d) { d.second = 5; d.nanosecond = 1; }), "~f", "05.000000001"},
+      {with(sample(),
+            [](Date& d) {
+              d.second = 5;
+              d.nanosecond = 500'000'000;
+            }),
+       "~f", "05.5"},
+      {with(sample(),
+            [](Date& d) {
+              d.second = 5;
+              d.nanosecond = 123'456'789;
+            }),
+       "~f", "05.123456789"},
+      {with(sample(),
+            [](Date& d) {
+              d.second = 5;
+              d.nanosecond = 1;
+            }),
+       "~f", "05.000000001"},
       {sample(), "~N", "000000000"},
       {with(sample(), [](Date& d) { d.nanosecond = 42; }), "~-N|~_N", "42|       42"},
       {with(sample(), [](Date& d) { d.zone_offset = -16'200; }), "~z", "-0430"},
       {with(sample(), [](Date& d) { d.zone_offset = 3'600; }), "~z ~s", "+0100 1497186036"},
       {with(sample(), [](Date& d) { d.zone_offset = 19'800; }), "~z", "+0530"},
       {sample(), "[~Z]", "[]"},
-      {with(sample(), [](Date& d) { d.day = 1; d.month = 2; }), "~j", "032"},
+      {with(sample(),
+            [](Date& d) {
+              d.day = 1;
+              d.month = 2;
+            }),
+       "~j", "032"},
       {sample(), "~~ abc~n~t", "~ abc\n\t"},
       {sample(), "", ""},
   };

@@ -36,17 +36,12 @@ TEST(LeapSeconds, DeltaLookups) {
     bool before_leap;
   };
   const Row rows[] = {
-      {63'071'999, 0, 0, false},
-      {63'072'000, 10, 0, false},
+      {63'071'999, 0, 0, false},      {63'072'000, 10, 0, false},
       {63'072'005, 10, 0, false},  // neg: the 1972 pair needs t - 63,072,000 >= 10
-      {78'796'800, 11, 10, false},
-      {1'435'708'835, 36, 35, true},
-      {1'483'228'799, 36, 36, false},
-      {1'483'228'800, 37, 36, false},
-      {1'483'228'835, 37, 36, false},
-      {1'483'228'836, 37, 36, true},
-      {1'483'228'837, 37, 37, false},
-      {1'900'000'000, 37, 37, false},
+      {78'796'800, 11, 10, false},    {1'435'708'835, 36, 35, true},
+      {1'483'228'799, 36, 36, false}, {1'483'228'800, 37, 36, false},
+      {1'483'228'835, 37, 36, false}, {1'483'228'836, 37, 36, true},
+      {1'483'228'837, 37, 37, false}, {1'900'000'000, 37, 37, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.at);
@@ -110,8 +105,9 @@ TEST(LeapSeconds, ReadsATaiUtcFile) {
 
   testing_support::TempDir dir;
   auto two = dir.path() / "two.dat";
-  std::ofstream(two) << " 1971 JAN  1 =JD 2440952.5  TAI-UTC=   8.9461620 S + (MJD - 39126.) X 0.002592 S\n"
-                        " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n";
+  std::ofstream(two)
+      << " 1971 JAN  1 =JD 2440952.5  TAI-UTC=   8.9461620 S + (MJD - 39126.) X 0.002592 S\n"
+         " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n";
   EXPECT_EQ(tm_read_tai_utc_data(two.string()), (LeapSecondTable{{63'072'000, 10}}));
 }
 

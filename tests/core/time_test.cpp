@@ -12,8 +12,12 @@ using testing::FixedClock;
 using testing::ScopedTz;
 using testing::time_error_of;
 
-Time utc(std::int64_t s, std::int64_t ns) { return Time{time_utc, ns, s}; }
-Time dur(std::int64_t s, std::int64_t ns) { return Time{time_duration, ns, s}; }
+Time utc(std::int64_t s, std::int64_t ns) {
+  return Time{time_utc, ns, s};
+}
+Time dur(std::int64_t s, std::int64_t ns) {
+  return Time{time_duration, ns, s};
+}
 
 TEST(TimeCompare, OrdersBySecondThenNanosecond) {
   struct Row {
@@ -41,7 +45,8 @@ TEST(TimeCompare, DifferentTypesRaiseUnderTheComparisonsName) {
   Time tai{time_tai, 0, 5};
   TimeError e = time_error_of([&] { time_lt_p(utc(5, 0), tai); });
   EXPECT_EQ(e.message(), "time<?");
-  EXPECT_EQ(e.parameters(), (std::vector<std::string>{"TIME-ERROR type ~S", "incompatible-time-types"}));
+  EXPECT_EQ(e.parameters(),
+            (std::vector<std::string>{"TIME-ERROR type ~S", "incompatible-time-types"}));
   EXPECT_EQ(time_error_of([&] { time_ge_p(utc(5, 0), tai); }).message(), "time>=?");
 }
 
@@ -112,7 +117,8 @@ TEST(TimeError, TextsFollowTheType) {
   EXPECT_EQ(e1.parameters(),
             (std::vector<std::string>{"TIME-ERROR unsupported error type ~S", "no-such-type"}));
   auto e2 = time_error_of([] { tm_time_error("y", "dates-are-immutable", std::nullopt); });
-  EXPECT_EQ(e2.parameters(), (std::vector<std::string>{"TIME-ERROR type ~S", "dates-are-immutable"}));
+  EXPECT_EQ(e2.parameters(),
+            (std::vector<std::string>{"TIME-ERROR type ~S", "dates-are-immutable"}));
   EXPECT_STREQ(e2.what(), "y TIME-ERROR type ~S dates-are-immutable");
   auto e3 = time_error_of([] { tm_current_time_process(); });
   EXPECT_EQ(e3.message(), "Unimplemented");
@@ -171,8 +177,8 @@ TEST(TimezoneHours, IsTheZonesTrueOffsetNow) {
   };
   const Row rows[] = {
       {"UTC", 1'497'189'636, 0.0},
-      {"Europe/Berlin", 1'497'189'636, 2.0},     // June: CEST
-      {"Europe/Berlin", 1'484'000'000, 1.0},     // January: CET
+      {"Europe/Berlin", 1'497'189'636, 2.0},  // June: CEST
+      {"Europe/Berlin", 1'484'000'000, 1.0},  // January: CET
       {"Asia/Kolkata", 1'497'189'636, 5.5},
       {"America/New_York", 1'484'000'000, -5.0},
       {"America/New_York", 1'497'189'636, -4.0},

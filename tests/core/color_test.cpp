@@ -33,8 +33,10 @@ TEST(PackedColor, RgbaTruncatesAndClampsComponents) {
   struct Row {
     double r, g, b, a;
     PackedColor want;
-  } rows[] = {{300, -5, 12.9, 255, 0xFF0C00FF}, {255, 255, 255, 255, 0xFFFFFFFF},
-              {0, 0, 0, 0, 0},                  {254.9, -0.5, 1e300, -1e300, 0x00FF00FE},
+  } rows[] = {{300, -5, 12.9, 255, 0xFF0C00FF},
+              {255, 255, 255, 255, 0xFFFFFFFF},
+              {0, 0, 0, 0, 0},
+              {254.9, -0.5, 1e300, -1e300, 0x00FF00FE},
               {nan, inf, -inf, 128, 0x8000FF00}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.r << " " << row.g << " " << row.b << " " << row.a);
@@ -62,14 +64,22 @@ TEST(NamedColors, TellingRowsAndAliases) {
   struct Row {
     PackedColor c;
     Rgba rgb;
-  } rows[] = {{core::White, {255, 255, 255, 255}},     {core::Black, {0, 0, 0, 255}},
-              {core::Red, {255, 0, 0, 255}},           {core::Yellow, {255, 255, 0, 255}},
-              {core::Green, {0, 255, 0, 255}},         {core::SkyBlue, {135, 206, 235, 255}},
-              {core::MediumSeaGreen, {60, 179, 113, 255}}, {core::Orange, {255, 165, 0, 255}},
-              {core::DarkOrange, {255, 140, 0, 255}},  {core::DarkSlateGray, {47, 79, 79, 255}},
-              {core::DimGray, {105, 105, 105, 255}},   {core::Gray, {190, 190, 190, 255}},
-              {core::DarkGray, {169, 169, 169, 255}},  {core::LightGray, {211, 211, 211, 255}},
-              {core::Indigo, {75, 0, 130, 255}},       {core::Maroon, {176, 48, 96, 255}},
+  } rows[] = {{core::White, {255, 255, 255, 255}},
+              {core::Black, {0, 0, 0, 255}},
+              {core::Red, {255, 0, 0, 255}},
+              {core::Yellow, {255, 255, 0, 255}},
+              {core::Green, {0, 255, 0, 255}},
+              {core::SkyBlue, {135, 206, 235, 255}},
+              {core::MediumSeaGreen, {60, 179, 113, 255}},
+              {core::Orange, {255, 165, 0, 255}},
+              {core::DarkOrange, {255, 140, 0, 255}},
+              {core::DarkSlateGray, {47, 79, 79, 255}},
+              {core::DimGray, {105, 105, 105, 255}},
+              {core::Gray, {190, 190, 190, 255}},
+              {core::DarkGray, {169, 169, 169, 255}},
+              {core::LightGray, {211, 211, 211, 255}},
+              {core::Indigo, {75, 0, 130, 255}},
+              {core::Maroon, {176, 48, 96, 255}},
               {core::Purple, {160, 32, 240, 255}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << std::hex << row.c);
@@ -101,7 +111,9 @@ TEST(NamedColors, TableIsOrderedOpaqueAndMatchesX11Names) {
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(std::string(table[i].name));
     EXPECT_EQ(core::color_alpha(table[i].color), 255);
-    if (i > 0) EXPECT_LT(folded(table[i - 1].name), folded(table[i].name));
+    if (i > 0) {
+      EXPECT_LT(folded(table[i - 1].name), folded(table[i].name));
+    }
   }
   std::ifstream rgb("/usr/share/X11/rgb.txt");
   if (!rgb) GTEST_SKIP() << "no X11 colour-name table on this machine";

@@ -115,7 +115,8 @@ TEST(MathFunctions, SignSquareInversePosLinKeepExactness) {
 TEST(MathFunctions, FlooredRemainders) {
   struct Row {
     double x, y, want;
-  } rows[] = {{5.5, 2.0, 1.5}, {-1.0, 3.0, 2.0}, {7.5, -2.0, -0.5}, {0.3, 0.1, 0.09999999999999996}};
+  } rows[] = {
+      {5.5, 2.0, 1.5}, {-1.0, 3.0, 2.0}, {7.5, -2.0, -0.5}, {0.3, 0.1, 0.09999999999999996}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.x << " mod " << row.y);
     EXPECT_EQ(core::fmodulo(row.x, row.y), row.want);
@@ -140,8 +141,8 @@ TEST(MathFunctions, RoundDecimalTiesToEven) {
     double num;
     int place;
     double want;
-  } rows[] = {{0.125, 2, 0.12}, {2.675, 2, 2.68},   {2.5, 0, 2.0},   {3.5, 0, 4.0},
-              {1234.5, -2, 1200.0}, {-2.5, 0, -2.0}, {1.0, 400, 1.0 * NAN}};
+  } rows[] = {{0.125, 2, 0.12},     {2.675, 2, 2.68}, {2.5, 0, 2.0},        {3.5, 0, 4.0},
+              {1234.5, -2, 1200.0}, {-2.5, 0, -2.0},  {1.0, 400, 1.0 * NAN}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.num << " at " << row.place);
     const double got = core::round_decimal(row.num, row.place);

@@ -12,10 +12,15 @@ TEST(Rational, KeptInLowestTermsWithPositiveDenominator) {
   struct Row {
     Rational r;
     int64_t num, den;
-  } rows[] = {{Rational(2, 4), 1, 2}, {Rational(3, -6), -1, 2}, {Rational(-4, -2), 2, 1},
-              {Rational(0, -5), 0, 1}, {Rational(1, 3) + Rational(1, 6), 1, 2},
-              {Rational(1, 2) - Rational(1, 2), 0, 1}, {Rational(2, 3) * Rational(3, 4), 1, 2},
-              {Rational(1, 2) / Rational(-1, 4), -2, 1}, {-Rational(7, 3), -7, 3}};
+  } rows[] = {{Rational(2, 4), 1, 2},
+              {Rational(3, -6), -1, 2},
+              {Rational(-4, -2), 2, 1},
+              {Rational(0, -5), 0, 1},
+              {Rational(1, 3) + Rational(1, 6), 1, 2},
+              {Rational(1, 2) - Rational(1, 2), 0, 1},
+              {Rational(2, 3) * Rational(3, 4), 1, 2},
+              {Rational(1, 2) / Rational(-1, 4), -2, 1},
+              {-Rational(7, 3), -7, 3}};
   for (const Row& row : rows) {
     SCOPED_TRACE(to_string(row.r));
     EXPECT_EQ(row.r.num(), row.num);
@@ -54,8 +59,8 @@ TEST(Rational, RoundingAndConversion) {
   struct Row {
     Rational r;
     int64_t floor, ceil, round;
-  } rows[] = {{Rational(5, 2), 2, 3, 2},  {Rational(-5, 2), -3, -2, -2}, {Rational(7, 2), 3, 4, 4},
-              {Rational(7, 4), 1, 2, 2},  {Rational(-1, 3), -1, 0, 0},   {Rational(4), 4, 4, 4}};
+  } rows[] = {{Rational(5, 2), 2, 3, 2}, {Rational(-5, 2), -3, -2, -2}, {Rational(7, 2), 3, 4, 4},
+              {Rational(7, 4), 1, 2, 2}, {Rational(-1, 3), -1, 0, 0},   {Rational(4), 4, 4, 4}};
   for (const Row& row : rows) {
     SCOPED_TRACE(to_string(row.r));
     EXPECT_EQ(floor(row.r), row.floor);

@@ -7,7 +7,7 @@ namespace core {
 namespace {
 
 // The sector table shared by both hue forms; i outside 0..5 never reaches here.
-Triple sector_rgb(int64_t i, double f, double S, double V) {
+ColorTriple sector_rgb(int64_t i, double f, double S, double V) {
   double sat = S / 255.0, val = V / 255.0;
   double p = val * (1.0 - sat);
   double q = val * (1.0 - sat * f);
@@ -30,7 +30,7 @@ Triple sector_rgb(int64_t i, double f, double S, double V) {
 
 }  // namespace
 
-Triple rgb_to_hsv(const Triple& rgb) {
+ColorTriple rgb_to_hsv(const ColorTriple& rgb) {
   double red = std::floor(rgb[0]), green = std::floor(rgb[1]), blue = std::floor(rgb[2]);
   double minv = std::min({red, green, blue});
   double maxv = std::max({red, green, blue});
@@ -51,7 +51,7 @@ Triple rgb_to_hsv(const Triple& rgb) {
   return {std::floor(h), std::floor(s), maxv};
 }
 
-Triple hsv_to_rgb(const Triple& hsv) {
+ColorTriple hsv_to_rgb(const ColorTriple& hsv) {
   const double H = hsv[0], S = hsv[1], V = hsv[2];
   if (S == 0) return {V, V, V};
   double hue = (6.0 * H) / 255.0;
@@ -62,7 +62,7 @@ Triple hsv_to_rgb(const Triple& hsv) {
   return sector_rgb(static_cast<int64_t>(i), f, S, V);
 }
 
-Triple hsv_to_rgb_exact(int64_t H, double S, double V) {
+ColorTriple hsv_to_rgb_exact(int64_t H, double S, double V) {
   if (S == 0) return {V, V, V};
   if (H < 0 || H > 255) return {static_cast<double>(H), S, V};
   if (H == 255) H = 0;
@@ -72,15 +72,15 @@ Triple hsv_to_rgb_exact(int64_t H, double S, double V) {
 }
 
 PackedColor color_mixhsv(PackedColor c1, PackedColor c2, double w) {
-  Triple rgb1{double(color_red(c1)), double(color_green(c1)), double(color_blue(c1))};
-  Triple rgb2{double(color_red(c2)), double(color_green(c2)), double(color_blue(c2))};
+  ColorTriple rgb1{double(color_red(c1)), double(color_green(c1)), double(color_blue(c1))};
+  ColorTriple rgb2{double(color_red(c2)), double(color_green(c2)), double(color_blue(c2))};
   if (w < 0) w = 0.0;
   if (w > 1) w = 1.0;
-  Triple hsv1 = rgb_to_hsv(rgb1);
-  Triple hsv2 = rgb_to_hsv(rgb2);
-  Triple mixed;
+  ColorTriple hsv1 = rgb_to_hsv(rgb1);
+  ColorTriple hsv2 = rgb_to_hsv(rgb2);
+  ColorTriple mixed;
   for (int k = 0; k < 3; ++k) mixed[k] = (w * hsv2[k]) + ((1.0 - w) * hsv1[k]);
-  Triple rgb = hsv_to_rgb(mixed);
+  ColorTriple rgb = hsv_to_rgb(mixed);
   // color_rgb truncates toward zero before clamping, as the integer conversion would.
   return color_rgb(std::trunc(rgb[0]), std::trunc(rgb[1]), std::trunc(rgb[2]));
 }

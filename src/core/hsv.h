@@ -10,18 +10,18 @@
 
 namespace core {
 
-using Triple = std::array<double, 3>;
+using ColorTriple = std::array<double, 3>;
 
 // Floors the inputs; answers (hue, saturation, value) each brought down to a whole number.
-Triple rgb_to_hsv(const Triple& rgb);
+ColorTriple rgb_to_hsv(const ColorTriple& rgb);
 
 // RGB with fractions kept and no clamping.  Saturation 0 answers (V, V, V) unchanged; a hue
 // outside 0..255 answers the input unchanged.  Hue 255 wraps to red.
-Triple hsv_to_rgb(const Triple& hsv);
+ColorTriple hsv_to_rgb(const ColorTriple& hsv);
 // The same for an exact triple: the hue is split into sector and fraction in integer arithmetic.
-Triple hsv_to_rgb_exact(int64_t h, double s, double v);
+ColorTriple hsv_to_rgb_exact(int64_t h, double s, double v);
 template <std::integral I>
-Triple hsv_to_rgb(const std::array<I, 3>& hsv) {
+ColorTriple hsv_to_rgb(const std::array<I, 3>& hsv) {
   return hsv_to_rgb_exact(hsv[0], static_cast<double>(hsv[1]), static_cast<double>(hsv[2]));
 }
 

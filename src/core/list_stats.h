@@ -23,7 +23,7 @@ B foldr(F f, B base, const std::vector<T>& l) {
 }
 
 // Every element times k (scale) or plus k (offset), in the common type of element and k.
-template <Number T, Number K>
+template <Numeric T, Numeric K>
 std::vector<number_common_t<T, K>> scale(const std::vector<T>& lst, K k) {
   using C = number_common_t<T, K>;
   std::vector<C> out;
@@ -31,7 +31,7 @@ std::vector<number_common_t<T, K>> scale(const std::vector<T>& lst, K k) {
   for (const T& x : lst) out.push_back(checked_mul(number_cast<C>(x), number_cast<C>(k)));
   return out;
 }
-template <Number T, Number K>
+template <Numeric T, Numeric K>
 std::vector<number_common_t<T, K>> offset(const std::vector<T>& lst, K k) {
   using C = number_common_t<T, K>;
   std::vector<C> out;
@@ -42,7 +42,7 @@ std::vector<number_common_t<T, K>> offset(const std::vector<T>& lst, K k) {
 
 // Added from the right, l1 + (l2 + (... + ln)): the order fixes the float rounding, so
 // sum({0.1, 0.2, 0.3}) is 0.6.  0 for an empty list.
-template <Number T>
+template <Numeric T>
 T sum(const std::vector<T>& l) {
   if (l.empty()) return T(0);
   T acc = l.back();
@@ -50,7 +50,7 @@ T sum(const std::vector<T>& l) {
   return acc;
 }
 // Multiplied from the right; 1 for an empty list.
-template <Number T>
+template <Numeric T>
 T product(const std::vector<T>& l) {
   if (l.empty()) return T(1);
   T acc = l.back();
@@ -58,7 +58,7 @@ T product(const std::vector<T>& l) {
   return acc;
 }
 
-template <Number T>
+template <Numeric T>
 T sum_of_squares(const std::vector<T>& lst) {
   std::vector<T> squares;
   squares.reserve(lst.size());
@@ -66,7 +66,7 @@ T sum_of_squares(const std::vector<T>& lst) {
   return sum(squares);
 }
 
-template <Number T>
+template <Numeric T>
 quotient_t<T> mean(const std::vector<T>& lst) {
   if (lst.empty()) throw DivideByZero();
   return divide(sum(lst), static_cast<T>(lst.size()));
@@ -75,7 +75,7 @@ quotient_t<T> mean(const std::vector<T>& lst) {
 // The value at prc0 percent of the sorted list, interpolated linearly between the neighbours;
 // percentages beyond 0..100 give the end elements.  The position is exact when prc0 is exact,
 // and the result exact when both the elements and prc0 are.
-template <Number T, Number P>
+template <Numeric T, Numeric P>
 auto percentile(const std::vector<T>& lst, P prc0) {
   using R = quotient_t<number_common_t<T, P>>;
   if (lst.empty()) throw std::out_of_range("percentile: empty list");
@@ -98,26 +98,26 @@ auto percentile(const std::vector<T>& lst, P prc0) {
     return R(above * number_cast<R>(pos - lo) + below * number_cast<R>(hi - pos));
   }
 }
-template <Number T>
+template <Numeric T>
 auto median(const std::vector<T>& lst) {
   return percentile(lst, 50);
 }
-template <Number T>
+template <Numeric T>
 auto first_quartile(const std::vector<T>& lst) {
   return percentile(lst, 25);
 }
-template <Number T>
+template <Numeric T>
 auto third_quartile(const std::vector<T>& lst) {
   return percentile(lst, 75);
 }
-template <Number T>
+template <Numeric T>
 auto interquartile(const std::vector<T>& lst) {
   auto q1 = first_quartile(lst);
   return third_quartile(lst) - q1;
 }
 
 // The population variance: the mean of the squared deviations, divided by n (not n - 1).
-template <Number T>
+template <Numeric T>
 quotient_t<T> variance(const std::vector<T>& lst) {
   using Q = quotient_t<T>;
   Q m = mean(lst);
@@ -127,18 +127,18 @@ quotient_t<T> variance(const std::vector<T>& lst) {
   return mean(deviations);
 }
 // The population standard deviation.
-template <Number T>
+template <Numeric T>
 double std_(const std::vector<T>& lst) {
   return std::sqrt(number_cast<double>(variance(lst)));
 }
 // The root of the sum of squares, not divided by the count: the Euclidean length of the list.
-template <Number T>
+template <Numeric T>
 double rms(const std::vector<T>& lst) {
   return std::sqrt(number_cast<double>(sum_of_squares(lst)));
 }
 
 // Maps the minimum to 0 and the maximum to 1; when all elements are equal, every one is 1/2.
-template <Number T>
+template <Numeric T>
 std::vector<quotient_t<T>> list_normalize(const std::vector<T>& lst) {
   using Q = quotient_t<T>;
   std::vector<Q> out;
@@ -156,7 +156,7 @@ std::vector<quotient_t<T>> list_normalize(const std::vector<T>& lst) {
 }
 
 // The smallest (largest) element; of several equal ones the first in the list.
-template <Number T>
+template <Numeric T>
 T list_min(const std::vector<T>& lst) {
   if (lst.empty()) throw std::out_of_range("list_min: empty list");
   T best = lst[0];
@@ -164,7 +164,7 @@ T list_min(const std::vector<T>& lst) {
     if (x < best) best = x;
   return best;
 }
-template <Number T>
+template <Numeric T>
 T list_max(const std::vector<T>& lst) {
   if (lst.empty()) throw std::out_of_range("list_max: empty list");
   T best = lst[0];
@@ -174,7 +174,7 @@ T list_max(const std::vector<T>& lst) {
 }
 
 // Differences of neighbours (l2 - l1, ..., ln - ln-1); empty for one element.
-template <Number T>
+template <Numeric T>
 std::vector<T> list_diff(const std::vector<T>& lst) {
   if (lst.empty()) throw std::out_of_range("list_diff: empty list");
   std::vector<T> out;
@@ -185,7 +185,7 @@ std::vector<T> list_diff(const std::vector<T>& lst) {
 
 // The sum of a_i b_i over the elements of a, added from the left; 0 for an empty a.  Elements
 // of b beyond a are ignored; a shorter b throws std::out_of_range.
-template <Number T>
+template <Numeric T>
 T list_dot(const std::vector<T>& a, const std::vector<T>& b) {
   if (b.size() < a.size()) throw std::out_of_range("list_dot: second list shorter than first");
   if (a.empty()) return T(0);
@@ -194,7 +194,7 @@ T list_dot(const std::vector<T>& a, const std::vector<T>& b) {
   return acc;
 }
 // The same in double arithmetic; 0.0 for an empty a.
-template <Number T, Number U>
+template <Numeric T, Numeric U>
 double list_fldot(const std::vector<T>& a, const std::vector<U>& b) {
   if (b.size() < a.size()) throw std::out_of_range("list_fldot: second list shorter than first");
   if (a.empty()) return 0.0;

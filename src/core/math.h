@@ -73,14 +73,14 @@ double logsig(double x);
 double sinc(double x);
 
 // 1 above zero, -1 below, 0 otherwise (also for NaN).
-template <Number T>
+template <Numeric T>
 constexpr int64_t sign(T x) {
   if (x > T(0)) return 1;
   if (x < T(0)) return -1;
   return 0;
 }
 
-template <Number T>
+template <Numeric T>
 constexpr T square(T x) {
   if constexpr (std::integral<T>) {
     T r;
@@ -92,7 +92,7 @@ constexpr T square(T x) {
 }
 
 // 1 / x: an exact ratio for an integer, throwing DivideByZero for the exact 0; inf for 0.0.
-template <Number T>
+template <Numeric T>
 constexpr quotient_t<T> inverse(T x) {
   if constexpr (std::floating_point<T>) {
     return 1 / x;
@@ -102,18 +102,18 @@ constexpr quotient_t<T> inverse(T x) {
 }
 
 // x when above 0, else zero of the same kind (NaN gives 0.0).
-template <Number T>
+template <Numeric T>
 constexpr T pos_lin(T x) {
   return x > T(0) ? x : T(0);
 }
 
 namespace math_detail {
-template <Number T>
+template <Numeric T>
 quotient_t<T> floor_of(const quotient_t<T>& q) {
   using std::floor;
   return floor(q);
 }
-template <Number T>
+template <Numeric T>
 quotient_t<T> ceil_of(const quotient_t<T>& q) {
   using std::ceil;
   return ceil(q);
@@ -121,23 +121,23 @@ quotient_t<T> ceil_of(const quotient_t<T>& q) {
 }  // namespace math_detail
 
 // y (x/y - floor(x/y)): the remainder with the sign of y, for any real numbers.
-template <Number T>
+template <Numeric T>
 T fmodulo(T x, T y) {
   using Q = quotient_t<T>;
   Q yq = Q(y);
   return from_quotient<T>(yq * (divide(x, y) - math_detail::floor_of<T>(divide(x, y))));
 }
 // x rounded down (ffloor) or up (fceiling) to a multiple of y (for a positive y).
-template <Number T>
+template <Numeric T>
 T ffloor(T x, T y) {
   return from_quotient<T>(quotient_t<T>(y) * math_detail::floor_of<T>(divide(x, y)));
 }
-template <Number T>
+template <Numeric T>
 T fceiling(T x, T y) {
   return from_quotient<T>(quotient_t<T>(y) * math_detail::ceil_of<T>(divide(x, y)));
 }
 // A new procedure answering fmodulo(x, y) with this y.
-template <Number T>
+template <Numeric T>
 std::function<T(T)> lambda_fmodulo(T y) {
   return [y](T x) { return fmodulo(x, y); };
 }

@@ -89,29 +89,29 @@ Matrix<T> combine(const Matrix<T>& a, const Matrix<T>& b, Op op) {
 }  // namespace matrix_detail
 
 // Entry-wise sum and difference m1 - m2 of two matrices or two flat vectors; the shape follows m1.
-template <Number T>
+template <Numeric T>
 Matrix<T> listlist_add(const Matrix<T>& m1, const Matrix<T>& m2) {
   return matrix_detail::combine(m1, m2, checked_add<T>);
 }
-template <Number T>
+template <Numeric T>
 std::vector<T> listlist_add(const std::vector<T>& m1, const std::vector<T>& m2) {
   return matrix_detail::combine(m1, m2, checked_add<T>);
 }
-template <Number T>
+template <Numeric T>
 Matrix<T> listlist_subtract(const Matrix<T>& m1, const Matrix<T>& m2) {
   return matrix_detail::combine(m1, m2, checked_sub<T>);
 }
-template <Number T>
+template <Numeric T>
 std::vector<T> listlist_subtract(const std::vector<T>& m1, const std::vector<T>& m2) {
   return matrix_detail::combine(m1, m2, checked_sub<T>);
 }
 
 // Every entry x becomes x * n, in the common type of entry and n.
-template <Number T, Number N>
+template <Numeric T, Numeric N>
 std::vector<number_common_t<T, N>> listlist_scale(const std::vector<T>& m, N n) {
   return scale(m, n);
 }
-template <Number T, Number N>
+template <Numeric T, Numeric N>
 Matrix<number_common_t<T, N>> listlist_scale(const Matrix<T>& m, N n) {
   Matrix<number_common_t<T, N>> out;
   out.reserve(m.size());
@@ -122,7 +122,7 @@ Matrix<number_common_t<T, N>> listlist_scale(const Matrix<T>& m, N n) {
 // The matrix product m1 m2: entry (i, j) is list_dot of column j of m2 with row i of m1.  The
 // inner size is the number of rows of m2; a row of m1 shorter than that throws, longer rows
 // are cut.  With a number on either side, the matrix scaled by it.
-template <Number T>
+template <Numeric T>
 Matrix<T> listlist_multiply(const Matrix<T>& m1, const Matrix<T>& m2) {
   if (m1.empty()) return {};
   if (m2.empty() || m2[0].empty())
@@ -135,11 +135,11 @@ Matrix<T> listlist_multiply(const Matrix<T>& m1, const Matrix<T>& m2) {
   }
   return out;
 }
-template <Number T, Number N>
+template <Numeric T, Numeric N>
 Matrix<number_common_t<T, N>> listlist_multiply(N m1, const Matrix<T>& m2) {
   return listlist_scale(m2, m1);
 }
-template <Number T, Number N>
+template <Numeric T, Numeric N>
 Matrix<number_common_t<T, N>> listlist_multiply(const Matrix<T>& m1, N m2) {
   return listlist_scale(m1, m2);
 }
@@ -191,7 +191,7 @@ Matrix<T> listlist_deleterowcol(const Matrix<T>& m, int64_t row, int64_t col) {
 // exact entries; std::nullopt when the number of rows differs from the length of the first row.
 // A 1 x 1 matrix gives its entry and the empty matrix 1.  The cost grows with the factorial of
 // the size.
-template <Number T>
+template <Numeric T>
 std::optional<T> listlist_determinant(const Matrix<T>& m) {
   if (m.empty()) return T(1);
   if (m.size() != m[0].size()) return std::nullopt;
@@ -213,7 +213,7 @@ std::optional<T> listlist_determinant(const Matrix<T>& m) {
 }
 
 // The matrix of cofactors (-1)^(r+c) det(minor r c); the matrix must be square.
-template <Number T>
+template <Numeric T>
 Matrix<T> listlist_cofactor(const Matrix<T>& m) {
   Matrix<T> out;
   if (m.empty()) return out;
@@ -236,7 +236,7 @@ Matrix<T> listlist_cofactor(const Matrix<T>& m) {
 // The inverse: the adjugate times 1 / det, exact for exact entries (integers give Rationals in
 // lowest terms).  std::nullopt when the matrix is not square or its determinant is zero (a
 // merely small float determinant is still inverted).
-template <Number T>
+template <Numeric T>
 std::optional<Matrix<quotient_t<T>>> listlist_inverse(const Matrix<T>& m) {
   using Q = quotient_t<T>;
   std::optional<T> d = listlist_determinant(m);

@@ -124,15 +124,15 @@ inline std::ostream& operator<<(std::ostream& os, const Rational& r) {
 
 // The number types the generic procedures accept: machine integers, doubles and Rational.
 template <typename T>
-concept Number = (std::integral<T> && !std::same_as<T, bool>) || std::floating_point<T> ||
-                 std::same_as<T, Rational>;
+concept Numeric = (std::integral<T> && !std::same_as<T, bool>) || std::floating_point<T> ||
+                  std::same_as<T, Rational>;
 
 // The type of an exact quotient: integers divide into Rational, doubles stay doubles.
-template <Number T>
+template <Numeric T>
 using quotient_t = std::conditional_t<std::floating_point<T>, T, Rational>;
 
 // a / b in the quotient type (an exact ratio for integers); an exact zero divisor throws.
-template <Number T>
+template <Numeric T>
 constexpr quotient_t<T> divide(T a, T b) {
   if constexpr (std::floating_point<T>) {
     return a / b;
@@ -142,7 +142,7 @@ constexpr quotient_t<T> divide(T a, T b) {
 }
 
 // An integer-valued quotient back in the integer type; any other number type is unchanged.
-template <Number T>
+template <Numeric T>
 constexpr T from_quotient(const quotient_t<T>& q) {
   if constexpr (std::integral<T>) {
     return static_cast<T>(q.num());
@@ -153,14 +153,14 @@ constexpr T from_quotient(const quotient_t<T>& q) {
 
 // The common type of a mixed operation: double if either is floating, else Rational if either
 // is Rational, else int64_t (the exact integer type).
-template <Number A, Number B>
+template <Numeric A, Numeric B>
 using number_common_t = std::conditional_t<
     std::floating_point<A> || std::floating_point<B>, double,
     std::conditional_t<std::same_as<A, Rational> || std::same_as<B, Rational>, Rational, int64_t>>;
 
 // Converts a number to another number type (Rational to double is the nearest double; a double
 // never converts to an exact type here).
-template <Number To, Number From>
+template <Numeric To, Numeric From>
 constexpr To number_cast(const From& x) {
   if constexpr (std::same_as<From, Rational> && std::floating_point<To>) {
     return static_cast<To>(x.to_double());
@@ -173,7 +173,7 @@ constexpr To number_cast(const From& x) {
 }
 
 // Integer arithmetic that throws std::overflow_error instead of wrapping; other types as usual.
-template <Number T>
+template <Numeric T>
 constexpr T checked_add(T a, T b) {
   if constexpr (std::integral<T>) {
     T r;
@@ -183,7 +183,7 @@ constexpr T checked_add(T a, T b) {
     return a + b;
   }
 }
-template <Number T>
+template <Numeric T>
 constexpr T checked_sub(T a, T b) {
   if constexpr (std::integral<T>) {
     T r;
@@ -193,7 +193,7 @@ constexpr T checked_sub(T a, T b) {
     return a - b;
   }
 }
-template <Number T>
+template <Numeric T>
 constexpr T checked_mul(T a, T b) {
   if constexpr (std::integral<T>) {
     T r;

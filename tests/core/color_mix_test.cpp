@@ -39,6 +39,15 @@ TEST(ColorMix, BlendsByClampedWeightAndIgnoresAlpha) {
   }
 }
 
+TEST(ColorMix, EndWeightsGiveChannelsBackUnchanged) {
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    const PackedColor grey = core::color_rgba(c, c, c, 7);
+    EXPECT_EQ(core::color_mix(grey, core::Black, 0), core::color_rgb(c, c, c));
+    EXPECT_EQ(core::color_mix(core::Black, grey, 1), core::color_rgb(c, c, c));
+  }
+}
+
 TEST(ColorMix, ShadeDarkensTowardBlack) {
   expect_opaque(core::color_shade(core::SkyBlue, 0.5), {67, 103, 117});
   expect_opaque(core::color_shade(core::color_rgba(135, 206, 235, 128), 1.0), {135, 206, 235});

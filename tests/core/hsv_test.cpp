@@ -4,11 +4,11 @@
 
 namespace {
 
-using core::Triple;
+using core::ColorTriple;
 
 TEST(Hsv, RgbToHsvFloorsEveryElement) {
   struct Row {
-    Triple rgb, hsv;
+    ColorTriple rgb, hsv;
   } rows[] = {{{255, 0, 0}, {0, 255, 255}},
               {{0, 255, 0}, {85, 255, 255}},
               {{0, 0, 255}, {170, 255, 255}},
@@ -26,7 +26,7 @@ TEST(Hsv, RgbToHsvFloorsEveryElement) {
 
 TEST(Hsv, HsvToRgbKeepsFractionsAndPassesOddInputThrough) {
   struct Row {
-    Triple hsv, rgb;
+    ColorTriple hsv, rgb;
   } rows[] = {{{0, 255, 255}, {255, 0, 0}},
               {{85, 255, 255}, {0, 255, 0}},
               {{170, 255, 255}, {0, 0, 255}},
@@ -37,22 +37,22 @@ TEST(Hsv, HsvToRgbKeepsFractionsAndPassesOddInputThrough) {
               {{42.5, 255, 255}, {255, 255, 0}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.hsv[0] << " " << row.hsv[1] << " " << row.hsv[2]);
-    Triple got = core::hsv_to_rgb(row.hsv);
+    ColorTriple got = core::hsv_to_rgb(row.hsv);
     for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(got[k], row.rgb[k]);
   }
   // A fraction survives: one third of the way from red to yellow.
-  EXPECT_NEAR(core::hsv_to_rgb(Triple{14, 255, 255})[1], 84.0, 1e-9);
+  EXPECT_NEAR(core::hsv_to_rgb(ColorTriple{14, 255, 255})[1], 84.0, 1e-9);
 }
 
 TEST(Hsv, ExactHueAgreesWithFloatHue) {
   for (int64_t h : {0, 1, 42, 43, 85, 127, 128, 170, 211, 254, 255}) {
     SCOPED_TRACE(h);
-    Triple exact = core::hsv_to_rgb(std::array<int64_t, 3>{h, 200, 180});
-    Triple flt = core::hsv_to_rgb(Triple{double(h), 200, 180});
+    ColorTriple exact = core::hsv_to_rgb(std::array<int64_t, 3>{h, 200, 180});
+    ColorTriple flt = core::hsv_to_rgb(ColorTriple{double(h), 200, 180});
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(exact[k], flt[k], 1e-9);
   }
-  EXPECT_EQ(core::hsv_to_rgb(std::array<int64_t, 3>{300, 255, 255}), (Triple{300, 255, 255}));
-  EXPECT_EQ(core::hsv_to_rgb(std::array<int64_t, 3>{42, 0, 200}), (Triple{200, 200, 200}));
+  EXPECT_EQ(core::hsv_to_rgb(std::array<int64_t, 3>{300, 255, 255}), (ColorTriple{300, 255, 255}));
+  EXPECT_EQ(core::hsv_to_rgb(std::array<int64_t, 3>{42, 0, 200}), (ColorTriple{200, 200, 200}));
 }
 
 TEST(Hsv, MixBlendsAlongTheHueScale) {

@@ -31,7 +31,13 @@ class Rational {
   constexpr int64_t num() const { return num_; }
   constexpr int64_t den() const { return den_; }
   constexpr bool is_integer() const { return den_ == 1; }
-  double to_double() const { return static_cast<double>(num_) / static_cast<double>(den_); }
+  // The nearest double: one correctly rounded division while both parts are exact doubles.
+  double to_double() const {
+    constexpr int64_t exact = int64_t{1} << 53;
+    if (num_ >= -exact && num_ <= exact && den_ <= exact)
+      return static_cast<double>(num_) / static_cast<double>(den_);
+    return static_cast<double>(static_cast<long double>(num_) / static_cast<long double>(den_));
+  }
 
   friend constexpr Rational operator+(const Rational& a, const Rational& b) {
     return make(static_cast<__int128>(a.num_) * b.den_ + static_cast<__int128>(b.num_) * a.den_,

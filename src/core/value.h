@@ -1,9 +1,8 @@
 #pragma once
-// The engine's one dynamic value: nil, booleans, integers, reals, strings, symbols, keywords,
-// lists (possibly dotted), vectors, byte vectors and opaque procedures / native objects, with
-// one printed form that `read` accepts back.  Values are immutable and share their parts, so
-// copies are cheap and any thread may read them.  Misuse (a wrong-kind accessor) throws
-// ValueTypeError; malformed text throws ReadError.
+// The engine's one dynamic value (nil, booleans, int64, reals, strings, symbols, keywords,
+// lists, vectors, byte vectors, opaque procedures / native objects) with one printed form that
+// `read` accepts back.  Immutable and shared, so copies are cheap and any thread may read them.
+// Wrong-kind accessors throw ValueTypeError; malformed text throws ReadError.
 #include <concepts>
 #include <cstdint>
 #include <functional>

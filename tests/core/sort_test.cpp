@@ -23,6 +23,12 @@ TEST(Sort, PredicateCallsComeInTheFixedOrder) {
   EXPECT_EQ(core::sort(V{3, 1, 2}, less), (V{1, 2, 3}));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, 1}, {1, 3}, {2, 3}}));
 
+  // Five elements: halves of two and three, the three split again into one and two.
+  calls.clear();
+  EXPECT_EQ(core::sort(V{5, 4, 3, 2, 1}, less), (V{1, 2, 3, 4, 5}));
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{
+                       {4, 5}, {1, 2}, {1, 3}, {2, 3}, {1, 4}, {2, 4}, {3, 4}}));
+
   calls.clear();
   EXPECT_TRUE(core::sort(V{}, less).empty());
   EXPECT_EQ(core::sort(V{4}, less), V{4});

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace ecs {
@@ -29,7 +30,7 @@ bool heap_null_value_p(const std::optional<T>& v) {
 }
 
 template <class T, class Pred = std::function<bool(const T&, const T&)>>
-Heap<T, Pred> make_heap(Pred pred = {}, int size_guess = 20) {
+Heap<T, Pred> make_heap(std::type_identity_t<Pred> pred = {}, int size_guess = 20) {
   Heap<T, Pred> h;
   h.data.resize(static_cast<std::size_t>(std::max(size_guess, 1)));
   h.pred = std::move(pred);
@@ -41,7 +42,7 @@ bool heap_empty_p(const Heap<T, P>& h) {
   return h.size == 0;
 }
 template <class T, class P>
-void heap_pred_set(Heap<T, P>& h, P pred) {
+void heap_pred_set(Heap<T, P>& h, std::type_identity_t<P> pred) {
   h.pred = std::move(pred);
 }
 
@@ -94,7 +95,7 @@ void heap_add(Heap<T, P>& h, T v) {
 }
 
 template <class T, class P>
-Heap<T, P>& heap_add_if(Heap<T, P>& h, std::optional<T> v) {
+Heap<T, P>& heap_add_if(Heap<T, P>& h, std::optional<std::type_identity_t<T>> v) {
   if (v) heap_add(h, std::move(*v));
   return h;
 }

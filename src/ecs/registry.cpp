@@ -37,9 +37,9 @@ void set_member(EntityRecord& e, Link& l, bool member) {
   }
 }
 
-void add_component_with(const Entity& e, ComponentId c, const Spec& spec) {
+void add_component_with(const Entity& e, ComponentId c, const Addition& addition) {
   const std::vector<SystemId> anti = list_anti_systems(e);
-  std::any value = spec.make(e);
+  std::any value = addition.make(e);
   entity_component_set_raw(e, c, std::move(value));
   for (SystemId s : anti)
     if (entity_in_system_p(e, s)) add_to_system_raw(e, s);
@@ -102,7 +102,7 @@ SystemRecord& system_record(SystemId s) { return reg().systems.at(s); }
 
 // ---- entities -------------------------------------------------------------------------------
 
-Spec spec(Tag t) {
+Addition with(Tag t) {
   return {t.id, [](const Entity&) { return std::any(true); }};
 }
 
@@ -115,21 +115,21 @@ Entity entity_raw() {
   return e;
 }
 
-Entity entity(const std::vector<Spec>& specs) {
+Entity entity(const std::vector<Addition>& additions) {
   Entity e = entity_raw();
-  for (const Spec& s : specs) add_component(e, s);
+  for (const Addition& s : additions) add_component(e, s);
   return e;
 }
 
 bool entity_p(const Entity& e) { return e != nullptr; }
 
-const Entity& add_component(const Entity& e, const Spec& s) {
+const Entity& add_component(const Entity& e, const Addition& s) {
   add_component_with(e, s.id, s);
   return e;
 }
 
-const Entity& add_components(const Entity& e, const std::vector<Spec>& specs) {
-  for (const Spec& s : specs) add_component(e, s);
+const Entity& add_components(const Entity& e, const std::vector<Addition>& additions) {
+  for (const Addition& s : additions) add_component(e, s);
   return e;
 }
 
@@ -154,7 +154,7 @@ Entity delete_(const Entity& e) {
   return nullptr;
 }
 
-void add_component_raw(const Entity& e, const Spec& s) {
+void add_component_raw(const Entity& e, const Addition& s) {
   entity_component_set_raw(e, s.id, s.make(e));
 }
 void remove_component_raw(const Entity& e, ComponentId c) { nullify_entity_component(e, c); }

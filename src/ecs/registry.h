@@ -196,7 +196,7 @@ SystemRecord& system_record(SystemId s);
 // ---- entities -------------------------------------------------------------------------------
 
 // One component to add: the kind and how to make its value for a given entity.
-struct Spec {
+struct Addition {
   ComponentId id;
   std::function<std::any(const Entity&)> make;
 };
@@ -210,25 +210,25 @@ T construct_component(const Entity& e, Component<T, A...> c, A... args) {
 inline bool construct_component(const Entity&, Tag) { return true; }
 
 template <class T, class... A, class... U>
-Spec spec(Component<T, A...> c, U... args) {
+Addition with(Component<T, A...> c, U... args) {
   return {c.id, [c, args...](const Entity& e) {
             return std::any(construct_component(e, c, A(args)...));
           }};
 }
-Spec spec(Tag t);
+Addition with(Tag t);
 
-Entity entity(const std::vector<Spec>& specs = {});
+Entity entity(const std::vector<Addition>& additions = {});
 Entity entity_raw();
 bool entity_p(const Entity& e);  // true for a non-null handle
 
 // Adds with full membership work (see docs/ecs.md for the order of hooks).  Returns e.
-const Entity& add_component(const Entity& e, const Spec& s);
+const Entity& add_component(const Entity& e, const Addition& s);
 template <class T, class... A, class... U>
 const Entity& add_component(const Entity& e, Component<T, A...> c, U&&... args) {
-  return add_component(e, spec(c, std::forward<U>(args)...));
+  return add_component(e, with(c, std::forward<U>(args)...));
 }
-inline const Entity& add_component(const Entity& e, Tag t) { return add_component(e, spec(t)); }
-const Entity& add_components(const Entity& e, const std::vector<Spec>& specs);
+inline const Entity& add_component(const Entity& e, Tag t) { return add_component(e, with(t)); }
+const Entity& add_components(const Entity& e, const std::vector<Addition>& additions);
 
 void remove_component(const Entity& e, ComponentId c);
 const Entity& remove_components(const Entity& e, const std::vector<ComponentId>& cs);
@@ -236,7 +236,7 @@ const Entity& remove_components(const Entity& e, const std::vector<ComponentId>&
 Entity delete_(const Entity& e);
 
 // Bare slot operations: no membership work, no hooks.
-void add_component_raw(const Entity& e, const Spec& s);
+void add_component_raw(const Entity& e, const Addition& s);
 void remove_component_raw(const Entity& e, ComponentId c);
 void nullify_entity_component(const Entity& e, ComponentId c);
 void entity_component_set_raw(const Entity& e, ComponentId c, std::any v);

@@ -11,8 +11,8 @@ struct Garden {
   Component<int, int> growth = component<int>("growth-rate");
   System<int, int> grow = system(uses(height, growth),
                                  {.every = [](const Entity&, int& h, int& g) { h += g; }});
-  Entity pillar = entity({spec(height, 10)});
-  Entity tree = entity({spec(height, 10), spec(growth, 1)});
+  Entity pillar = entity({with(height, 10)});
+  Entity tree = entity({with(height, 10), with(growth, 1)});
 
   bool heights(int p, int t) const {
     return entity_component(pillar, height) == p && entity_component(tree, height) == t;

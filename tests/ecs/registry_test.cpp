@@ -57,7 +57,7 @@ TEST_F(Registry, ConstructorsMakeTheValues) {
       "pos");
   auto five = component_constant(5);
   Tag t = tag();
-  Entity e = entity({spec(pos, 3, 4), spec(five), spec(t)});
+  Entity e = entity({with(pos, 3, 4), with(five), with(t)});
   EXPECT_EQ("0@3,4", entity_component(e, pos));
   EXPECT_EQ(5, entity_component(e, five));
   EXPECT_TRUE(entity_component(e, t));
@@ -70,7 +70,7 @@ TEST_F(Registry, EnterRunsOnceWhenTheSystemCompletes) {
   auto b = component<int>("b");
   std::vector<std::pair<int, int>> seen;
   system(uses(b, a), {.enter = [&](const Entity&, int& vb, int& va) { seen.push_back({vb, va}); }});
-  Entity e = entity({spec(a, 1), spec(b, 2)});
+  Entity e = entity({with(a, 1), with(b, 2)});
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(std::make_pair(2, 1), seen[0]);  // values in the system's order
   add_component(e, a, 7);                      // already present: replaced, no hook
@@ -84,7 +84,7 @@ TEST_F(Registry, HooksRunFromTheHighestSystemDown) {
   system(uses(a), journaled<int>("s0"));
   system(uses(a, b), journaled<int, int>("s1"));
   auto s2 = system(uses(a), journaled<int>("s2"));
-  Entity e = entity({spec(a, 1), spec(b, 2)});
+  Entity e = entity({with(a, 1), with(b, 2)});
   EXPECT_EQ((std::vector<std::string>{"s2:enter:0", "s0:enter:0", "s1:enter:0"}), journal);
   // The enter hook already finds the entity last in the list.
   EXPECT_EQ(e.get(), system_record(s2).last);
@@ -101,7 +101,7 @@ TEST_F(Registry, DeleteLeavesEverySystemOnceAndKeepsTheHandle) {
   auto b = component<int>("b");
   system(uses(b), journaled<int>("s0"));
   system(uses(a, b), journaled<int, int>("s1"));
-  Entity e = entity({spec(a, 1), spec(b, 2)});
+  Entity e = entity({with(a, 1), with(b, 2)});
   journal.clear();
   EXPECT_EQ(nullptr, delete_(e));
   EXPECT_EQ((std::vector<std::string>{"s1:exit:0", "s0:exit:0"}), journal);
@@ -114,7 +114,7 @@ TEST_F(Registry, DeleteLeavesEverySystemOnceAndKeepsTheHandle) {
 TEST_F(Registry, MembersStayAliveWithoutHandles) {
   auto a = component<int>("a");
   auto s = system(uses(a));
-  entity({spec(a, 42)});  // the handle is dropped at once
+  entity({with(a, 42)});  // the handle is dropped at once
   std::vector<int> values;
   system_for_each_entity([&](const Entity&, int& v) { values.push_back(v); }, s);
   EXPECT_EQ((std::vector<int>{42}), values);
@@ -125,7 +125,7 @@ TEST_F(Registry, MembersStayAliveWithoutHandles) {
 TEST_F(Registry, ErrorsCarryTheirTextsAndChangeNothing) {
   auto a = component<int>("a");
   auto b = component<int>();
-  Entity e = entity({spec(a, 1)});
+  Entity e = entity({with(a, 1)});
   struct Row {
     const char* text;
     std::function<void()> call;
@@ -157,7 +157,7 @@ TEST_F(Registry, ValueHelpers) {
   auto a = component<int>("a");
   auto b = component<int>("b");
   auto s = system(uses(a, b));
-  Entity e = entity({spec(a, 1)});
+  Entity e = entity({with(a, 1)});
   EXPECT_EQ(9, entity_component_or(e, b, 9));
   EXPECT_FALSE(maybe_do_with_component(e, b, [](int v) { return v; }).has_value());
   EXPECT_EQ(2, *maybe_do_with_component(e, a, [](int v) { return v + 1; }));
@@ -176,9 +176,9 @@ TEST_F(Registry, ValueHelpers) {
 TEST_F(Registry, RejoiningPutsTheEntityLast) {
   auto a = component<int>("a");
   auto s = system(uses(a));
-  Entity e0 = entity({spec(a, 0)});
-  Entity e1 = entity({spec(a, 1)});
-  Entity e2 = entity({spec(a, 2)});
+  Entity e0 = entity({with(a, 0)});
+  Entity e1 = entity({with(a, 1)});
+  Entity e2 = entity({with(a, 2)});
   remove_component(e0, a);
   add_component(e0, a, 0);
   EXPECT_EQ((std::vector<std::int64_t>{1, 2, 0}), system_entity_ids(s));
@@ -189,7 +189,7 @@ TEST_F(Registry, RejoiningPutsTheEntityLast) {
 TEST_F(Registry, EmptySystemNeverGetsMembers) {
   auto a = component<int>("a");
   SystemId s = system(std::vector<ComponentId>{});
-  entity({spec(a, 1)});
+  entity({with(a, 1)});
   EXPECT_EQ(0, system_count_entities(s));
 }
 
@@ -198,12 +198,12 @@ TEST_F(Registry, EmptySystemNeverGetsMembers) {
 TEST_F(Registry, ResetLeavesNoStaleLinks) {
   auto a = component<int>("a");
   auto s = system(uses(a));
-  Entity old0 = entity({spec(a, 0)});
-  Entity old1 = entity({spec(a, 1)});
-  Entity old2 = entity({spec(a, 2)});
+  Entity old0 = entity({with(a, 0)});
+  Entity old1 = entity({with(a, 1)});
+  Entity old2 = entity({with(a, 2)});
   reset_all_systems();
-  Entity fresh0 = entity({spec(a, 3)});
-  Entity fresh1 = entity({spec(a, 4)});
+  Entity fresh0 = entity({with(a, 3)});
+  Entity fresh1 = entity({with(a, 4)});
   remove_component(old1, a);
   remove_component(old0, a);
   delete_(old2);

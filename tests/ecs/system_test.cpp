@@ -22,7 +22,7 @@ class SystemWalk : public ::testing::Test {
     reset_tolva();
   }
   void populate(int n) {
-    for (int i = 0; i < n; ++i) members.push_back(entity({spec(a, i)}));
+    for (int i = 0; i < n; ++i) members.push_back(entity({with(a, i)}));
   }
 
   Component<int, int> a, b;
@@ -89,7 +89,7 @@ TEST_F(SystemWalk, RemovalDuringTheWalk) {
 
 TEST_F(SystemWalk, MembersAddedDuringTheWalkAreVisited) {
   populate(2);
-  Entity late = entity({spec(b, 0)});
+  Entity late = entity({with(b, 0)});
   std::vector<std::int64_t> visited;
   system_for_each_entity(
       [&](const Entity& e, int&) {
@@ -146,9 +146,9 @@ TEST_F(SystemWalk, QueriesInListOrder) {
 TEST_F(SystemWalk, EmptySystem) {
   EXPECT_EQ(7, system_reduce_entities([](int acc, const Entity&, int&) { return acc + 1; }, s, 7));
   EXPECT_EQ(0, system_count_entities(s));
-  Entity loner = entity({spec(b, 1)});
+  Entity loner = entity({with(b, 1)});
   EXPECT_TRUE(entity_has_been_deleted_from_system_p(loner, s));
-  Entity sole = entity({spec(a, 1)});
+  Entity sole = entity({with(a, 1)});
   EXPECT_FALSE(entity_has_been_deleted_from_system_p(sole, s));
 }
 

@@ -45,9 +45,9 @@ void BM_AStarMonsterTurn60(benchmark::State& state) {
   const auto all = searches(60);
   for (auto _ : state)
     for (const Search& s : all) run(walls, g, s);
-  state.counters["us_per_search"] = benchmark::Counter(
-      60.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_search"] =
+      benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AStarMonsterTurn60)->Unit(benchmark::kMicrosecond);
 

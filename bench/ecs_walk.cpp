@@ -25,9 +25,9 @@ void BM_SystemWalk1000WithRemovals(benchmark::State& state) {
     state.ResumeTiming();
   }
   benchmark::DoNotOptimize(sum);
-  state.counters["ns_per_entity"] = benchmark::Counter(
-      1000.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_entity"] =
+      benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   all.clear();
   ecs::reset_tolva();
 }
@@ -37,13 +37,14 @@ void BM_SystemExecute1000(benchmark::State& state) {
   ecs::reset_tolva();
   auto pos = ecs::component<int>("position");
   auto vel = ecs::component<int>("velocity");
-  auto s = ecs::system(ecs::uses(pos, vel), {.every = [](const ecs::Entity&, int& p, int& v) { p += v; }});
+  auto s = ecs::system(ecs::uses(pos, vel),
+                       {.every = [](const ecs::Entity&, int& p, int& v) { p += v; }});
   std::vector<ecs::Entity> all;
   for (int i = 0; i < 1000; ++i) all.push_back(ecs::entity({ecs::with(pos, i), ecs::with(vel, 1)}));
   for (auto _ : state) ecs::system_execute(s);
-  state.counters["ns_per_entity"] = benchmark::Counter(
-      1000.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_entity"] =
+      benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   all.clear();
   ecs::reset_tolva();
 }

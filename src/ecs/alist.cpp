@@ -41,7 +41,9 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+  return std::strerror(errno);
+}
 
 struct Eof {};
 
@@ -103,8 +105,8 @@ Value alist_set(const Value& alist, const std::vector<Value>& kvs) {
 void write_alist_to_file(const std::string& filename, const Value& alist) {
   static std::atomic<unsigned> serial{0};
   const std::string text = alist.write();
-  const std::string temp = filename + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(serial++);
+  const std::string temp =
+      filename + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw Error("Cannot write store file " + filename + ": " + errno_text());
   std::size_t done = 0;
@@ -143,6 +145,8 @@ const Value& eof_object() {
   return eof;
 }
 
-bool eof_object_p(const Value& v) { return v == eof_object(); }
+bool eof_object_p(const Value& v) {
+  return v == eof_object();
+}
 
 }  // namespace ecs

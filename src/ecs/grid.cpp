@@ -31,8 +31,12 @@ GridNode& grid_ref(Grid& g, int x, int y) {
                             std::to_string(y));
   return g.data[grid_index(g, x, y)];
 }
-bool grid_walkable_at_p(Grid& g, int x, int y) { return grid_ref(g, x, y).walkable; }
-void grid_set_one(Grid& g, int x, int y, GridNode v) { grid_ref(g, x, y) = v; }
+bool grid_walkable_at_p(Grid& g, int x, int y) {
+  return grid_ref(g, x, y).walkable;
+}
+void grid_set_one(Grid& g, int x, int y, GridNode v) {
+  grid_ref(g, x, y) = v;
+}
 
 GridNode* grid_ref_or(Grid& g, int x, int y, GridNode* def) {
   return grid_on_p(g, x, y) ? &g.data[grid_index(g, x, y)] : def;
@@ -46,8 +50,12 @@ void grid_set(Grid& g, const std::vector<NodeAt>& cells) {
   for (const auto& c : cells) grid_ref(g, c.x, c.y);  // check all before changing any
   for (const auto& c : cells) grid_set_one(g, c.x, c.y, c.node);
 }
-void grid_forbid_single(Grid& g, int x, int y) { grid_ref(g, x, y).walkable = false; }
-void grid_allow_single(Grid& g, int x, int y) { grid_ref(g, x, y).walkable = true; }
+void grid_forbid_single(Grid& g, int x, int y) {
+  grid_ref(g, x, y).walkable = false;
+}
+void grid_allow_single(Grid& g, int x, int y) {
+  grid_ref(g, x, y).walkable = true;
+}
 
 void grid_forbid(Grid& g, const std::vector<int>& xy) {
   grid_for_each_pair([&](int x, int y) { grid_forbid_single(g, x, y); }, xy);
@@ -57,7 +65,8 @@ void grid_allow(Grid& g, const std::vector<int>& xy) {
 }
 
 bool grid_for_each_pair(const std::function<void(int, int)>& f, const std::vector<int>& list) {
-  if (list.size() % 2) throw Error("for-each-pair requires a list whose length is divisible by two.");
+  if (list.size() % 2)
+    throw Error("for-each-pair requires a list whose length is divisible by two.");
   for (std::size_t i = 0; i < list.size(); i += 2) f(list[i], list[i + 1]);
   return true;
 }
@@ -112,7 +121,9 @@ void grid_reset(Grid& g) {
   for (auto& n : g.data) grid_node_reset(n);
 }
 
-void display_grid(const Grid& g, std::ostream& out) { display_grid_and_path(g, std::nullopt, out); }
+void display_grid(const Grid& g, std::ostream& out) {
+  display_grid_and_path(g, std::nullopt, out);
+}
 
 void display_grid_and_path(const Grid& g, const std::optional<Path>& path, std::ostream& out) {
   for (int y = 0; y < g.h; ++y) {
@@ -136,8 +147,8 @@ void display_grid_and_path(const Grid& g, const std::optional<Path>& path, std::
 std::vector<GridNode*> grid_walkable_neighbors(Grid& g, const GridNode& n) {
   std::vector<GridNode*> out;
   out.reserve(4);
-  for (const Cell c : {Cell{n.x, n.y - 1}, Cell{n.x - 1, n.y}, Cell{n.x + 1, n.y},
-                       Cell{n.x, n.y + 1}})
+  for (const Cell c :
+       {Cell{n.x, n.y - 1}, Cell{n.x - 1, n.y}, Cell{n.x + 1, n.y}, Cell{n.x, n.y + 1}})
     if (GridNode* m = grid_ref_walkable_only_or(g, c.x, c.y)) out.push_back(m);
   return out;
 }
@@ -155,8 +166,8 @@ Path grid_node_reconstruct_path(const GridNode& n) {
 
 namespace {
 [[noreturn]] void unwalkable(const char* where, int x, int y) {
-  throw Error(std::string("Grid is marked as unwalkable at ") + where + " position: " +
-              std::to_string(x) + " " + std::to_string(y));
+  throw Error(std::string("Grid is marked as unwalkable at ") + where +
+              " position: " + std::to_string(x) + " " + std::to_string(y));
 }
 }  // namespace
 
@@ -174,8 +185,8 @@ std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g) {
     GridNode& cur = **top;
     if (a_coords_eq_p(cur.x, cur.y, xf, yf)) return grid_node_reconstruct_path(cur);
     // Neighbours in the fixed order north, west, east, south (it decides ties).
-    const Cell around[4] = {{cur.x, cur.y - 1}, {cur.x - 1, cur.y}, {cur.x + 1, cur.y},
-                            {cur.x, cur.y + 1}};
+    const Cell around[4] = {
+        {cur.x, cur.y - 1}, {cur.x - 1, cur.y}, {cur.x + 1, cur.y}, {cur.x, cur.y + 1}};
     for (const Cell c : around) {
       GridNode* m = grid_ref_walkable_only_or(g, c.x, c.y);
       if (!m) continue;
@@ -190,6 +201,8 @@ std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g) {
   }
 }
 
-std::optional<Path> a_x(int xs, int ys, int xf, int yf, Grid& g) { return a(xs, ys, xf, yf, g); }
+std::optional<Path> a_x(int xs, int ys, int xf, int yf, Grid& g) {
+  return a(xs, ys, xf, yf, g);
+}
 
 }  // namespace ecs

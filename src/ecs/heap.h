@@ -46,10 +46,18 @@ void heap_pred_set(Heap<T, P>& h, std::type_identity_t<P> pred) {
   h.pred = std::move(pred);
 }
 
-inline std::size_t heap_left(std::size_t i) { return 2 * i + 1; }
-inline std::size_t heap_right(std::size_t i) { return 2 * i + 2; }
-inline std::size_t heap_parent(std::size_t i) { return i % 2 ? (i - 1) / 2 : (i - 2) / 2; }
-inline bool heap_root_p(std::size_t i) { return i == 0; }
+inline std::size_t heap_left(std::size_t i) {
+  return 2 * i + 1;
+}
+inline std::size_t heap_right(std::size_t i) {
+  return 2 * i + 2;
+}
+inline std::size_t heap_parent(std::size_t i) {
+  return i % 2 ? (i - 1) / 2 : (i - 2) / 2;
+}
+inline bool heap_root_p(std::size_t i) {
+  return i == 0;
+}
 
 template <class T, class P>
 const std::optional<T>& heap_ref(const Heap<T, P>& h, std::size_t i) {

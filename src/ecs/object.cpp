@@ -12,7 +12,9 @@ void Object::make_method(MethodKey key, std::any proc) {
   methods_.insert(methods_.begin(), MethodEntry{key, std::move(proc)});
 }
 
-void Object::unmake_method(MethodKey key) { methods_ = object_removeq(key, methods_); }
+void Object::unmake_method(MethodKey key) {
+  methods_ = object_removeq(key, methods_);
+}
 
 ObjectPtr make_object(const std::vector<ObjectPtr>& parents) {
   for (const auto& p : parents) detail::check_object(p, "Cannot get methods on non-object: ");
@@ -43,8 +45,9 @@ std::vector<MethodEntry> object_removeq(MethodKey key, const std::vector<MethodE
 
 void make_predicate(const ObjectPtr& obj, const GenericPredicate& p) {
   detail::check_object(obj, "Cannot make predicate on non-object: ");
-  obj->make_method(p.key(), std::any(std::function<bool(const ObjectPtr&)>(
-                                [](const ObjectPtr&) { return true; })));
+  obj->make_method(
+      p.key(),
+      std::any(std::function<bool(const ObjectPtr&)>([](const ObjectPtr&) { return true; })));
 }
 
 namespace detail {
@@ -52,7 +55,9 @@ MethodKey next_method_key() {
   static MethodKey counter = 0;
   return ++counter;
 }
-std::string written(const ObjectPtr& obj) { return obj ? "#<object>" : "#f"; }
+std::string written(const ObjectPtr& obj) {
+  return obj ? "#<object>" : "#f";
+}
 void check_object(const ObjectPtr& obj, const char* text) {
   if (!obj) throw Error(text + written(obj));
 }

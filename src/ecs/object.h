@@ -39,7 +39,9 @@ class Object {
   std::vector<MethodEntry> methods_;  // newest first
 };
 
-inline bool object_p(const ObjectPtr& x) { return x != nullptr; }
+inline bool object_p(const ObjectPtr& x) {
+  return x != nullptr;
+}
 
 // Entries of the first parent come first and so win over later parents.
 ObjectPtr make_object(const std::vector<ObjectPtr>& parents = {});
@@ -83,7 +85,8 @@ class GenericMethod<R(Args...)> {
 };
 
 template <class Sig>
-GenericMethod<Sig> make_generic_method(typename GenericMethod<Sig>::Method default_method = nullptr) {
+GenericMethod<Sig> make_generic_method(
+    typename GenericMethod<Sig>::Method default_method = nullptr) {
   return GenericMethod<Sig>(std::move(default_method));
 }
 
@@ -121,7 +124,9 @@ class GenericPredicate {
  private:
   MethodKey key_;
 };
-inline GenericPredicate make_generic_predicate() { return GenericPredicate(); }
+inline GenericPredicate make_generic_predicate() {
+  return GenericPredicate();
+}
 void make_predicate(const ObjectPtr& obj, const GenericPredicate& p);
 
 }  // namespace ecs

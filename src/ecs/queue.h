@@ -1,9 +1,9 @@
 #pragma once
 // A first-in, first-out queue on a doubly linked list with a count, optionally bounded at push
 // time.  Not thread-safe; no errors (popping an empty queue gives the default).
+#include <iostream>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <vector>
 
 namespace ecs {
@@ -115,7 +115,7 @@ Queue<T> list_to_q(const std::vector<T>& list) {
 
 // Writes "<queue (count): v v ... >" newest first, then a line end.
 template <class T>
-void display_q(const Queue<T>& q, std::ostream& out) {
+void display_q(const Queue<T>& q, std::ostream& out = std::cout) {
   out << "<queue (" << q.count << "): ";
   q_for_each(q, [&](const T& v) { out << v << ' '; });
   out << ">\n";

@@ -18,7 +18,9 @@ Registry& reg() {
   return r;
 }
 
-std::string default_name(ComponentId c) { return "unnamed-component-" + std::to_string(c); }
+std::string default_name(ComponentId c) {
+  return "unnamed-component-" + std::to_string(c);
+}
 
 // Slots and links are sized when the entity is made; a kind or system registered later is
 // met by growing them on demand instead of reading past the end.
@@ -57,7 +59,9 @@ ComponentId register_component(std::any ctor, std::optional<std::string> name) {
   name_component(id, std::move(name));
   return id;
 }
-const std::any& constructor(ComponentId c) { return reg().components.at(c); }
+const std::any& constructor(ComponentId c) {
+  return reg().components.at(c);
+}
 }  // namespace detail
 
 Tag tag(std::optional<std::string> name) {
@@ -73,7 +77,9 @@ std::string get_component_name(ComponentId c) {
   return it == reg().names.end() ? "unnamed-component" : it->second;
 }
 
-const std::any& get_component_constructor(ComponentId c) { return detail::constructor(c); }
+const std::any& get_component_constructor(ComponentId c) {
+  return detail::constructor(c);
+}
 
 std::vector<bool> components_list_to_vector(const std::vector<ComponentId>& list) {
   std::vector<bool> v(reg().components.size(), false);
@@ -81,8 +87,12 @@ std::vector<bool> components_list_to_vector(const std::vector<ComponentId>& list
   return v;
 }
 
-int component_count() { return static_cast<int>(reg().components.size()); }
-int system_count() { return static_cast<int>(reg().systems.size()); }
+int component_count() {
+  return static_cast<int>(reg().components.size());
+}
+int system_count() {
+  return static_cast<int>(reg().systems.size());
+}
 
 SystemId system(const std::vector<ComponentId>& components, RawHooks hooks) {
   auto& r = reg();
@@ -98,7 +108,9 @@ SystemId system(const std::vector<ComponentId>& components, RawHooks hooks) {
   return static_cast<SystemId>(r.systems.size()) - 1;
 }
 
-SystemRecord& system_record(SystemId s) { return reg().systems.at(s); }
+SystemRecord& system_record(SystemId s) {
+  return reg().systems.at(s);
+}
 
 // ---- entities -------------------------------------------------------------------------------
 
@@ -121,7 +133,9 @@ Entity entity(const std::vector<Addition>& additions) {
   return e;
 }
 
-bool entity_p(const Entity& e) { return e != nullptr; }
+bool entity_p(const Entity& e) {
+  return e != nullptr;
+}
 
 const Entity& add_component(const Entity& e, const Addition& s) {
   add_component_with(e, s.id, s);
@@ -157,7 +171,9 @@ Entity delete_(const Entity& e) {
 void add_component_raw(const Entity& e, const Addition& s) {
   entity_component_set_raw(e, s.id, s.make(e));
 }
-void remove_component_raw(const Entity& e, ComponentId c) { nullify_entity_component(e, c); }
+void remove_component_raw(const Entity& e, ComponentId c) {
+  nullify_entity_component(e, c);
+}
 void nullify_entity_component(const Entity& e, ComponentId c) {
   if (static_cast<std::size_t>(c) < e->components.size()) e->components[c].reset();
 }
@@ -169,7 +185,9 @@ const std::any& entity_component_raw(const Entity& e, ComponentId c) {
   static const std::any empty;
   return static_cast<std::size_t>(c) < e->components.size() ? e->components[c] : empty;
 }
-bool nullcomp_p(const std::any& v) { return !v.has_value(); }
+bool nullcomp_p(const std::any& v) {
+  return !v.has_value();
+}
 
 // ---- values ---------------------------------------------------------------------------------
 
@@ -184,7 +202,9 @@ void throw_missing(ComponentId c) {
 }
 }  // namespace detail
 
-bool entity_has_component_p(const Entity& e, ComponentId c) { return detail::slot(e, c); }
+bool entity_has_component_p(const Entity& e, ComponentId c) {
+  return detail::slot(e, c);
+}
 
 bool entity_component(const Entity& e, Tag t) {
   if (!entity_has_component_p(e, t)) detail::throw_missing(t.id);
@@ -243,7 +263,9 @@ std::vector<SystemId> list_anti_systems(const Entity& e) {
 bool system_uses_component_p(const SystemRecord& s, ComponentId c) {
   return c >= 0 && static_cast<std::size_t>(c) < s.components.size() && s.components[c];
 }
-bool system_empty_p(const SystemRecord& s) { return s.last == nullptr; }
+bool system_empty_p(const SystemRecord& s) {
+  return s.last == nullptr;
+}
 
 void add_to_system_raw(const Entity& e, SystemId s) {
   EntityHook enter = system_record(s).enter;
@@ -257,11 +279,21 @@ void remove_from_system_raw(const Entity& e, SystemId s) {
   system_remove(s, e);
 }
 
-Link& get_system_link(const Entity& e, SystemId s) { return link_of(*e, s); }
-EntityRecord* get_system_link_prev(const Entity& e, SystemId s) { return link_of(*e, s).prev; }
-EntityRecord* get_system_link_next(const Entity& e, SystemId s) { return link_of(*e, s).next; }
-void set_system_link_prev(const Entity& e, SystemId s, EntityRecord* v) { link_of(*e, s).prev = v; }
-void set_system_link_next(const Entity& e, SystemId s, EntityRecord* v) { link_of(*e, s).next = v; }
+Link& get_system_link(const Entity& e, SystemId s) {
+  return link_of(*e, s);
+}
+EntityRecord* get_system_link_prev(const Entity& e, SystemId s) {
+  return link_of(*e, s).prev;
+}
+EntityRecord* get_system_link_next(const Entity& e, SystemId s) {
+  return link_of(*e, s).next;
+}
+void set_system_link_prev(const Entity& e, SystemId s, EntityRecord* v) {
+  link_of(*e, s).prev = v;
+}
+void set_system_link_next(const Entity& e, SystemId s, EntityRecord* v) {
+  link_of(*e, s).next = v;
+}
 
 void system_add_to_end(SystemId s, const Entity& e) {
   SystemRecord& rec = system_record(s);

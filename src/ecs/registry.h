@@ -50,7 +50,7 @@ using EntityHook = std::function<void(const Entity&)>;
 using Thunk = std::function<void()>;
 
 struct SystemRecord {
-  std::vector<bool> components;            // use flag per component id
+  std::vector<bool> components;               // use flag per component id
   std::vector<ComponentId> components_order;  // as registered, repetitions kept
   EntityRecord* first = nullptr;
   EntityRecord* last = nullptr;
@@ -86,9 +86,8 @@ Component<T, T> component(std::optional<std::string> name = std::nullopt) {
 }
 // A kind whose value is ctor(entity, args...).
 template <class T, class... Args>
-Component<T, Args...> component(
-    std::type_identity_t<std::function<T(const Entity&, Args...)>> ctor,
-    std::optional<std::string> name = std::nullopt) {
+Component<T, Args...> component(std::type_identity_t<std::function<T(const Entity&, Args...)>> ctor,
+                                std::optional<std::string> name = std::nullopt) {
   return {detail::register_component(std::any(std::move(ctor)), std::move(name))};
 }
 // A kind whose value is the same constant for every entity.
@@ -203,11 +202,13 @@ struct Addition {
 
 template <class T, class... A>
 T construct_component(const Entity& e, Component<T, A...> c, A... args) {
-  const auto& f = std::any_cast<const std::function<T(const Entity&, A...)>&>(
-      detail::constructor(c.id));
+  const auto& f =
+      std::any_cast<const std::function<T(const Entity&, A...)>&>(detail::constructor(c.id));
   return f(e, std::move(args)...);
 }
-inline bool construct_component(const Entity&, Tag) { return true; }
+inline bool construct_component(const Entity&, Tag) {
+  return true;
+}
 
 template <class T, class... A, class... U>
 Addition with(Component<T, A...> c, U... args) {
@@ -227,7 +228,9 @@ template <class T, class... A, class... U>
 const Entity& add_component(const Entity& e, Component<T, A...> c, U&&... args) {
   return add_component(e, with(c, std::forward<U>(args)...));
 }
-inline const Entity& add_component(const Entity& e, Tag t) { return add_component(e, with(t)); }
+inline const Entity& add_component(const Entity& e, Tag t) {
+  return add_component(e, with(t));
+}
 const Entity& add_components(const Entity& e, const std::vector<Addition>& additions);
 
 void remove_component(const Entity& e, ComponentId c);
@@ -246,13 +249,21 @@ bool nullcomp_p(const std::any& v);
 // ---- values (no membership change, no hooks) ------------------------------------------------
 
 bool entity_has_component_p(const Entity& e, ComponentId c);
-inline bool entity_component_p(const Entity& e, ComponentId c) { return entity_has_component_p(e, c); }
-inline bool entity_has_tag_p(const Entity& e, ComponentId c) { return entity_has_component_p(e, c); }
-inline bool tagged_p(const Entity& e, ComponentId c) { return entity_has_component_p(e, c); }
+inline bool entity_component_p(const Entity& e, ComponentId c) {
+  return entity_has_component_p(e, c);
+}
+inline bool entity_has_tag_p(const Entity& e, ComponentId c) {
+  return entity_has_component_p(e, c);
+}
+inline bool tagged_p(const Entity& e, ComponentId c) {
+  return entity_has_component_p(e, c);
+}
 inline bool entity_lacks_component_p(const Entity& e, ComponentId c) {
   return !entity_has_component_p(e, c);
 }
-inline bool not_tagged_p(const Entity& e, ComponentId c) { return !entity_has_component_p(e, c); }
+inline bool not_tagged_p(const Entity& e, ComponentId c) {
+  return !entity_has_component_p(e, c);
+}
 
 namespace detail {
 std::any* slot(const Entity& e, ComponentId c);  // null when the slot is empty

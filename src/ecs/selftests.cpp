@@ -9,8 +9,8 @@ namespace {
 struct Garden {
   Component<int, int> height = component<int>("height");
   Component<int, int> growth = component<int>("growth-rate");
-  System<int, int> grow = system(uses(height, growth),
-                                 {.every = [](const Entity&, int& h, int& g) { h += g; }});
+  System<int, int> grow =
+      system(uses(height, growth), {.every = [](const Entity&, int& h, int& g) { h += g; }});
   Entity pillar = entity({with(height, 10)});
   Entity tree = entity({with(height, 10), with(growth, 1)});
 
@@ -54,21 +54,20 @@ void register_selftests() {
                       return g.heights(10, 11);
                     });
                   });
-  core::unit_test(
-      "tolva-ecs-deletion-and-readdition",
-      "Test whether removing and readding component removes and re-adds entity from/to "
-      "appropriate system",
-      [] {
-        return fresh([] {
-          Garden g;
-          system_execute(g.grow);
-          remove_component(g.tree, g.growth);
-          system_execute(g.grow);
-          add_component(g.tree, g.growth, 5);
-          system_execute(g.grow);
-          return g.heights(10, 16);
-        });
-      });
+  core::unit_test("tolva-ecs-deletion-and-readdition",
+                  "Test whether removing and readding component removes and re-adds entity from/to "
+                  "appropriate system",
+                  [] {
+                    return fresh([] {
+                      Garden g;
+                      system_execute(g.grow);
+                      remove_component(g.tree, g.growth);
+                      system_execute(g.grow);
+                      add_component(g.tree, g.growth, 5);
+                      system_execute(g.grow);
+                      return g.heights(10, 16);
+                    });
+                  });
 }
 
 }  // namespace ecs

@@ -13,7 +13,9 @@ enum class WalkResult { next, stop };
 inline constexpr WalkResult tolva_stop_value = WalkResult::stop;
 
 namespace detail {
-inline SystemId id_of(SystemId s) { return s; }
+inline SystemId id_of(SystemId s) {
+  return s;
+}
 template <class... Ts>
 SystemId id_of(const System<Ts...>& s) {
   return s.id;
@@ -95,8 +97,8 @@ std::vector<Entity> system_filter_entities(P&& pred, const S& sys) {
 template <class P, class T, class S>
 auto system_filter_map_entities(P&& pred, T&& transform, const S& sys) {
   const SystemId s = detail::id_of(sys);
-  using R = std::decay_t<decltype(call_with_system_components(transform,
-                                                              std::declval<Entity&>(), sys))>;
+  using R =
+      std::decay_t<decltype(call_with_system_components(transform, std::declval<Entity&>(), sys))>;
   std::vector<R> out;
   for (Entity cur = detail::first_member(s); cur;) {
     const bool keep = call_with_system_components(pred, cur, sys);

@@ -18,9 +18,15 @@ namespace ecs {
 namespace {
 
 namespace fs = std::filesystem;
-Value sym(const char* s) { return Value::symbol(s); }
-Value kw(const char* s) { return Value::keyword(s); }
-Value L(std::initializer_list<Value> items) { return Value::list(items); }
+Value sym(const char* s) {
+  return Value::symbol(s);
+}
+Value kw(const char* s) {
+  return Value::keyword(s);
+}
+Value L(std::initializer_list<Value> items) {
+  return Value::list(items);
+}
 
 double now() {
   using namespace std::chrono;
@@ -48,7 +54,8 @@ TEST(Alist, Lookups) {
       {"missing with default", L({L({sym("a"), 1})}), sym("c"), Value(9), Value(9)},
       {"missing without default", ab, sym("c"), std::nullopt, Value(false)},
       {"not a list", Value(false), sym("a"), Value(5), Value(5)},
-      {"first entry wins", L({L({sym("a"), 1}), L({sym("a"), 2})}), sym("a"), std::nullopt, Value(1)},
+      {"first entry wins", L({L({sym("a"), 1}), L({sym("a"), 2})}), sym("a"), std::nullopt,
+       Value(1)},
       {"list key", L({L({L({kw("fragment-index"), 0}), 3})}), L({kw("fragment-index"), 0}),
        std::nullopt, Value(3)},
   };

@@ -50,7 +50,10 @@ TEST(AStar, FindsTheTieBrokenPaths) {
       // Worked by hand through the heap's rules: equal scores send the search east first.
       {"open 3x3", {"...", "...", "..."}, {0, 0}, {2, 2}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
       {"start is goal", {"...", "...", "..."}, {1, 1}, {1, 1}, {{1, 1}}},
-      {"around a wall", {"...", "##.", "..."}, {0, 2}, {0, 0},
+      {"around a wall",
+       {"...", "##.", "..."},
+       {0, 2},
+       {0, 0},
        {{0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}}},
   };
   for (const Row& row : table) {
@@ -70,9 +73,10 @@ TEST(AStar, UnreachableAndBlockedEnds) {
     Cell from, to;
     const char* text;
   };
-  for (const Row& row : {Row{{2, 0}, {0, 0}, "Grid is marked as unwalkable at start position: 2 0"},
-                         Row{{2, 0}, {2, 1}, "Grid is marked as unwalkable at start position: 2 0"},
-                         Row{{0, 0}, {2, 2}, "Grid is marked as unwalkable at end position: 2 2"}}) {
+  for (const Row& row :
+       {Row{{2, 0}, {0, 0}, "Grid is marked as unwalkable at start position: 2 0"},
+        Row{{2, 0}, {2, 1}, "Grid is marked as unwalkable at start position: 2 0"},
+        Row{{0, 0}, {2, 2}, "Grid is marked as unwalkable at end position: 2 2"}}) {
     SCOPED_TRACE(row.text);
     try {
       a(row.from.x, row.from.y, row.to.x, row.to.y, g);
@@ -109,7 +113,8 @@ TEST(AStar, ShortestOnRandomArenas) {
 }
 
 TEST(Grid, CellsAndRuns) {
-  Grid g = make_grid(3, 2, [](int x, int y) { return GridNode{.x = x, .y = y, .walkable = x != 1}; });
+  Grid g =
+      make_grid(3, 2, [](int x, int y) { return GridNode{.x = x, .y = y, .walkable = x != 1}; });
   EXPECT_EQ(4, grid_index(g, 1, 1));
   EXPECT_FALSE(grid_walkable_at_p(g, 1, 0));
   GridNode def;
@@ -147,8 +152,9 @@ TEST(Grid, QueriesAndDisplayOfAPath) {
   int count = 0;
   grid_for_each_node([&](GridNode&) { ++count; }, g);
   EXPECT_EQ(9, count);
-  auto ordered = grid_nodes_ordered_by([](const GridNode* x, const GridNode* y) { return node_less(x, y); }, g,
-                                       [](const GridNode* n) { return n->g < very_large_integer; });
+  auto ordered =
+      grid_nodes_ordered_by([](const GridNode* x, const GridNode* y) { return node_less(x, y); }, g,
+                            [](const GridNode* n) { return n->g < very_large_integer; });
   ASSERT_FALSE(ordered.empty());
   for (std::size_t i = 1; i < ordered.size(); ++i)
     EXPECT_LE(grid_node_f(*ordered[i - 1]), grid_node_f(*ordered[i]));

@@ -32,8 +32,9 @@ TEST(Object, InheritanceAndShadowing) {
 
 TEST(Object, DefaultsAndErrors) {
   auto speak = make_generic_method<Speak>();
-  auto with_default = make_generic_method<Speak>(
-      [](const ObjectPtr& o, int n) { return std::string(o ? "obj" : "none") + std::to_string(n); });
+  auto with_default = make_generic_method<Speak>([](const ObjectPtr& o, int n) {
+    return std::string(o ? "obj" : "none") + std::to_string(n);
+  });
   EXPECT_EQ("none4", with_default(nullptr, 4));
   ObjectPtr o = make_object();
   struct Row {
@@ -50,7 +51,10 @@ TEST(Object, DefaultsAndErrors) {
       {"Cannot get method on non-object: #f", [&] { get_method(nullptr, speak); }},
       {"Cannot unmake method on non-object: #f", [&] { unmake_method(nullptr, speak); }},
       {"Cannot get methods on non-object: #f", [&] { get_all_methods(nullptr); }},
-      {"Cannot get methods on non-object: #f", [&] { make_object({o, nullptr}); }},
+      {"Cannot get methods on non-object: #f",
+       [&] {
+         make_object({o, nullptr});
+       }},
       {"Cannot make predicate on non-object: #f",
        [&] { make_predicate(nullptr, make_generic_predicate()); }},
   };

@@ -73,7 +73,7 @@ TEST_F(Registry, EnterRunsOnceWhenTheSystemCompletes) {
   Entity e = entity({with(a, 1), with(b, 2)});
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ(std::make_pair(2, 1), seen[0]);  // values in the system's order
-  add_component(e, a, 7);                      // already present: replaced, no hook
+  add_component(e, a, 7);                    // already present: replaced, no hook
   EXPECT_EQ(1u, seen.size());
   EXPECT_EQ(7, entity_component(e, a));
 }
@@ -165,7 +165,8 @@ TEST_F(Registry, ValueHelpers) {
   transform_entity_component(e, a, [](int v) { return v * 10; });
   EXPECT_EQ(10, entity_component(e, a));
   // do_with_component_add joins the system on the way.
-  EXPECT_EQ(6, do_with_component_add(e, b, [](int v) { return v + 1; }, 5));
+  EXPECT_EQ(6, do_with_component_add(
+                   e, b, [](int v) { return v + 1; }, 5));
   EXPECT_EQ(1, system_count_entities(s));
   EXPECT_EQ(15, call_with_components([](const Entity&, int x, int y) { return x + y; }, e, a, b));
   EXPECT_TRUE(entity_in_system_p(e, s));

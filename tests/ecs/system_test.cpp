@@ -34,9 +34,10 @@ TEST_F(SystemWalk, ExecuteRunsPreEveryPost) {
   std::string trace;
   auto plain = system(std::vector<ComponentId>{});
   EXPECT_TRUE(system_execute(plain));
-  auto t = system(uses(a), {.pre = [&] { trace += "pre "; },
-                            .post = [&] { trace += "post"; },
-                            .every = [&](const Entity&, int& v) { trace += std::to_string(v) + " "; }});
+  auto t =
+      system(uses(a), {.pre = [&] { trace += "pre "; },
+                       .post = [&] { trace += "post"; },
+                       .every = [&](const Entity&, int& v) { trace += std::to_string(v) + " "; }});
   populate(2);
   EXPECT_TRUE(system_execute(t));
   EXPECT_EQ("pre 0 1 post", trace);
@@ -51,24 +52,46 @@ TEST_F(SystemWalk, RemovalDuringTheWalk) {
     std::vector<int> left;  // values of the members left, in list order
   };
   const std::vector<Row> rows = {
-      {"first removes itself", [](int id, auto& m, auto a) { if (id == 0) remove_component(m[0], a); },
-       {0, 1, 2, 3}, {1, 2, 3}},
-      {"middle removes itself", [](int id, auto& m, auto a) { if (id == 2) remove_component(m[2], a); },
-       {0, 1, 2, 3}, {0, 1, 3}},
-      {"every member removes itself", [](int id, auto& m, auto a) { remove_component(m[id], a); },
-       {0, 1, 2, 3}, {}},
-      {"removes the next one", [](int id, auto& m, auto a) { if (id == 1) remove_component(m[2], a); },
-       {0, 1, 3}, {0, 1, 3}},
+      {"first removes itself",
+       [](int id, auto& m, auto a) {
+         if (id == 0) remove_component(m[0], a);
+       },
+       {0, 1, 2, 3},
+       {1, 2, 3}},
+      {"middle removes itself",
+       [](int id, auto& m, auto a) {
+         if (id == 2) remove_component(m[2], a);
+       },
+       {0, 1, 2, 3},
+       {0, 1, 3}},
+      {"every member removes itself",
+       [](int id, auto& m, auto a) { remove_component(m[id], a); },
+       {0, 1, 2, 3},
+       {}},
+      {"removes the next one",
+       [](int id, auto& m, auto a) {
+         if (id == 1) remove_component(m[2], a);
+       },
+       {0, 1, 3},
+       {0, 1, 3}},
       {"removes itself and the one before",
        [](int id, auto& m, auto a) {
-         if (id == 2) { remove_component(m[1], a); remove_component(m[2], a); }
+         if (id == 2) {
+           remove_component(m[1], a);
+           remove_component(m[2], a);
+         }
        },
-       {0, 1, 2, 3}, {0, 3}},
+       {0, 1, 2, 3},
+       {0, 3}},
       {"leaves and rejoins: the walk ends after it",
        [](int id, auto& m, auto a) {
-         if (id == 1) { remove_component(m[1], a); add_component(m[1], a, 1); }
+         if (id == 1) {
+           remove_component(m[1], a);
+           add_component(m[1], a, 1);
+         }
        },
-       {0, 1}, {0, 2, 3, 1}},
+       {0, 1},
+       {0, 2, 3, 1}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -117,11 +140,12 @@ TEST_F(SystemWalk, QueriesInListOrder) {
   EXPECT_EQ((std::vector<int>{0, 2, 4, 6, 8}),
             system_map_entities([](const Entity&, int& v) { return 2 * v; }, s));
   // map reads the next member first, so the callback may remove the current one.
-  EXPECT_EQ((std::vector<std::int64_t>{0, 1, 2, 3, 4}),
-            system_map_entities([&](const Entity& e, int&) {
-              remove_component(e, a);
-              return e->id;
-            }, s));
+  EXPECT_EQ((std::vector<std::int64_t>{0, 1, 2, 3, 4}), system_map_entities(
+                                                            [&](const Entity& e, int&) {
+                                                              remove_component(e, a);
+                                                              return e->id;
+                                                            },
+                                                            s));
   members.clear();
   reset_all_systems();
   populate(5);
@@ -129,14 +153,15 @@ TEST_F(SystemWalk, QueriesInListOrder) {
   auto evens = system_filter_entities([](const Entity&, int& v) { return v % 2 == 0; }, s);
   ASSERT_EQ(3u, evens.size());
   EXPECT_EQ(4, entity_component(evens[2], a));
-  EXPECT_EQ((std::vector<int>{10, 30}),
-            system_filter_map_entities(odd, [](const Entity&, int& v) { return v * 10; }, s));
+  EXPECT_EQ((std::vector<int>{10, 30}), system_filter_map_entities(
+                                            odd, [](const Entity&, int& v) { return v * 10; }, s));
   int transforms = 0;
   EXPECT_TRUE(system_filter_map_entities([](const Entity&, int&) { return false; },
                                          [&](const Entity&, int&) { return ++transforms; }, s)
                   .empty());
   EXPECT_EQ(0, transforms);
-  EXPECT_EQ(10, system_reduce_entities([](int acc, const Entity&, int& v) { return acc + v; }, s, 0));
+  EXPECT_EQ(10,
+            system_reduce_entities([](int acc, const Entity&, int& v) { return acc + v; }, s, 0));
   EXPECT_EQ(5, system_count_entities(s));
   auto both = system(uses(a));
   (void)both;

@@ -1,11 +1,14 @@
 #include "audio/sound_table.h"
 
+// Declarations only: the decoder itself comes from libstb.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace audio {
@@ -27,6 +30,11 @@ class SlotLock {
  private:
   std::atomic_flag& flag_;
 };
+
+// stb_vorbis rewrites a process-wide CRC table on every decoder open and reads it while
+// seeking, so no two of its calls may overlap: the main thread (load, play) and the audio
+// thread (decoding, reopening a loop) both go through this lock.  Held per call only.
+std::mutex vorbis_mutex;
 
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
@@ -84,6 +92,7 @@ bool open_wav(SoundSlot& s) {
 
 bool open_vorbis(SoundSlot& s) {
   int error = 0;
+  std::lock_guard guard(vorbis_mutex);
   stb_vorbis* v = stb_vorbis_open_filename(s.path.c_str(), &error, nullptr);
   if (!v) return false;
   const stb_vorbis_info info = stb_vorbis_get_info(v);
@@ -107,8 +116,10 @@ bool open_slot(SoundSlot& s) {
       return false;
     }
   } else {
-    if (s.vorbis)
+    if (s.vorbis) {
+      std::lock_guard guard(vorbis_mutex);
       stb_vorbis_seek(s.vorbis, 0);
+    }
     else if (!open_vorbis(s))
       return false;
   }
@@ -119,7 +130,10 @@ bool open_slot(SoundSlot& s) {
 
 void close_slot(SoundSlot& s) {
   if (s.wav) std::fclose(s.wav);
-  if (s.vorbis) stb_vorbis_close(s.vorbis);
+  if (s.vorbis) {
+    std::lock_guard guard(vorbis_mutex);
+    stb_vorbis_close(s.vorbis);
+  }
   s.wav = nullptr;
   s.vorbis = nullptr;
 }
@@ -144,6 +158,7 @@ int read_block(SoundSlot& s) {
     return samples;
   }
   if (s.vorbis && s.channels > 0) {
+    std::lock_guard guard(vorbis_mutex);
     const int frames = stb_vorbis_get_samples_short_interleaved(s.vorbis, s.channels,
                                                                 s.buffer.data(), kSlotBufferSamples);
     return frames * s.channels;

@@ -1,9 +1,12 @@
 // Mixing 16 playing sounds into one 1,024-frame buffer (23 ms of sound at 44,100 Hz); the
-// budget is 50 µs.  Half the sounds are stereo, half mono, all looping WAV files long enough
-// that refills (file reads on the audio thread) are part of the measured cost.
+// budget is 50 µs.  Half the sounds are stereo, half mono, all looping files long enough
+// that refills (file reads, decoding) on the audio thread are part of the measured cost.
+// The Ogg Vorbis case (encoded with oggenc, skipped without it) shows the decoding cost.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,11 +39,25 @@ std::filesystem::path write_fixture(const std::filesystem::path& dir, int n, int
   return path;
 }
 
-void BM_Mix16Sounds(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "morrowgast-bench-audio";
+void mix16(benchmark::State& state, bool ogg) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("morrowgast-bench-audio-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   audio::SoundTable table;
-  for (int i = 0; i < 16; ++i) table.loop(table.load(write_fixture(dir, i, i % 2 ? 1 : 2).string()));
+  for (int i = 0; i < 16; ++i) {
+    auto path = write_fixture(dir, i, i % 2 ? 1 : 2);
+    if (ogg) {
+      const auto encoded = std::filesystem::path(path).replace_extension(".ogg");
+      const std::string command = "oggenc -Q -o '" + encoded.string() + "' '" + path.string() + "'";
+      if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("oggenc failed");
+        return;
+      }
+      path = encoded;
+    }
+    table.loop(table.load(path.string()));
+  }
+  if (table.count() != 16) state.SkipWithError("fixtures did not load");
   std::vector<std::int16_t> out(2 * 1024);
   for (auto _ : state) {
     table.mix(out.data(), 1024);
@@ -50,6 +67,14 @@ void BM_Mix16Sounds(benchmark::State& state) {
   table.stop_all();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_Mix16Sounds)->Unit(benchmark::kMicrosecond);
+
+void BM_Mix16Wav(benchmark::State& state) {
+  mix16(state, false);
+}
+void BM_Mix16Ogg(benchmark::State& state) {
+  mix16(state, true);
+}
+BENCHMARK(BM_Mix16Wav)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mix16Ogg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

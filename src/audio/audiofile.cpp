@@ -32,7 +32,9 @@ std::string ascii_downcase(std::string s) {
   return s;
 }
 
-bool positive(std::optional<SoundId> id) { return id && *id > 0; }
+bool positive(std::optional<SoundId> id) {
+  return id && *id > 0;
+}
 
 }  // namespace
 
@@ -55,9 +57,13 @@ void audiofile_set_appdirectory(std::optional<std::string> dir) {
   appdirectory_override = std::move(dir);
 }
 
-void audiofile_init() { audiofile_native_init(); }
+void audiofile_init() {
+  audiofile_native_init();
+}
 
-SoundId audiofile_load_path(const std::string& path) { return sound_table().load(path); }
+SoundId audiofile_load_path(const std::string& path) {
+  return sound_table().load(path);
+}
 
 std::optional<SoundId> audiofile_load(const std::string& name) {
   const std::string platform = core::system_platform();
@@ -78,7 +84,9 @@ void audiofile_loop(std::optional<SoundId> id) {
   if (positive(id)) sound_table().loop(*id);
 }
 
-void audiofile_forceplay(std::optional<SoundId> id) { audiofile_play(id); }
+void audiofile_forceplay(std::optional<SoundId> id) {
+  audiofile_play(id);
+}
 
 void audiofile_stop(std::optional<SoundId> id) {
   if (id)
@@ -92,11 +100,15 @@ void audiofile_stop_one(std::optional<SoundId> id) {
   sound_table().stop_one(*id);
 }
 
-void audiofile_stop_all() { sound_table().stop_all(); }
+void audiofile_stop_all() {
+  sound_table().stop_all();
+}
 
 void audiofile_start() {}
 
-double audiofile_getvolume() { return audioaux_getvolume(); }
+double audiofile_getvolume() {
+  return audioaux_getvolume();
+}
 
 void audiofile_setvolume(double vol) {
   audioaux_setvolume(vol);

@@ -22,12 +22,17 @@ std::vector<DeviceEntry> filtered(bool (*keep)(const DeviceEntry&)) {
 }
 
 bool named(const std::vector<DeviceEntry>& list, const std::string& name) {
-  return std::any_of(list.begin(), list.end(), [&](const DeviceEntry& e) { return e.name == name; });
+  return std::any_of(list.begin(), list.end(),
+                     [&](const DeviceEntry& e) { return e.name == name; });
 }
 }  // namespace
 
-void pa_idev_set(int i) { pa_selected_input_device = i; }
-void pa_odev_set(int i) { pa_selected_output_device = i; }
+void pa_idev_set(int i) {
+  pa_selected_input_device = i;
+}
+void pa_odev_set(int i) {
+  pa_selected_output_device = i;
+}
 
 void pa_ochannel_set(int left, int right) {
   output_channel_map.fill(-1);
@@ -41,10 +46,18 @@ void pa_ichannel_set(int first, int second) {
   input_channel_pair_set = true;
 }
 
-const std::array<int, 16>& pa_output_channel_map() { return output_channel_map; }
-bool pa_output_channel_map_set_p() { return output_channel_map_set; }
-std::array<int, 2> pa_input_channel_pair() { return input_channel_pair; }
-bool pa_input_channel_pair_set_p() { return input_channel_pair_set; }
+const std::array<int, 16>& pa_output_channel_map() {
+  return output_channel_map;
+}
+bool pa_output_channel_map_set_p() {
+  return output_channel_map_set;
+}
+std::array<int, 2> pa_input_channel_pair() {
+  return input_channel_pair;
+}
+bool pa_input_channel_pair_set_p() {
+  return input_channel_pair_set;
+}
 
 std::vector<DeviceEntry> pa_devlist() {
   std::vector<DeviceEntry> list;
@@ -65,8 +78,14 @@ std::vector<DeviceEntry> pa_devlist_inputs() {
   return filtered([](const DeviceEntry& e) { return e.max_inputs > 0; });
 }
 
-bool pa_dev_exists_p(const std::string& name) { return named(pa_devlist(), name); }
-bool pa_odev_exists_p(const std::string& name) { return named(pa_devlist_outputs(), name); }
-bool pa_idev_exists_p(const std::string& name) { return named(pa_devlist_inputs(), name); }
+bool pa_dev_exists_p(const std::string& name) {
+  return named(pa_devlist(), name);
+}
+bool pa_odev_exists_p(const std::string& name) {
+  return named(pa_devlist_outputs(), name);
+}
+bool pa_idev_exists_p(const std::string& name) {
+  return named(pa_devlist_inputs(), name);
+}
 
 }  // namespace audio

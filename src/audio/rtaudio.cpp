@@ -17,7 +17,9 @@ void rtaudio_register(RtInitHook init, RtInputHook input, RtOutputHook output, R
   hooks = RtHooks{init, input, output, close};
 }
 
-const RtHooks& rtaudio_hooks() { return hooks; }
+const RtHooks& rtaudio_hooks() {
+  return hooks;
+}
 
 void rtaudio_set_gain(float) {}
 

@@ -39,7 +39,9 @@ std::mutex vorbis_mutex;
 std::uint32_t le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+  return std::uint16_t(p[0] | (p[1] << 8));
+}
 
 // Opens a WAV file and finds its "fmt " and "data" chunks by walking the RIFF chunks.
 // Only 44,100 Hz 16-bit files are accepted; the format tag is not examined.  Data that a
@@ -64,8 +66,7 @@ bool open_wav(SoundSlot& s) {
   int bits = 0;
   for (;;) {
     unsigned char head[8];
-    if (pos + 8 > file_size || std::fseek(f, pos, SEEK_SET) != 0 ||
-        std::fread(head, 1, 8, f) != 8)
+    if (pos + 8 > file_size || std::fseek(f, pos, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
       return fail();
     const std::uint32_t size = le32(head + 4);
     if (std::memcmp(head, "fmt ", 4) == 0) {
@@ -119,8 +120,7 @@ bool open_slot(SoundSlot& s) {
     if (s.vorbis) {
       std::lock_guard guard(vorbis_mutex);
       stb_vorbis_seek(s.vorbis, 0);
-    }
-    else if (!open_vorbis(s))
+    } else if (!open_vorbis(s))
       return false;
   }
   s.fill = 0;
@@ -159,8 +159,8 @@ int read_block(SoundSlot& s) {
   }
   if (s.vorbis && s.channels > 0) {
     std::lock_guard guard(vorbis_mutex);
-    const int frames = stb_vorbis_get_samples_short_interleaved(s.vorbis, s.channels,
-                                                                s.buffer.data(), kSlotBufferSamples);
+    const int frames = stb_vorbis_get_samples_short_interleaved(
+        s.vorbis, s.channels, s.buffer.data(), kSlotBufferSamples);
     return frames * s.channels;
   }
   return 0;
@@ -230,8 +230,12 @@ void SoundTable::start(SoundId id, PlayState how) {
   }
 }
 
-void SoundTable::play(SoundId id) { start(id, playing_once); }
-void SoundTable::loop(SoundId id) { start(id, looping); }
+void SoundTable::play(SoundId id) {
+  start(id, playing_once);
+}
+void SoundTable::loop(SoundId id) {
+  start(id, looping);
+}
 
 void SoundTable::stop_one(SoundId id) {
   if (valid(id)) slots_[id - 1]->state.store(stopped);
@@ -260,8 +264,7 @@ void SoundTable::mix(std::int16_t* out, std::size_t frames) {
         if (!refill(s)) break;
         continue;
       }
-      const std::size_t n =
-          std::min<std::size_t>((s.fill - s.position) / step, frames - done);
+      const std::size_t n = std::min<std::size_t>((s.fill - s.position) / step, frames - done);
       std::int16_t* o = out + 2 * done;
       const std::int16_t* b = s.buffer.data() + s.position;
       if (step == 2) {

@@ -103,7 +103,9 @@ int audiofile_native_init() {
   return 0;
 }
 
-int audiofile_stream_device() { return output_device; }
+int audiofile_stream_device() {
+  return output_device;
+}
 
 void audio_terminate() {
   if (output_stream) {
@@ -186,8 +188,8 @@ void rtaudio_start(int rate, double) {
     out_params.suggestedLatency = out_info->defaultLowOutputLatency;
 
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &in_params, &out_params, duplex_rate, 64, paClipOff,
-                      duplex_callback, nullptr) != paNoError) {
+    if (Pa_OpenStream(&stream, &in_params, &out_params, duplex_rate, 64, paClipOff, duplex_callback,
+                      nullptr) != paNoError) {
       terminate_portaudio();
       return;
     }

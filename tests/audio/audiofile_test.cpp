@@ -25,7 +25,9 @@ class AudiofileTest : public ::testing::Test {
     audio::audiofile_stop_all();
     audio::audiofile_set_appdirectory(std::nullopt);
   }
-  std::filesystem::path sound(const std::string& file) const { return dir.path() / "sounds" / file; }
+  std::filesystem::path sound(const std::string& file) const {
+    return dir.path() / "sounds" / file;
+  }
   testing_support::TempDir dir;
 };
 
@@ -65,7 +67,8 @@ TEST_F(AudiofileTest, BadFileLogsSameLine) {
   audio_test::write_wav(sound("slow.wav"), audio_test::ramp(10), {.rate = 22050});
   testing_support::LogCapture log;
   EXPECT_EQ(audio::audiofile_load("slow"), std::nullopt);
-  EXPECT_TRUE(log.contains("SYSTEM", "audiofile: file " + sound("slow.wav").string() + " not found"));
+  EXPECT_TRUE(
+      log.contains("SYSTEM", "audiofile: file " + sound("slow.wav").string() + " not found"));
 }
 
 TEST_F(AudiofileTest, EachLoadIsNewSlot) {
@@ -82,7 +85,8 @@ TEST_F(AudiofileTest, PlayLoopStopTakeOnlyIds) {
   const auto a = audio::audiofile_load("a");
   const auto b = audio::audiofile_load("a");
   ASSERT_TRUE(a && b);
-  for (std::optional<int> none : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{-1}}) {
+  for (std::optional<int> none :
+       {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{-1}}) {
     audio::audiofile_play(none);
     audio::audiofile_loop(none);
     audio::audiofile_forceplay(none);

@@ -17,7 +17,8 @@ void put32(std::ofstream& out, std::uint32_t v) {
 void list_chunk(std::ofstream& out, int size) {
   out.write("LIST", 4);
   put32(out, static_cast<std::uint32_t>(size));
-  out.write(std::string(static_cast<std::size_t>(size + (size & 1)), 'x').data(), size + (size & 1));
+  out.write(std::string(static_cast<std::size_t>(size + (size & 1)), 'x').data(),
+            size + (size & 1));
 }
 }  // namespace
 

@@ -33,7 +33,9 @@ void count_init(int rate) {
   ++init_calls;
   init_rate = rate;
 }
-void count_close() { ++close_calls; }
+void count_close() {
+  ++close_calls;
+}
 
 class RtaudioTest : public ::testing::Test {
  protected:
@@ -53,8 +55,12 @@ TEST_F(RtaudioTest, ScalesInputAndClampsOutput) {
     std::int32_t expected;
   };
   const Row rows[] = {
-      {"half", 0.5f, 1073741823},   {"full", 1.0f, 2147483647},   {"negative", -0.25f, -536870911},
-      {"above", 2.0f, 2147483647},  {"below", -7.5f, -2147483647}, {"nan", std::nanf(""), 0},
+      {"half", 0.5f, 1073741823},
+      {"full", 1.0f, 2147483647},
+      {"negative", -0.25f, -536870911},
+      {"above", 2.0f, 2147483647},
+      {"below", -7.5f, -2147483647},
+      {"nan", std::nanf(""), 0},
       {"infinite", std::numeric_limits<float>::infinity(), 2147483647},
   };
   for (const Row& row : rows) {
@@ -78,7 +84,8 @@ TEST_F(RtaudioTest, MonoTakesEverySampleStereoEverySecond) {
   audio::rtaudio_process(in, out, 4, true);
   std::vector<float> expected{0.5f, 0.25f, 0.5f, -0.5f, 0.25f, 7 / 2147483647.0f};
   ASSERT_EQ(seen_inputs.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(seen_inputs[i], expected[i]) << i;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_FLOAT_EQ(seen_inputs[i], expected[i]) << i;
 }
 
 TEST_F(RtaudioTest, SilentWithoutHooks) {
@@ -116,7 +123,8 @@ TEST_F(RtaudioTest, DuplexStreamOnFileDeviceSeesInputAndReachesCapture) {
     ASSERT_GE(seen_inputs.size(), 8u);
     // The recording side starts with the file's first frames.
     for (int f = 0; f < 8; ++f)
-      EXPECT_FLOAT_EQ(seen_inputs[static_cast<std::size_t>(f)], 1000.0f * (f + 1) / 2147483647.0f) << f;
+      EXPECT_FLOAT_EQ(seen_inputs[static_cast<std::size_t>(f)], 1000.0f * (f + 1) / 2147483647.0f)
+          << f;
   }
   const auto capture = alsa.captured<std::int32_t>();
   std::size_t hook_frames = 0;

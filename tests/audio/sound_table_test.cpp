@@ -45,7 +45,8 @@ TEST_F(SoundTableTest, MonoDuplicatesAndStereoInterleaves) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto id = table.load(wav(std::string(row.name) + ".wav", row.samples, {.channels = row.channels}));
+    const auto id =
+        table.load(wav(std::string(row.name) + ".wav", row.samples, {.channels = row.channels}));
     ASSERT_GT(id, 0);
     table.play(id);
     EXPECT_EQ(mix(table, 4), row.expected);
@@ -107,7 +108,8 @@ TEST_F(SoundTableTest, LastCharacterOfPathChoosesReader) {
     const char* file;
     bool loads;
   };
-  const Row rows[] = {{"tone.ogg", true}, {"tone-as.wav", false}, {"wave.wav", true}, {"wave-as.ogg", false}};
+  const Row rows[] = {
+      {"tone.ogg", true}, {"tone-as.wav", false}, {"wave.wav", true}, {"wave-as.ogg", false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     EXPECT_EQ(table.load((dir.path() / row.file).string()) > 0, row.loads);
@@ -214,10 +216,18 @@ TEST_F(SoundTableTest, LoadsAndPlaysWhileMixerRuns) {
     ASSERT_EQ(id, i + 1);
     const int other = 1 + static_cast<int>(random() % static_cast<unsigned>(id));
     switch (random() % 4) {
-      case 0: table.play(other); break;
-      case 1: table.loop(other); break;
-      case 2: table.stop_one(other); break;
-      default: table.play(id); break;
+      case 0:
+        table.play(other);
+        break;
+      case 1:
+        table.loop(other);
+        break;
+      case 2:
+        table.stop_one(other);
+        break;
+      default:
+        table.play(id);
+        break;
     }
   }
   table.stop_all();

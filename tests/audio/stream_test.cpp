@@ -22,7 +22,8 @@ using Samples = std::vector<std::int16_t>;
 // Tears the stream down before the harness (declared first, destroyed last) goes away.
 class StreamTest : public ::testing::Test {
  protected:
-  explicit StreamTest(testing_support::AlsaHarness::Options options = {}) : alsa(std::move(options)) {}
+  explicit StreamTest(testing_support::AlsaHarness::Options options = {})
+      : alsa(std::move(options)) {}
   void SetUp() override {
     std::filesystem::create_directory(alsa.dir() / "sounds");
     audio::audiofile_set_appdirectory(alsa.dir().string());
@@ -80,7 +81,8 @@ TEST_F(StreamTest, MissingSoundLogsAndStaysSilent) {
   const auto id = audio::audiofile_load("absent");
   EXPECT_EQ(id, std::nullopt);
   EXPECT_TRUE(log.contains(
-      "SYSTEM", "audiofile: file " + (alsa.dir() / "sounds" / "absent.ogg").string() + " not found"));
+      "SYSTEM",
+      "audiofile: file " + (alsa.dir() / "sounds" / "absent.ogg").string() + " not found"));
   audio::audiofile_play(id);
   ASSERT_TRUE(alsa.wait_for_bytes(16 * 1024, 5s));
   EXPECT_EQ(first_sound(alsa.captured<std::int16_t>()), std::string::npos);
@@ -121,7 +123,8 @@ TEST_F(StreamTest, DeviceListShowsConfiguredPcms) {
     EXPECT_EQ(all[i].index, static_cast<int>(i));
     names.push_back(all[i].name);
   }
-  EXPECT_THAT(names, testing::UnorderedElementsAre("default", "morrowgast_sink", "morrowgast_source"));
+  EXPECT_THAT(names,
+              testing::UnorderedElementsAre("default", "morrowgast_sink", "morrowgast_source"));
   for (const char* name : {"default", "morrowgast_sink"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(audio::pa_dev_exists_p(name));

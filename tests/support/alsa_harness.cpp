@@ -93,6 +93,10 @@ AlsaHarness::AlsaHarness(Options options) : options_(std::move(options)) {
   }
   setenv("ALSA_CONFIG_PATH", config_path.c_str(), 1);
   // PortAudio also tries JACK; never let that start a server.
+  if (const char* old = getenv("JACK_NO_START_SERVER")) {
+    had_jack_ = true;
+    saved_jack_ = old;
+  }
   setenv("JACK_NO_START_SERVER", "1", 1);
 }
 
@@ -101,6 +105,10 @@ AlsaHarness::~AlsaHarness() {
     setenv("ALSA_CONFIG_PATH", saved_config_path_.c_str(), 1);
   else
     unsetenv("ALSA_CONFIG_PATH");
+  if (had_jack_)
+    setenv("JACK_NO_START_SERVER", saved_jack_.c_str(), 1);
+  else
+    unsetenv("JACK_NO_START_SERVER");
   reader_->stop = true;
   reader_->thread.join();
   close(reader_->fifo);

@@ -61,8 +61,8 @@ class AlsaHarness {
 
   TempDir dir_;
   Options options_;
-  std::string saved_config_path_;
-  bool had_config_path_ = false;
+  std::string saved_config_path_, saved_jack_;
+  bool had_config_path_ = false, had_jack_ = false;
   Reader* reader_ = nullptr;
 };
 

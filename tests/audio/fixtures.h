@@ -14,6 +14,7 @@ struct WavSpec {
   int rate = 44100;
   int bits = 16;
   bool extra_chunks = false;  // LIST chunks before "fmt ", between it and "data", and after
+  bool open_ended = false;    // data size 0xFFFFFFFF, as a WAV written while streaming
 };
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,

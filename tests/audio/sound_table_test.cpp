@@ -85,16 +85,21 @@ TEST_F(SoundTableTest, RefusedFilesLeaveNoSlot) {
 }
 
 TEST_F(SoundTableTest, WavChunksAreWalked) {
-  const Samples data = ramp(5);
-  const auto plain = table.load(wav("plain.wav", data));
-  const auto chunky = table.load(wav("chunky.wav", data, {.extra_chunks = true}));
-  ASSERT_GT(plain, 0);
-  ASSERT_GT(chunky, 0);
-  const Samples expected{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0};
-  for (auto id : {plain, chunky}) {
-    SCOPED_TRACE(id);
+  struct Row {
+    const char* what;
+    WavSpec spec;
+  };
+  const Row rows[] = {
+      {"plain 44-byte header", {}},
+      {"chunks around fmt and data", {.extra_chunks = true}},
+      {"data size past the end of the file", {.open_ended = true}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto id = table.load(wav(std::string(row.what) + ".wav", ramp(5), row.spec));
+    ASSERT_GT(id, 0);
     table.play(id);
-    EXPECT_EQ(mix(table, 6), expected);
+    EXPECT_EQ(mix(table, 6), (Samples{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0}));
   }
 }
 

@@ -23,38 +23,38 @@ void list_chunk(std::ofstream& out, int size) {
 }  // namespace
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-               WavSpec spec) {
-  const int bytes_per_sample = spec.bits / 8;
+               WavFormat format) {
+  const int bytes_per_sample = format.bits / 8;
   const auto data_size = static_cast<std::uint32_t>(samples.size() * bytes_per_sample);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write("RIFF", 4);
-  put32(out, 36 + data_size + (spec.extra_chunks ? 3 * 20 : 0));
+  put32(out, 36 + data_size + (format.extra_chunks ? 3 * 20 : 0));
   out.write("WAVE", 4);
-  if (spec.extra_chunks) list_chunk(out, 11);  // odd size: padded to even
+  if (format.extra_chunks) list_chunk(out, 11);  // odd size: padded to even
   out.write("fmt ", 4);
   put32(out, 16);
   put16(out, 1);
-  put16(out, static_cast<std::uint16_t>(spec.channels));
-  put32(out, static_cast<std::uint32_t>(spec.rate));
-  put32(out, static_cast<std::uint32_t>(spec.rate * spec.channels * bytes_per_sample));
-  put16(out, static_cast<std::uint16_t>(spec.channels * bytes_per_sample));
-  put16(out, static_cast<std::uint16_t>(spec.bits));
-  if (spec.extra_chunks) list_chunk(out, 12);
+  put16(out, static_cast<std::uint16_t>(format.channels));
+  put32(out, static_cast<std::uint32_t>(format.rate));
+  put32(out, static_cast<std::uint32_t>(format.rate * format.channels * bytes_per_sample));
+  put16(out, static_cast<std::uint16_t>(format.channels * bytes_per_sample));
+  put16(out, static_cast<std::uint16_t>(format.bits));
+  if (format.extra_chunks) list_chunk(out, 12);
   out.write("data", 4);
-  put32(out, spec.open_ended ? 0xFFFFFFFFu : data_size);
+  put32(out, format.open_ended ? 0xFFFFFFFFu : data_size);
   for (std::int16_t s : samples) {
     if (bytes_per_sample == 1)
       out.put(static_cast<char>(s));
     else
       put16(out, static_cast<std::uint16_t>(s));
   }
-  if (spec.extra_chunks) list_chunk(out, 12);
+  if (format.extra_chunks) list_chunk(out, 12);
 }
 
 bool write_ogg(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-               WavSpec spec) {
+               WavFormat format) {
   const auto wav = std::filesystem::path(path).replace_extension(".source.wav");
-  write_wav(wav, samples, spec);
+  write_wav(wav, samples, format);
   const std::string command = "oggenc -Q -o '" + path.string() + "' '" + wav.string() + "'";
   const bool ok = std::system(command.c_str()) == 0;
   std::filesystem::remove(wav);

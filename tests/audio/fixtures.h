@@ -9,7 +9,7 @@
 
 namespace audio_test {
 
-struct WavSpec {
+struct WavFormat {
   int channels = 1;
   int rate = 44100;
   int bits = 16;
@@ -18,11 +18,11 @@ struct WavSpec {
 };
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-               WavSpec spec = {});
+               WavFormat format = {});
 
 // Encodes a WAV file to Ogg Vorbis; false when oggenc failed.
 bool write_ogg(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,
-               WavSpec spec = {});
+               WavFormat format = {});
 
 // 1, 2, 3, … n: every sample distinct and none silent.
 std::vector<std::int16_t> ramp(int n, int start = 1);

@@ -16,16 +16,16 @@ namespace {
 using audio::SoundTable;
 using audio_test::mix;
 using audio_test::ramp;
-using audio_test::WavSpec;
+using audio_test::WavFormat;
 using audio_test::write_ogg;
 using audio_test::write_wav;
 using Samples = std::vector<std::int16_t>;
 
 class SoundTableTest : public ::testing::Test {
  protected:
-  std::string wav(const std::string& name, const Samples& samples, WavSpec spec = {}) {
+  std::string wav(const std::string& name, const Samples& samples, WavFormat format = {}) {
     const auto path = dir.path() / name;
-    write_wav(path, samples, spec);
+    write_wav(path, samples, format);
     return path.string();
   }
   testing_support::TempDir dir;
@@ -87,7 +87,7 @@ TEST_F(SoundTableTest, RefusedFilesLeaveNoSlot) {
 TEST_F(SoundTableTest, WavChunksAreWalked) {
   struct Row {
     const char* what;
-    WavSpec spec;
+    WavFormat format;
   };
   const Row rows[] = {
       {"plain 44-byte header", {}},
@@ -96,7 +96,7 @@ TEST_F(SoundTableTest, WavChunksAreWalked) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const auto id = table.load(wav(std::string(row.what) + ".wav", ramp(5), row.spec));
+    const auto id = table.load(wav(std::string(row.what) + ".wav", ramp(5), row.format));
     ASSERT_GT(id, 0);
     table.play(id);
     EXPECT_EQ(mix(table, 6), (Samples{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 0, 0}));

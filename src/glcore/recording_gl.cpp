@@ -215,20 +215,23 @@ void RecordingGl::tex_image_2d(int32_t target, int32_t level, int32_t internal_f
                                int32_t type, const void* pixels) {
   record("glTexImage2D", {double(target), double(level), double(internal_format),
                           double(width), double(height), double(border), double(format),
-                          double(type)});
+                          double(type)},
+         pixels);
   upload(bound_, false, width, height, format, pixels);
 }
 void RecordingGl::tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffset,
                                    int32_t yoffset, int32_t width, int32_t height,
                                    int32_t format, int32_t type, const void* pixels) {
   record("glTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset),
-                             double(width), double(height), double(format), double(type)});
+                             double(width), double(height), double(format), double(type)},
+         pixels);
   upload(bound_, true, width, height, format, pixels);
 }
 void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t height,
                               int32_t format, int32_t type, void* pixels) {
-  record("glReadPixels", {double(x), double(y), double(width), double(height), double(format),
-                          double(type)});
+  record("glReadPixels",
+         {double(x), double(y), double(width), double(height), double(format), double(type)},
+         pixels);
   const size_t row = 3 * static_cast<size_t>(width);
   const size_t stride = (row + 3) & ~size_t{3};
   auto* out = static_cast<uint8_t*>(pixels);

@@ -21,29 +21,48 @@ struct GlContext::Impl {
   GLXContext context = nullptr;
 };
 
+namespace {
+
+// One connection for the whole test process, never closed: closing it unloads Mesa's
+// driver, and opening one per test soon runs into connection trouble under Xvfb.
+Display* shared_display(std::string& reason) {
+  static Display* display = nullptr;
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+      failure = "DISPLAY is not set";
+    } else if (!(display = XOpenDisplay(name))) {
+      failure = std::string("cannot open display ") + name;
+    } else {
+      int error_base = 0, event_base = 0;
+      if (!glXQueryExtension(display, &error_base, &event_base)) {
+        failure = "the display has no GLX";
+        display = nullptr;
+      }
+    }
+  }
+  reason = failure;
+  return display;
+}
+
+}  // namespace
+
 GlContext::GlContext(int width, int height) : width_(width), height_(height) {
-  const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) {
-    reason_ = "DISPLAY is not set";
-    return;
-  }
+  Display* display = shared_display(reason_);
+  if (!display) return;
   impl_ = new Impl;
-  impl_->display = XOpenDisplay(name);
-  if (!impl_->display) {
-    reason_ = std::string("cannot open display ") + name;
-    return;
-  }
-  int error_base = 0, event_base = 0;
-  if (!glXQueryExtension(impl_->display, &error_base, &event_base)) {
-    reason_ = "the display has no GLX";
-    return;
-  }
+  impl_->display = display;
+  // Double-buffered, so drawing stays in the back buffer in client memory and read-back
+  // never goes through the X server.
   const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                             GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                            GLX_ALPHA_SIZE, 8, GLX_DOUBLEBUFFER, False, None};
+                            GLX_DOUBLEBUFFER, True, None};
   int count = 0;
   GLXFBConfig* configs =
-      glXChooseFBConfig(impl_->display, DefaultScreen(impl_->display), attributes, &count);
+      glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
   if (!configs || count == 0) {
     reason_ = "no GLX frame-buffer configuration with a pbuffer";
     if (configs) XFree(configs);
@@ -51,12 +70,11 @@ GlContext::GlContext(int width, int height) : width_(width), height_(height) {
   }
   const int pbuffer_attributes[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height,
                                     None};
-  impl_->pbuffer = glXCreatePbuffer(impl_->display, configs[0], pbuffer_attributes);
-  impl_->context =
-      glXCreateNewContext(impl_->display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+  impl_->pbuffer = glXCreatePbuffer(display, configs[0], pbuffer_attributes);
+  impl_->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
   XFree(configs);
   if (!impl_->pbuffer || !impl_->context ||
-      !glXMakeContextCurrent(impl_->display, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
+      !glXMakeContextCurrent(display, impl_->pbuffer, impl_->pbuffer, impl_->context)) {
     reason_ = "cannot make a GLX context current";
     return;
   }
@@ -66,12 +84,9 @@ GlContext::GlContext(int width, int height) : width_(width), height_(height) {
 
 GlContext::~GlContext() {
   if (!impl_) return;
-  if (impl_->display) {
-    glXMakeContextCurrent(impl_->display, None, None, nullptr);
-    if (impl_->context) glXDestroyContext(impl_->display, impl_->context);
-    if (impl_->pbuffer) glXDestroyPbuffer(impl_->display, impl_->pbuffer);
-    XCloseDisplay(impl_->display);
-  }
+  glXMakeContextCurrent(impl_->display, None, None, nullptr);
+  if (impl_->context) glXDestroyContext(impl_->display, impl_->context);
+  if (impl_->pbuffer) glXDestroyPbuffer(impl_->display, impl_->pbuffer);
   delete impl_;
 }
 

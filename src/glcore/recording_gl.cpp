@@ -156,21 +156,26 @@ void RecordingGl::upload(uint32_t texture, bool sub, int32_t width, int32_t heig
 
 void RecordingGl::ortho(double l, double r, double b, double t, double n, double f) {
   record("glOrtho", {l, r, b, t, n, f});
+  if (forward) forward->ortho(l, r, b, t, n, f);
 }
 void RecordingGl::frustum(double l, double r, double b, double t, double n, double f) {
   record("glFrustum", {l, r, b, t, n, f});
+  if (forward) forward->frustum(l, r, b, t, n, f);
 }
 void RecordingGl::color4f(float r, float g, float b, float a) {
   record("glColor4f", {r, g, b, a});
+  if (forward) forward->color4f(r, g, b, a);
 }
 void RecordingGl::translatef(float x, float y, float z) {
   record("glTranslatef", {x, y, z});
+  if (forward) forward->translatef(x, y, z);
   Affine& m = stack_.back();
   m.e += m.a * x + m.c * y;
   m.f += m.b * x + m.d * y;
 }
 void RecordingGl::scalef(float x, float y, float z) {
   record("glScalef", {x, y, z});
+  if (forward) forward->scalef(x, y, z);
   Affine& m = stack_.back();
   m.a *= x;
   m.b *= x;
@@ -179,6 +184,7 @@ void RecordingGl::scalef(float x, float y, float z) {
 }
 void RecordingGl::rotatef(float angle, float x, float y, float z) {
   record("glRotatef", {angle, x, y, z});
+  if (forward) forward->rotatef(angle, x, y, z);
   if (x != 0 || y != 0 || z == 0) return;  // only turns about z are tracked
   const double rad = static_cast<double>(angle) * M_PI / 180.0 * (z > 0 ? 1 : -1);
   const double cs = std::cos(rad), sn = std::sin(rad);
@@ -191,24 +197,29 @@ void RecordingGl::rotatef(float angle, float x, float y, float z) {
 }
 void RecordingGl::vertex_pointer(int32_t size, int32_t type, int32_t stride, const void* data) {
   record("glVertexPointer", {double(size), double(type), double(stride)}, data);
+  if (forward) forward->vertex_pointer(size, type, stride, data);
   vertex_size_ = size;
   vertex_ptr_ = data;
 }
 void RecordingGl::color_pointer(int32_t size, int32_t type, int32_t stride, const void* data) {
   record("glColorPointer", {double(size), double(type), double(stride)}, data);
+  if (forward) forward->color_pointer(size, type, stride, data);
   color_ptr_ = data;
 }
 void RecordingGl::tex_coord_pointer(int32_t size, int32_t type, int32_t stride,
                                     const void* data) {
   record("glTexCoordPointer", {double(size), double(type), double(stride)}, data);
+  if (forward) forward->tex_coord_pointer(size, type, stride, data);
   tex_ptr_ = data;
 }
 void RecordingGl::gen_textures(int32_t n, uint32_t* names) {
   record("glGenTextures", {double(n)});
+  if (forward) return forward->gen_textures(n, names);
   for (int32_t i = 0; i < n; ++i) names[i] = fail_generate ? 0 : next_name++;
 }
 void RecordingGl::delete_textures(uint32_t n, const uint32_t* names) {
   record("glDeleteTextures", {double(n), n > 0 ? double(names[0]) : 0.0});
+  if (forward) forward->delete_textures(n, names);
 }
 void RecordingGl::tex_image_2d(int32_t target, int32_t level, int32_t internal_format,
                                int32_t width, int32_t height, int32_t border, int32_t format,
@@ -217,6 +228,7 @@ void RecordingGl::tex_image_2d(int32_t target, int32_t level, int32_t internal_f
                           double(width), double(height), double(border), double(format),
                           double(type)},
          pixels);
+  if (forward) forward->tex_image_2d(target, level, internal_format, width, height, border, format, type, pixels);
   upload(bound_, false, width, height, format, pixels);
 }
 void RecordingGl::tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffset,
@@ -225,6 +237,7 @@ void RecordingGl::tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffse
   record("glTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset),
                              double(width), double(height), double(format), double(type)},
          pixels);
+  if (forward) forward->tex_sub_image_2d(target, level, xoffset, yoffset, width, height, format, type, pixels);
   upload(bound_, true, width, height, format, pixels);
 }
 void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t height,
@@ -232,6 +245,7 @@ void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t heigh
   record("glReadPixels",
          {double(x), double(y), double(width), double(height), double(format), double(type)},
          pixels);
+  if (forward) return forward->read_pixels(x, y, width, height, format, type, pixels);
   const size_t row = 3 * static_cast<size_t>(width);
   const size_t stride = (row + 3) & ~size_t{3};
   auto* out = static_cast<uint8_t*>(pixels);
@@ -244,38 +258,52 @@ void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t heigh
 }
 void RecordingGl::load_identity() {
   record("glLoadIdentity", {});
+  if (forward) forward->load_identity();
   stack_.back() = Affine{};
 }
-void RecordingGl::clear(int32_t mask) { record("glClear", {double(mask)}); }
+void RecordingGl::clear(int32_t mask) {
+  record("glClear", {double(mask)});
+  if (forward) forward->clear(mask);
+}
 void RecordingGl::clear_color(float r, float g, float b, float a) {
   record("glClearColor", {r, g, b, a});
+  if (forward) forward->clear_color(r, g, b, a);
 }
-void RecordingGl::matrix_mode(int32_t mode) { record("glMatrixMode", {double(mode)}); }
+void RecordingGl::matrix_mode(int32_t mode) { record("glMatrixMode", {double(mode)});
+  if (forward) forward->matrix_mode(mode); }
 void RecordingGl::push_matrix() {
   record("glPushMatrix", {});
+  if (forward) forward->push_matrix();
   ++matrix_depth;
   stack_.push_back(stack_.back());
 }
 void RecordingGl::pop_matrix() {
   record("glPopMatrix", {});
+  if (forward) forward->pop_matrix();
   --matrix_depth;
   if (stack_.size() > 1) stack_.pop_back();
 }
 void RecordingGl::enable(int32_t cap) {
   record("glEnable", {double(cap)});
+  if (forward) forward->enable(cap);
   if (cap == GL_TEXTURE_2D) texturing_ = true;
 }
 void RecordingGl::disable(int32_t cap) {
   record("glDisable", {double(cap)});
+  if (forward) forward->disable(cap);
   if (cap == GL_TEXTURE_2D) texturing_ = false;
 }
-void RecordingGl::blend_func(int32_t s, int32_t d) { record("glBlendFunc", {double(s), double(d)}); }
-void RecordingGl::enable_client_state(int32_t a) { record("glEnableClientState", {double(a)}); }
+void RecordingGl::blend_func(int32_t s, int32_t d) { record("glBlendFunc", {double(s), double(d)});
+  if (forward) forward->blend_func(s, d); }
+void RecordingGl::enable_client_state(int32_t a) { record("glEnableClientState", {double(a)});
+  if (forward) forward->enable_client_state(a); }
 void RecordingGl::disable_client_state(int32_t a) {
   record("glDisableClientState", {double(a)});
+  if (forward) forward->disable_client_state(a);
 }
 void RecordingGl::draw_arrays(int32_t mode, int32_t first, int32_t count) {
   record("glDrawArrays", {double(mode), double(first), double(count)});
+  if (forward) forward->draw_arrays(mode, first, count);
   if (!recording) return;
   RecordedDraw d{mode, texturing_, bound_, {}};
   const auto* pos = static_cast<const float*>(vertex_ptr_);
@@ -296,13 +324,18 @@ void RecordingGl::draw_arrays(int32_t mode, int32_t first, int32_t count) {
 }
 void RecordingGl::bind_texture(uint32_t target, uint32_t texture) {
   record("glBindTexture", {double(target), double(texture)});
+  if (forward) forward->bind_texture(target, texture);
   bound_ = texture;
 }
 void RecordingGl::tex_parameteri(int32_t target, int32_t pname, int32_t param) {
   record("glTexParameteri", {double(target), double(pname), double(param)});
+  if (forward) forward->tex_parameteri(target, pname, param);
 }
-void RecordingGl::line_width(float width) { record("glLineWidth", {width}); }
-void RecordingGl::depth_mask(uint8_t flag) { record("glDepthMask", {double(flag)}); }
-void RecordingGl::cull_face(int32_t mode) { record("glCullFace", {double(mode)}); }
+void RecordingGl::line_width(float width) { record("glLineWidth", {width});
+  if (forward) forward->line_width(width); }
+void RecordingGl::depth_mask(uint8_t flag) { record("glDepthMask", {double(flag)});
+  if (forward) forward->depth_mask(flag); }
+void RecordingGl::cull_face(int32_t mode) { record("glCullFace", {double(mode)});
+  if (forward) forward->cull_face(mode); }
 
 }  // namespace glcore

@@ -4,6 +4,8 @@
 // through the tracked model-view matrix) and every pixel upload.  For tests and
 // benchmarks; install it with set_gl_backend.  Not thread-safe, like the GL core.
 // With recording off it only counts calls and uploaded bytes and allocates nothing.
+// Given a backend to forward to, it passes every call on after noting it (texture names
+// and read-back pixels then come from that backend).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -43,6 +45,7 @@ struct RecordedUpload {
 class RecordingGl final : public GlBackend {
  public:
   bool recording = true;
+  GlBackend* forward = nullptr;
   uint32_t next_name = 1;     // glGenTextures hands out rising names from here
   bool fail_generate = false;  // glGenTextures then writes 0
 

@@ -38,19 +38,18 @@ void glCoreClipPop();
 // when given, go to top-left, top-right, bottom-left, bottom-right and each becomes the
 // current colour in turn; only the first four count, and with fewer than four the
 // corners without one take the current colour.  Allocates nothing.
-void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1,
-                       double y1, double x2, double y2, double r,
-                       std::span<const uint32_t> colours = {});
-void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::span<const uint32_t> colours = {});
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours = {});
 
 // The two paths of glCoreTextureDraw, which picks one by the clip stack.
-void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t,
-                                 double x1, double y1, double x2, double y2, double r,
+void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                                 double y1, double x2, double y2, double r,
                                  std::span<const uint32_t> colours = {});
-void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours = {});
 
 struct PolygonPoint {

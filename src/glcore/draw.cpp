@@ -97,6 +97,18 @@ void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIn
   glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r, colours);
 }
 
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::initializer_list<uint32_t> colours) {
+  glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r,
+                    std::span<const uint32_t>(colours.begin(), colours.size()));
+}
+
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
+                               std::initializer_list<uint32_t> colours) {
+  glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r, colours);
+}
+
 void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t, double x1,
                                  double y1, double x2, double y2, double r,
                                  std::span<const uint32_t> colours) {

@@ -174,6 +174,11 @@ TEST_F(Drawing, CornerColoursGoToTheirCornersAndLastStaysCurrent) {
   }
   EXPECT_EQ((std::array{glCore_red, glCore_green, glCore_blue, glCore_alpha}),
             (std::array{255, 255, 255, 128}));
+
+  // Fewer than four: the remaining corners keep the last colour given.
+  glCoreTextureDraw(0, 0, 10, 10, tex, 0, 0, 1, 1, 0, {0xFF0000FFu});
+  for (const auto& c : gl.draws.back().vertices)
+    EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(Drawing, UnknownTextureLogsAndDrawsNothing) {

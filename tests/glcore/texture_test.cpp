@@ -153,6 +153,7 @@ TEST_F(FakeGlTest, FailedNameGenerationLogsAndRetriesNextBind) {
   EXPECT_TRUE(log.contains("ERROR", "_glCoreTextureInit: failed to generate texture"));
   EXPECT_FALSE(glcore_texture_entry(t)->uploaded);
   EXPECT_TRUE(gl.text_of("glTexImage2D").empty());
+  EXPECT_EQ(gl.text_of("glBindTexture"), Calls{"glBindTexture(GL_TEXTURE_2D, 0)"});
   gl.fail_generate = false;
   _glCoreTextureBind(t);
   EXPECT_EQ(gl.text_of("glTexImage2D").size(), 1u);

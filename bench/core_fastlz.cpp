@@ -124,6 +124,24 @@ void BM_DecodeSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSprites);
 
+// The single reference sprite block, decoded into a buffer of its exact size.
+void BM_DecodeReferenceSprite(benchmark::State& state) {
+  const Bytes block = read_vector("sprite-16x32-rgba.l1.flz");
+  const Bytes expect = read_vector("sprite-16x32-rgba.in");
+  if (block.empty() || expect.empty()) {
+    state.SkipWithError("FastLZ vectors not found (set MORROWGAST_SHARED_DIR)");
+    return;
+  }
+  Bytes out(expect.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(core::fastlz_decompress(block.data(), block.size(), out.data(), out.size()));
+    benchmark::ClobberMemory();
+  }
+  if (out != expect) state.SkipWithError("decoded sprite differs");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(expect.size()));
+}
+BENCHMARK(BM_DecodeReferenceSprite);
+
 void BM_MemcpySprites(benchmark::State& state) {
   const Corpus& c = sprites();
   Bytes out(c.largest);

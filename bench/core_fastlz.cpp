@@ -88,7 +88,8 @@ void BM_DecodePicture(benchmark::State& state, const char* file) {
   }
   Bytes out(expect.size());
   for (auto _ : state) {
-    const std::size_t r = core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
+    const std::size_t r =
+        core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
@@ -114,7 +115,8 @@ void BM_DecodeSprites(benchmark::State& state) {
   Bytes out(c.largest);
   for (auto _ : state) {
     for (const Bytes& block : c.blocks) {
-      const std::size_t r = core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
+      const std::size_t r =
+          core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
       benchmark::DoNotOptimize(r);
       benchmark::ClobberMemory();
     }
@@ -134,7 +136,8 @@ void BM_DecodeReferenceSprite(benchmark::State& state) {
   }
   Bytes out(expect.size());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core::fastlz_decompress(block.data(), block.size(), out.data(), out.size()));
+    benchmark::DoNotOptimize(
+        core::fastlz_decompress(block.data(), block.size(), out.data(), out.size()));
     benchmark::ClobberMemory();
   }
   if (out != expect) state.SkipWithError("decoded sprite differs");

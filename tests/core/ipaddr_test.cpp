@@ -1,10 +1,9 @@
 #include "core/ipaddr.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 using core::Ipv4;
@@ -23,7 +22,7 @@ TEST(IpaddrToString, WritesStandardText) {
       {{0x2001, 0xdb8, 0, 0, 1, 0, 0, 1}, "2001:db8::1:0:0:1"},  // one "::", the first of equals
       {{0x2001, 0xdb8, 0, 1, 0, 0, 0, 0}, "2001:db8:0:1::"},
       {{0x2001, 0xdb8, 0, 1, 1, 1, 1, 1}, "2001:db8:0:1:1:1:1:1"},  // a lone zero stays
-      {{1, 0, 0, 2, 0, 0, 0, 3}, "1:0:0:2::3"},                    // the longer run wins
+      {{1, 0, 0, 2, 0, 0, 0, 3}, "1:0:0:2::3"},                     // the longer run wins
       {{0xFFFF, 0xABCD, 0, 0, 0, 0, 0, 0x0A0B}, "ffff:abcd::a0b"},
   };
   for (const auto& c : cases) {

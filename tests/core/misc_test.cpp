@@ -1,9 +1,8 @@
 #include "core/misc.h"
 
 #include <dirent.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,8 +59,10 @@ class LaunchUrl : public ::testing::Test {
     // not wait for the opener; then it records its program name and argument.
     stub_ = dir_.path() / "opener";
     std::ofstream(stub_) << "#!/bin/sh\n"
-                         << "while [ ! -e '" << (dir_.path() / "go").string() << "' ]; do sleep 0.01; done\n"
-                         << "printf '%s|%s' \"$0\" \"$1\" > '" << (dir_.path() / "out.tmp").string() << "'\n"
+                         << "while [ ! -e '" << (dir_.path() / "go").string()
+                         << "' ]; do sleep 0.01; done\n"
+                         << "printf '%s|%s' \"$0\" \"$1\" > '" << (dir_.path() / "out.tmp").string()
+                         << "'\n"
                          << "mv '" << (dir_.path() / "out.tmp").string() << "' '"
                          << (dir_.path() / "out").string() << "'\n";
     fs::permissions(stub_, fs::perms::owner_all);
@@ -103,9 +104,15 @@ TEST(FunctionExists, KnowsTheDefinedNames) {
     const char* text;
     bool expect;
   };
-  const Case cases[] = {{"launch-url", true}, {"  my-proc  ", true}, {"my-proc extra", true},
-                        {"undefined-thing", false}, {"", false},  {"42", false},
-                        {"\"launch-url\"", false},  {"(launch-url)", false}, {"#t", false}};
+  const Case cases[] = {{"launch-url", true},
+                        {"  my-proc  ", true},
+                        {"my-proc extra", true},
+                        {"undefined-thing", false},
+                        {"", false},
+                        {"42", false},
+                        {"\"launch-url\"", false},
+                        {"(launch-url)", false},
+                        {"#t", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(core::function_exists_p(c.text), c.expect);

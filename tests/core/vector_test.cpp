@@ -17,10 +17,12 @@ TEST(Vector, MapStopsAtTheShortestAndVisitsTheLastFirst) {
                              Ints{1, 2, 3}, Ints{4, 5, 6}, Ints{7, 8}),
             (Ints{11, 18}));
   Ints order;
-  core::vector_map([&](int64_t x) {
-    order.push_back(x);
-    return x;
-  }, Ints{1, 2, 3});
+  core::vector_map(
+      [&](int64_t x) {
+        order.push_back(x);
+        return x;
+      },
+      Ints{1, 2, 3});
   EXPECT_EQ(order, (Ints{3, 2, 1}));
 }
 
@@ -44,7 +46,8 @@ TEST(Vector, FoldsAndAggregates) {
 
 TEST(Vector, RegisteredSelfTestsPass) {
   core::vector_register_selftests();
-  for (const char* group : {"vector-operations", "vector-primitives", "vector-dot", "vector-diff"}) {
+  for (const char* group :
+       {"vector-operations", "vector-primitives", "vector-dot", "vector-diff"}) {
     SCOPED_TRACE(group);
     EXPECT_TRUE(core::unit_test(group));
   }

@@ -33,6 +33,7 @@ struct ImageDescriptor {
   double height = 0;
   TextureIndex texture = 0;
   double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  bool operator==(const ImageDescriptor&) const = default;
 };
 
 // Index -> entry; a deque so that entries and their pixel blocks never move.

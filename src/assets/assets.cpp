@@ -31,8 +31,8 @@ int register_texture(int w, int h, const std::vector<std::uint8_t>& z, bool font
   // empty, which logs and still takes an index.
   std::vector<std::uint8_t> pixels =
       core::u8vector_decompress(z).value_or(std::vector<std::uint8_t>{});
-  if (font) return glcore::glCoreTextureCreate(w, h, pixels, glcore::GL_LINEAR, glcore::GL_REPEAT);
-  return glcore::glCoreTextureCreate(w, h, pixels);
+  if (font) return glcore::glCoreTextureCreate(w, h, std::move(pixels), glcore::GL_LINEAR, glcore::GL_REPEAT);
+  return glcore::glCoreTextureCreate(w, h, std::move(pixels));
 }
 
 FontTable build_table(const generated::FontTableRecord& t, int atlas) {

@@ -16,6 +16,10 @@ TextureEntry* glcore_texture_entry(TextureIndex t) {
 
 TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, int filter,
                                  int wrap) {
+  return glCoreTextureCreate(w, h, std::vector<uint8_t>(data.begin(), data.end()), filter, wrap);
+}
+
+TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data, int filter, int wrap) {
   glcore_log(5, "glCoreTextureCreate");
   const TextureIndex index = glCore_tidx;
   const int64_t n = static_cast<int64_t>(data.size());
@@ -34,7 +38,7 @@ TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, in
   }
   entry.width = w;
   entry.height = h;
-  entry.pixels.assign(data.begin(), data.end());
+  entry.pixels = std::move(data);
   entry.filter = filter;
   entry.wrap = wrap;
   glCore_textures.push_back(std::move(entry));

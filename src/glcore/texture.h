@@ -47,6 +47,9 @@ extern int64_t glCore_curtexture;
 // "glCoreTextureCreate: Invalid data range" and still uses up an index.
 TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data,
                                  int filter = GL_LINEAR, int wrap = GL_CLAMP);
+// The same, taking over a block the caller no longer needs instead of copying it.
+TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data,
+                                 int filter = GL_LINEAR, int wrap = GL_CLAMP);
 
 std::optional<int> glCoreTextureWidth(TextureIndex t);
 std::optional<int> glCoreTextureHeight(TextureIndex t);

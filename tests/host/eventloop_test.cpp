@@ -1,0 +1,3 @@
+#include "host/eventloop.h"
+
+#include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "support/x_harness.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -65,7 +66,7 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
       dup2(null, 1);
       dup2(null, 2);
       execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             glx ? "+extension" : "-extension", "GLX", static_cast<char*>(nullptr));
+             "-noreset", glx ? "+extension" : "-extension", "GLX", static_cast<char*>(nullptr));
       _exit(127);
     }
     // Ready once a client can connect; a server that exits (display taken) moves us on.
@@ -264,7 +265,7 @@ void XClient::button(unsigned button, bool press) {
   XFlush(display_);
 }
 
-void XClient::send_delete_request(Window w) {
+void XClient::send_delete_request(XWindowId w) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;

@@ -3,7 +3,6 @@
 // number, a child process whose standard output is read line by line, and an X client that
 // finds windows and injects input with XTEST.  Test thread only.  Failures to start anything
 // are reported as empty results / ok() == false, never as hangs (every wait has a timeout).
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -12,7 +11,12 @@
 #include <utility>
 #include <vector>
 
+// Xlib stays out of this header (its macros collide with GoogleTest's names).
+struct _XDisplay;
+
 namespace testing_support {
+
+using XWindowId = unsigned long;
 
 // Xvfb on the first free display of MORROWGAST_XVFB_FIRST (default 21) and the eight after it.
 class XvfbServer {
@@ -64,7 +68,7 @@ class ChildProcess {
 };
 
 struct WindowInfo {
-  Window id = 0;
+  XWindowId id = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool override_redirect = false;
   bool mapped = false;
@@ -77,7 +81,7 @@ class XClient {
   ~XClient();
   XClient(const XClient&) = delete;
   XClient& operator=(const XClient&) = delete;
-  Display* display() const { return display_; }
+  _XDisplay* display() const { return display_; }
   // The top-level window with this name, once it is mapped.
   std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = 10000);
   // Key press and release of the key that carries sym (Shift held when asked).
@@ -88,11 +92,11 @@ class XClient {
   void move_pointer(int root_x, int root_y);
   void button(unsigned button, bool press);
   // The window manager's delete request (WM_PROTOCOLS / WM_DELETE_WINDOW).
-  void send_delete_request(Window w);
+  void send_delete_request(XWindowId w);
   void sync();
 
  private:
-  Display* display_ = nullptr;
+  _XDisplay* display_ = nullptr;
 };
 
 }  // namespace testing_support

@@ -30,9 +30,10 @@ struct LogState {
   LogSink sink;
 };
 
+// Never destroyed: lines may still be submitted while the process exits.
 LogState& state() {
-  static LogState s;
-  return s;
+  static LogState* s = new LogState;
+  return *s;
 }
 
 thread_local std::string thread_name;

@@ -33,9 +33,10 @@ struct SystemInfo {
   bool stopped = false;
 };
 
+// Never destroyed: read by the failure handler and the log while the process exits.
 SystemInfo& info() {
-  static SystemInfo i;
-  return i;
+  static SystemInfo* i = new SystemInfo;
+  return *i;
 }
 
 // The target of a symbolic link, read in growing buffers so that no length is cut.
@@ -76,7 +77,11 @@ void system_info_init_with_directory(const std::string& directory) {
 
 void system_info_init() {
   if (info().ready) return;
-  std::string exe = read_link("/proc/self/exe");
+  system_info_init_from_link("/proc/self/exe");
+}
+
+void system_info_init_from_link(const std::string& link) {
+  std::string exe = read_link(link.c_str());
   auto slash = exe.rfind('/');
   system_info_init_with_directory(slash == std::string::npos ? std::string() : exe.substr(0, slash));
 }

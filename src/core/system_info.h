@@ -24,7 +24,8 @@ void system_set_cmdargs(int argc, char** argv);
 // Throws std::runtime_error with a readable message when the link cannot be read.  Repeated
 // calls do nothing.
 void system_info_init();
-// Test seam: as system_info_init, but with the executable's folder given.
+// Test seams: the folder from another symbolic link (done again at every call), or given.
+void system_info_init_from_link(const std::string& link);
 void system_info_init_with_directory(const std::string& directory);
 // Module start: now := 0.0 and the executable's folder is created when missing (failure ignored).
 void system_info_start();

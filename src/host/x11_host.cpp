@@ -68,9 +68,21 @@ int fail_startup(const std::string& message) {
   return 1;
 }
 
+// The display went away under us (server ended, connection broken): the program cannot go
+// on without its window, and Xlib does not let this handler return.
+extern "C" int host_on_io_error(Display*) {
+  const std::string message = "lost the connection to the X display";
+  std::fprintf(stderr, "%s: %s\n", kTitle, message.c_str());
+  core::log_error(message);
+  core::runtime_stop();
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 bool host_open_display() {
   display = XOpenDisplay(nullptr);
   if (!display) return false;
+  XSetIOErrorHandler(host_on_io_error);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, RootWindow(display, DefaultScreen(display)), &attributes))
     return false;

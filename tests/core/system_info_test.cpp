@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,6 +51,37 @@ TEST(SystemInfo, BuildTimeInTheLocalZone) {
   EXPECT_EQ(core::system_builddatetime(), "2017-06-11 19:30:36");
   if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
   tzset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemInfo, FolderFromTheLinkIsNeverCut) {
+  testing_support::TempDir dir;
+  std::string target;
+  for (int i = 0; i < 12; ++i) target += "/" + std::string(120, static_cast<char>('a' + i));
+  target += "/prog";
+  ASSERT_GT(target.size(), 1024u);
+  const auto link = dir.path() / "exe";
+  std::filesystem::create_symlink(target, link);
+  core::system_info_init_from_link(link.string());
+  EXPECT_EQ(core::system_directory(), target.substr(0, target.size() - 5));
+
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink("/prog", link);
+  core::system_info_init_from_link(link.string());
+  EXPECT_EQ(core::system_directory(), "");  // an executable in the root folder
+}
+
+TEST(SystemInfo, UnreadableLinkFailsStartUpClearly) {
+  try {
+    core::system_info_init_from_link("/nonexistent/exe");
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "cannot read the executable's path from /nonexistent/exe: No such file or directory");
+  }
 }
 
 }  // namespace

@@ -352,6 +352,17 @@ TEST(HostFailure, NoUsableDisplayEndsWithAMessageAndStatusOne) {
   }
 }
 
+TEST_F(RunningProbe, LosingTheDisplayEndsWithAMessageAndStatusOne) {
+  launch();
+  client_.reset();
+  xvfb_.stop();
+  EXPECT_EQ(probe_->wait_exit(), 1);
+  EXPECT_NE(probe_->stderr_text().find("Morrowgast: lost the connection to the X display"),
+            std::string::npos)
+      << probe_->stderr_text();
+  EXPECT_NE(all_lines(dir_.path()).find("[ERROR] "), std::string::npos);
+}
+
 TEST(HostStartUp, UnregisteredApplicationRunsAndEndsCleanly) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());

@@ -88,13 +88,16 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
   }
 }
 
-XvfbServer::~XvfbServer() {
+XvfbServer::~XvfbServer() { stop(); }
+
+void XvfbServer::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     if (!reap(pid_, 3000)) {
       kill(pid_, SIGKILL);
       reap(pid_, 3000);
     }
+    pid_ = -1;
   }
 }
 

@@ -26,6 +26,8 @@ class XvfbServer {
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
   bool ok() const { return pid_ > 0; }
+  // Ends the server now (its clients lose their connection).
+  void stop();
   const std::string& display_name() const { return name_; }
 
  private:

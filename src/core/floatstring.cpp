@@ -53,9 +53,15 @@ std::string number_to_string(double x) {
 std::string float_to_string(double x, int p) {
   const int q = p < 10 ? p : 10;
   // 10^q as a float: exact for 0..10, the nearest float to 10^q below that.
-  char power[16];
-  std::snprintf(power, sizeof power, "1e%d", q);
-  const double e = std::strtod(power, nullptr);
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  double e = 0;
+  if (q >= 0) {
+    e = kPowers[q];
+  } else {
+    char power[16];
+    std::snprintf(power, sizeof power, "1e%d", q);
+    e = std::strtod(power, nullptr);
+  }
   const volatile double product = x * e;  // rounded to a float before 0.5 is added
   const volatile double shifted = product + 0.5;
   const double v = std::floor(shifted) / e;

@@ -1,6 +1,7 @@
 // The host as a whole process on a private Xvfb: window, input, shutdown, failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -190,11 +191,13 @@ TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
   // With the host stopped, everything below lands in its X queue as one batch.
   probe_->send_signal(SIGSTOP);
+  probe_->drain(100);  // what it wrote before it stopped
   client_->move_pointer(10, 10);
   client_->move_pointer(20, 20);
   client_->key(XK_b);
   client_->move_pointer(30, 40);
   client_->sync();
+  usleep(50000);  // lets the server pass the events on to the stopped host
   const std::size_t before = probe_->lines().size();
   probe_->send_signal(SIGCONT);
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 30 439"));

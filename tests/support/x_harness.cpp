@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace testing_support {
@@ -51,6 +52,13 @@ std::optional<int> reap(pid_t pid, int timeout_ms) {
   }
 }
 
+// The process id written in an X server's lock file, or -1.
+pid_t lock_owner(const std::string& lock) {
+  std::ifstream in(lock);
+  long pid = -1;
+  return (in >> pid) ? static_cast<pid_t>(pid) : -1;
+}
+
 }  // namespace
 
 XvfbServer::XvfbServer(int width, int height, bool glx) {
@@ -73,6 +81,11 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
       if (reap(pid, 0)) break;
+      // Parallel tests may race for a number: the server is ours only if the lock names it.
+      if (lock_owner(lock) != pid) {
+        sleep_ms(20);
+        continue;
+      }
       if (Display* d = XOpenDisplay(name.c_str())) {
         XCloseDisplay(d);
         pid_ = pid;
@@ -168,6 +181,11 @@ bool ChildProcess::wait_for(const std::function<bool(const std::string&)>& pred,
     if (out_fd_ < 0 || Clock::now() >= deadline) return false;
     pump(std::min(ms_left(deadline), 50));
   }
+}
+
+void ChildProcess::drain(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (out_fd_ >= 0 && Clock::now() < deadline) pump(std::min(ms_left(deadline), 20));
 }
 
 void ChildProcess::send_signal(int sig) {

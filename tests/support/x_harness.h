@@ -50,6 +50,8 @@ class ChildProcess {
   bool wait_for_line(const std::string& line, int timeout_ms = 10000) {
     return wait_for([&](const std::string& l) { return l == line; }, timeout_ms);
   }
+  // Reads output for the given time (lines written before a stop, say).
+  void drain(int ms);
   // Every output line read so far, in order.
   const std::vector<std::string>& lines() const { return lines_; }
   const std::string& stderr_text() const { return err_; }

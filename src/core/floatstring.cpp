@@ -95,6 +95,8 @@ const char* double_to_choppedstring(double x, int n) {
   return buffer;
 }
 
-std::string float_to_choppedstring(double x, int p) { return double_to_choppedstring(x, p); }
+std::string float_to_choppedstring(double x, int p) {
+  return double_to_choppedstring(x, p);
+}
 
 }  // namespace core

@@ -15,17 +15,24 @@ namespace {
 void game_init(int screen_w, int screen_h) {
   // The log folder appears here, after the log has decided: a first run writes no log.
   std::error_code ec;
-  std::filesystem::create_directories(core::system_directory() + core::system_pathseparator() + "log", ec);
+  std::filesystem::create_directories(
+      core::system_directory() + core::system_pathseparator() + "log", ec);
   core::log_system("Screen ", screen_w, "x", screen_h);
   host::make_window(320, 480);
 }
 
 void game_event(int, int, int) {}
 
-void game_terminate() { core::log_system("Game ends"); }
+void game_terminate() {
+  core::log_system("Game ends");
+}
 
-void game_startup() { host::main(game_init, game_event, game_terminate); }
+void game_startup() {
+  host::main(game_init, game_event, game_terminate);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::host_main(argc, argv, game_startup); }
+int main(int argc, char** argv) {
+  return host::host_main(argc, argv, game_startup);
+}

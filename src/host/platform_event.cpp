@@ -35,7 +35,9 @@ void runtime_start() {
   if (application_startup()) application_startup()();
 }
 
-void runtime_stop() { core::runtime_stop(); }
+void runtime_stop() {
+  core::runtime_stop();
+}
 
 }  // namespace host
 

@@ -33,7 +33,9 @@ std::vector<std::string> folder_names(const fs::path& dir) {
   return names;
 }
 
-void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+void touch(const fs::path& p) {
+  std::ofstream(p) << "x";
+}
 
 // Each test sets the log up for its own executable folder and turns it off again after.
 class LogFolder : public ::testing::Test {
@@ -95,7 +97,12 @@ TEST_F(LogFolder, WritesTheSixLineTypesInTheLineFormat) {
   const std::vector<std::pair<std::string, std::string>> want = {
       {"SYSTEM", "Application Morrowgast built " + core::system_builddatetime()},
       {"SYSTEM", "Git hash " + core::system_buildhash()},
-      {"SYSTEM", "s"}, {"STATUS", "t"}, {"ERROR", "e"}, {"WARNING", "w"}, {"DEBUG", "d"}, {"C", "c"}};
+      {"SYSTEM", "s"},
+      {"STATUS", "t"},
+      {"ERROR", "e"},
+      {"WARNING", "w"},
+      {"DEBUG", "d"},
+      {"C", "c"}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     std::smatch m;
@@ -166,8 +173,9 @@ TEST(ExceptionToString, ReversesTheDescriptionLines) {
 TEST_F(LogFolder, UncaughtFailureWritesErrorLinesHaltAndExitsOne) {
   fs::create_directory(log_dir());
   core::log_init_for_directory(dir_.path().string());
-  EXPECT_EXIT(core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
-              ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
+  EXPECT_EXIT(
+      core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
+      ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
   auto lines = read_lines(core::log_file());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);

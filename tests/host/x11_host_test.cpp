@@ -36,7 +36,8 @@ fs::path install(const char* built, const fs::path& dir) {
 std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display,
                                     std::vector<std::string> args = {}) {
   args.insert(args.begin(), exe.string());
-  return std::make_unique<ChildProcess>(args, std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}});
+  return std::make_unique<ChildProcess>(args,
+                                        std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}});
 }
 
 std::vector<std::string> read_lines(const fs::path& file) {
@@ -104,7 +105,8 @@ TEST_F(RunningProbe, OpensTheTitledWindowAndRedrawsContinuously) {
   EXPECT_EQ(window_.width, 320);
   EXPECT_EQ(window_.height, 480);
   EXPECT_FALSE(window_.override_redirect);
-  EXPECT_TRUE(probe_->wait_for([n = 0](const std::string& l) mutable { return l == "EVENT 15 0 0" && ++n == 10; }));
+  EXPECT_TRUE(probe_->wait_for(
+      [n = 0](const std::string& l) mutable { return l == "EVENT 15 0 0" && ++n == 10; }));
 }
 
 TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
@@ -118,12 +120,13 @@ TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
     int code;
   };
   const Case cases[] = {
-      {XK_Return, false, 1}, {XK_Tab, false, 2},    {XK_BackSpace, false, 3}, {XK_Right, false, 4},
-      {XK_Left, false, 5},   {XK_Up, false, 6},     {XK_Down, false, 7},      {XK_Escape, false, 8},
-      {XK_Delete, false, 11}, {XK_Home, false, 12}, {XK_End, false, 13},      {XK_KP_Right, false, 4},
-      {XK_KP_Left, false, 5}, {XK_KP_Up, false, 6}, {XK_KP_Down, false, 7},   {XK_a, false, 97},
-      {XK_a, true, 65},       {XK_space, false, 32}, {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0},
-      {XK_F1, false, 0},
+      {XK_Return, false, 1},   {XK_Tab, false, 2},     {XK_BackSpace, false, 3},
+      {XK_Right, false, 4},    {XK_Left, false, 5},    {XK_Up, false, 6},
+      {XK_Down, false, 7},     {XK_Escape, false, 8},  {XK_Delete, false, 11},
+      {XK_Home, false, 12},    {XK_End, false, 13},    {XK_KP_Right, false, 4},
+      {XK_KP_Left, false, 5},  {XK_KP_Up, false, 6},   {XK_KP_Down, false, 7},
+      {XK_a, false, 97},       {XK_a, true, 65},       {XK_space, false, 32},
+      {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0}, {XK_F1, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (c.shift ? " with Shift" : ""));
@@ -214,7 +217,8 @@ struct EndCase {
 };
 
 TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
-  const EndCase cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
+  const EndCase cases[] = {
+      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -224,8 +228,10 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
     XClient client(xvfb_.display_name());
     auto w = client.find_window("Morrowgast");
     ASSERT_TRUE(w);
-    if (c.signal) probe->send_signal(c.signal);
-    else client.send_delete_request(w->id);
+    if (c.signal)
+      probe->send_signal(c.signal);
+    else
+      client.send_delete_request(w->id);
     EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
     const auto& lines = probe->lines();
     ASSERT_GE(lines.size(), 2u);
@@ -240,7 +246,8 @@ TEST(HostStartUp, SignalDuringStartUpStillClosesAndTerminates) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;
-  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--slow-init", "400"});
+  auto probe =
+      start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--slow-init", "400"});
   ASSERT_TRUE(probe->wait_for_line("SLOW"));
   probe->send_signal(SIGTERM);
   EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
@@ -269,8 +276,8 @@ TEST(HostFullScreen, ScreenSizedRequestGivesAFullScreenWindowWithGrabs) {
   Display* d = client.display();
   EXPECT_EQ(XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime),
             AlreadyGrabbed);
-  EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                         None, None, CurrentTime),
+  EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, ButtonPressMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime),
             AlreadyGrabbed);
   // Pointer events come through the grab, y still counted upward.
   client.move_pointer(0, 0);
@@ -300,10 +307,12 @@ TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {
   }
   auto files = log_files(dir.path());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(log_\d{8}_\d{6}\.txt)")));
+  EXPECT_TRUE(
+      std::regex_match(files[0].filename().string(), std::regex(R"(log_\d{8}_\d{6}\.txt)")));
   auto lines = read_lines(files[0]);
   ASSERT_FALSE(lines.empty());
-  const std::regex format(R"(\[(SYSTEM|STATUS|ERROR|WARNING|DEBUG|C)\] \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: .*)");
+  const std::regex format(
+      R"(\[(SYSTEM|STATUS|ERROR|WARNING|DEBUG|C)\] \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: .*)");
   for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, format)) << l;
   EXPECT_NE(lines.front().find("Application Morrowgast built "), std::string::npos);
   EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
@@ -325,7 +334,8 @@ TEST(HostFailure, UncaughtExceptionWritesErrorLinesHaltAndExitsOne) {
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("[ERROR] "));
   EXPECT_TRUE(lines[lines.size() - 2].ends_with(": main: while handling a key: probe failure"))
       << lines[lines.size() - 2];
-  EXPECT_TRUE(lines.back().starts_with("[ERROR] ") && lines.back().ends_with(": HALT")) << lines.back();
+  EXPECT_TRUE(lines.back().starts_with("[ERROR] ") && lines.back().ends_with(": HALT"))
+      << lines.back();
   EXPECT_EQ(all_lines(dir.path()).find("System shutdown"), std::string::npos);
 }
 

@@ -1,7 +1,7 @@
 #include "support/x_harness.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -25,11 +25,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int ms_left(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 int first_display() {
   const char* v = std::getenv("MORROWGAST_XVFB_FIRST");
@@ -101,7 +104,9 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
   }
 }
 
-XvfbServer::~XvfbServer() { stop(); }
+XvfbServer::~XvfbServer() {
+  stop();
+}
 
 void XvfbServer::stop() {
   if (pid_ > 0) {
@@ -114,7 +119,8 @@ void XvfbServer::stop() {
   }
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<EnvChange>& env) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   pid_ = fork();
@@ -122,8 +128,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (const auto& [name, value] : env) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -202,8 +210,10 @@ std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
       break;
     }
     if (Clock::now() >= deadline) return std::nullopt;
-    if (out_fd_ >= 0 || err_fd_ >= 0) pump(std::min(ms_left(deadline), 20));
-    else sleep_ms(5);
+    if (out_fd_ >= 0 || err_fd_ >= 0)
+      pump(std::min(ms_left(deadline), 20));
+    else
+      sleep_ms(5);
   }
   // What the child wrote before it ended.
   auto drain_deadline = Clock::now() + std::chrono::seconds(2);
@@ -233,8 +243,8 @@ std::optional<WindowInfo> XClient::find_window(const std::string& title, int tim
           XWindowAttributes a;
           if (title == name && XGetWindowAttributes(display_, children[i], &a) &&
               a.map_state == IsViewable) {
-            found = WindowInfo{children[i], a.x, a.y, a.width, a.height,
-                               a.override_redirect != 0, true};
+            found = WindowInfo{children[i], a.x, a.y, a.width, a.height, a.override_redirect != 0,
+                               true};
           }
           XFree(name);
         }
@@ -298,6 +308,8 @@ void XClient::send_delete_request(XWindowId w) {
   XFlush(display_);
 }
 
-void XClient::sync() { XSync(display_, False); }
+void XClient::sync() {
+  XSync(display_, False);
+}
 
 }  // namespace testing_support

@@ -110,8 +110,10 @@ void log_submit(std::string_view type, const std::string& message) {
   if (s.sink) s.sink(type, message);
   if (!s.on) return;
   std::lock_guard lock(s.mutex);
-  std::string line =
-      "[" + std::string(type) + "] " + local_time_text("%Y-%m-%d %T") + ": " + message + "\n";
+  std::string line;
+  line.reserve(type.size() + message.size() + 32);
+  line.append("[").append(type).append("] ").append(local_time_text("%Y-%m-%d %T"));
+  line.append(": ").append(message).append("\n");
   if (std::FILE* f = std::fopen(s.file.c_str(), "ae")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);

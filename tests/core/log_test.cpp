@@ -6,14 +6,24 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/system_info.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+
+namespace test_values {
+// A value whose text cannot be made.
+struct Unprintable {};
+inline std::string plain_text(const Unprintable&) {
+  throw std::runtime_error("no text");
+}
+}  // namespace test_values
 
 namespace {
 
@@ -162,6 +172,23 @@ TEST_F(LogFolder, LinesLostWhenTheFolderVanishes) {
   core::log_error("lost");  // must neither fail nor hang
   core::log_error("lost again");
   EXPECT_FALSE(fs::exists(log_dir()));
+}
+
+TEST_F(LogFolder, FailureWhileBuildingALineLeavesTheLogUsable) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_THROW(core::log_error("value: ", test_values::Unprintable{}), std::runtime_error);
+  // A lock left held would hang the next line; a second thread makes that a failure instead.
+  auto done = std::async(std::launch::async, [] { core::log_error("after"); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(read_lines(core::log_file()).back().ends_with(": after"));
+}
+
+TEST_F(LogFolder, UncaughtFailureInAPlainThreadGoesThroughTheHandler) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_EXIT(std::thread([] { throw std::runtime_error("stray"); }).join(),
+              ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread: stray");
 }
 
 TEST(ExceptionToString, ReversesTheDescriptionLines) {

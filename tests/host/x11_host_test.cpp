@@ -376,6 +376,24 @@ TEST_F(RunningProbe, LosingTheDisplayEndsWithAMessageAndStatusOne) {
   EXPECT_NE(all_lines(dir_.path()).find("[ERROR] "), std::string::npos);
 }
 
+TEST(HostStartUp, UnreadableExecutablePathEndsStartUp) {
+  // /proc hidden in a private mount namespace; skipped where namespaces are not allowed.
+  TempDir dir;
+  ChildProcess probe({"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                      "mount -t tmpfs none /proc || exit 99; exec \"$0\"",
+                      install(HOST_PROBE_PATH, dir.path()).string()},
+                     {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  auto status = probe.wait_exit();
+  if (status != 1 && probe.stderr_text().find("Morrowgast:") == std::string::npos)
+    GTEST_SKIP() << "no private mount namespace here: " << probe.stderr_text();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(
+      probe.stderr_text().find("Morrowgast: cannot read the executable's path from /proc/self/exe"),
+      std::string::npos)
+      << probe.stderr_text();
+  EXPECT_TRUE(probe.lines().empty());  // the engine never started
+}
+
 TEST(HostStartUp, UnregisteredApplicationRunsAndEndsCleanly) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());

@@ -101,7 +101,7 @@ class RunningProbe : public ::testing::Test {
 TEST_F(RunningProbe, OpensTheTitledWindowAndRedrawsContinuously) {
   launch();
   EXPECT_EQ(probe_->lines().at(1), "INIT 1024 768");  // after "START <folder>"
-  EXPECT_EQ(probe_->lines().at(0), "START " + dir_.path().string());
+  EXPECT_EQ(probe_->lines().at(0), "START " + fs::canonical(dir_.path()).string());
   EXPECT_EQ(window_.width, 320);
   EXPECT_EQ(window_.height, 480);
   EXPECT_FALSE(window_.override_redirect);
@@ -128,25 +128,33 @@ TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
       {XK_a, false, 97},       {XK_a, true, 65},       {XK_space, false, 32},
       {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0}, {XK_F1, false, 0},
   };
+  // Key events (motion dropped) that arrived since `before`, once there are `n` of them.
+  auto keys_since = [&](std::size_t before, std::size_t n) {
+    std::vector<std::string> fresh;
+    probe_->wait_for([&](const std::string&) {
+      auto events = input_events(probe_->lines());
+      fresh.assign(events.begin() + before, events.end());
+      std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
+      return fresh.size() >= n;
+    });
+    return fresh;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (c.shift ? " with Shift" : ""));
-    std::size_t before = input_events(probe_->lines()).size();
+    const std::size_t before = input_events(probe_->lines()).size();
     client_->key(c.sym, c.shift);
-    const std::string press = "2 " + std::to_string(c.code) + " 0";
-    const std::string release = "3 " + std::to_string(c.code) + " 0";
-    ASSERT_TRUE(probe_->wait_for([&](const std::string&) {
-      auto events = input_events(probe_->lines());
-      return events.size() >= before + 2 && count(events, release) > 0;
-    }));
-    auto events = input_events(probe_->lines());
-    std::vector<std::string> fresh(events.begin() + before, events.end());
-    std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
-    EXPECT_EQ(count(fresh, press), 1);
-    EXPECT_EQ(count(fresh, release), 1);
+    std::vector<std::string> want = {"2 " + std::to_string(c.code) + " 0",
+                                     "3 " + std::to_string(c.code) + " 0"};
+    if (c.shift) {  // Shift itself is a key without a code of its own
+      want.insert(want.begin(), "2 0 0");
+      want.push_back("3 0 0");
+    }
+    EXPECT_EQ(keys_since(before, want.size()), want);
   }
   SCOPED_TRACE("a keycode without any key symbol");
+  const std::size_t before = input_events(probe_->lines()).size();
   client_->key_code(*unmapped);
-  EXPECT_TRUE(probe_->wait_for_line("EVENT 3 0 0"));
+  EXPECT_EQ(keys_since(before, 2), (std::vector<std::string>{"2 0 0", "3 0 0"}));
 }
 
 TEST_F(RunningProbe, ButtonsArriveAtOnceWithYCountedUpward) {

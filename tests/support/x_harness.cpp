@@ -67,9 +67,19 @@ pid_t lock_owner(const std::string& lock) {
 XvfbServer::XvfbServer(int width, int height, bool glx) {
   const int first = first_display();
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // All nine numbers may be taken by tests running in parallel: they free up quickly.
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  for (int attempt = 0; pid_ < 0 && !missing_ && Clock::now() < give_up; ++attempt) {
+    if (attempt > 0) sleep_ms(100);
+    start_on_free_display(first, screen, glx);
+  }
+}
+
+void XvfbServer::start_on_free_display(int first, const std::string& screen, bool glx) {
   for (int n = first; n < first + 9 && pid_ < 0; ++n) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(lock.c_str(), F_OK) == 0) continue;
+    // A lock of a live server means taken; Xvfb itself clears the lock of a dead one.
+    if (pid_t owner = lock_owner(lock); owner > 0 && kill(owner, 0) == 0) continue;
     std::string name = ":" + std::to_string(n);
     pid_t pid = fork();
     if (pid == 0) {
@@ -83,7 +93,10 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
     // Ready once a client can connect; a server that exits (display taken) moves us on.
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
-      if (reap(pid, 0)) break;
+      if (auto status = reap(pid, 0)) {
+        missing_ = *status == 127;  // no Xvfb to run
+        break;
+      }
       // Parallel tests may race for a number: the server is ours only if the lock names it.
       if (lock_owner(lock) != pid) {
         sleep_ms(20);

@@ -31,7 +31,9 @@ class XvfbServer {
   const std::string& display_name() const { return name_; }
 
  private:
+  void start_on_free_display(int first, const std::string& screen, bool glx);
   pid_t pid_ = -1;
+  bool missing_ = false;
   std::string name_;
 };
 

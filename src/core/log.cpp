@@ -1,5 +1,7 @@
 #include "core/log.h"
 
+#include "core/seconds.h"
+
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,12 +41,7 @@ LogState& state() {
 thread_local std::string thread_name;
 
 std::string local_time_text(const char* pattern) {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm tm {};
-  localtime_r(&ts.tv_sec, &tm);
-  char out[64];
-  return std::strftime(out, sizeof out, pattern, &tm) ? out : "";
+  return seconds_to_string(current_time_seconds(), pattern);
 }
 
 bool folder_usable(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "core/system_info.h"
 
+#include "core/seconds.h"
+
 #include <time.h>
 #include <unistd.h>
 
@@ -55,11 +57,7 @@ std::string read_link(const char* path) {
 }
 
 std::string local_epoch_text(const char* pattern) {
-  time_t t = kBuildEpoch;
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  char out[64];
-  return std::strftime(out, sizeof out, pattern, &tm) ? out : "";
+  return seconds_to_string(static_cast<double>(kBuildEpoch), pattern);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "assets/assets.h"
+#include "audio/audiofile.h"
+#include "audio/stream.h"
 #include "core/events.h"
 #include "core/log.h"
 #include "core/system_info.h"
+#include "ecs/registry.h"
+#include "glcore/frame.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 
@@ -27,7 +32,14 @@ void game_terminate() {
   core::log_system("Game ends");
 }
 
+// The engine's modules after the core, in their start-up order (the image and font modules
+// fix every texture index), then the game's own procedures.
 void game_startup() {
+  glcore::glcore_startup();
+  assets::assets_init();
+  audio::register_selftests();
+  core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
+  ecs::register_selftests();
   host::main(game_init, game_event, game_terminate);
 }
 

@@ -31,8 +31,8 @@ TEST(U8vectorCompress, EnvelopeAndLevelFollowTheSize) {
     uint8_t method;
     int mark;  // level mark of the FastLZ block, -1 when stored
   };
-  const Case cases[] = {{0, 0, -1},   {1, 0, -1},    {15, 0, -1},     {16, 1, 0},
-                        {100, 1, 0},  {65535, 1, 0}, {65536, 1, 1},   {100000, 1, 1}};
+  const Case cases[] = {{0, 0, -1},  {1, 0, -1},    {15, 0, -1},   {16, 1, 0},
+                        {100, 1, 0}, {65535, 1, 0}, {65536, 1, 1}, {100000, 1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     const u8vector v = random_bytes(c.n, c.n);

@@ -9,7 +9,9 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // The direct (non-augmented) form of CRC-8/DVB-S2: polynomial 0xD5, start 0, no reflection.
 uint32_t dvb_s2(const Bytes& v) {
@@ -63,8 +65,8 @@ TEST(Crc, AgreesWithTheBitwiseDefinitions) {
     SCOPED_TRACE(n);
     Bytes v(n);
     for (auto& b : v) b = uint8_t(rng());
-    const uint32_t tail = uint32_t(v[n - 4]) << 24 | uint32_t(v[n - 3]) << 16 |
-                          uint32_t(v[n - 2]) << 8 | v[n - 1];
+    const uint32_t tail =
+        uint32_t(v[n - 4]) << 24 | uint32_t(v[n - 3]) << 16 | uint32_t(v[n - 2]) << 8 | v[n - 1];
     EXPECT_EQ(core::u8vector_crc32(v), bzip2(v.data(), n - 4) ^ tail);
     EXPECT_EQ(core::u8vector_crc8(v), dvb_s2(v));
   }

@@ -37,7 +37,7 @@ TEST_F(U8data, SubViewsStayInsideTheirParent) {
     U8Data parent;
     int64_t start, end;
     U8Data expect;
-    const char* type;     // log type, or "" for none
+    const char* type;  // log type, or "" for none
     const char* message;
   };
   const Case cases[] = {
@@ -45,9 +45,19 @@ TEST_F(U8data, SubViewsStayInsideTheirParent) {
       {"nested", {2, 5}, 1, 2, {3, 4}, "", ""},
       {"reversed", {0, 10}, 5, 3, {0, 10}, "ERROR", "subu8data: invalid range: [5 -> 3]"},
       {"negative start", {2, 5}, -1, 2, {2, 5}, "ERROR", "subu8data: invalid range: [-1 -> 2]"},
-      {"past the parent, inside the vector", {2, 5}, 1, 6, {3, 5}, "WARNING",
+      {"past the parent, inside the vector",
+       {2, 5},
+       1,
+       6,
+       {3, 5},
+       "WARNING",
        "subu8data: invalid range: [1 -> 6] really ends 5 (10)"},
-      {"past the vector", {0, 10}, 5, 20, {5, 10}, "WARNING",
+      {"past the vector",
+       {0, 10},
+       5,
+       20,
+       {5, 10},
+       "WARNING",
        "subu8data: invalid range: [5 -> 20] really ends 10 (10)"},
       {"invalid parent", {4, 2}, 0, 1, {4, 2}, "ERROR", "subu8data: invalid data"},
   };

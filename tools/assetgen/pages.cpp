@@ -65,7 +65,7 @@ class Painter {
     } else if (op == "paper") {
       paper_sheet(c_, num(1), num(2), num(3), num(4), *s_.palette, seed());
     } else if (op == "slab") {
-      Ramp r = ramp(*s_.palette, a.size() > 5 ? a[5] : "slab");
+      Ramp r = ramp(*s_.palette, a.size() > 5 ? a[5] : "basalt");
       stone_block(c_, num(1), num(2), num(3), num(4), r, seed() + num(1) * 31 + num(2), a.size() > 6 ? num(6) : 1);
     } else if (op == "fill") {
       c_.blend_rect(num(1), num(2), num(3), num(4), col(5));
@@ -297,14 +297,14 @@ class Painter {
     for (char32_t ch : utf8_decode(label)) w.push_back({ch, false});
     int tw = static_cast<int>((width64(w) + 63) >> 6);
     int kw = std::max(tw + 8, size_ + 6), kh = line_height() + 4;
-    Ramp r = ramp(*s_.palette, "plaque");
+    Ramp r = ramp(*s_.palette, "stone");
     stone_block(c_, x, y, kw, kh, r, seed() + x * 7 + y, 1);
-    for (int i = x + 1; i < x + kw - 1; ++i) c_.set(i, y + kh, colour(*s_.palette, "ui-outline"));
+    for (int i = x + 1; i < x + kw - 1; ++i) c_.set(i, y + kh, colour(*s_.palette, "outline"));
     long pen = static_cast<long>(x + (kw - tw) / 2) * 64;
     auto saved = shadow_;
     Rgba saved_colour = colour_;
     shadow_.reset();
-    colour_ = colour(*s_.palette, "ui-outline");
+    colour_ = colour(*s_.palette, "outline");
     draw_word(w, pen, y + 2 + ascent());
     shadow_ = saved;
     colour_ = saved_colour;

@@ -65,7 +65,7 @@ Canvas pulse_frame(Rgba tint, int frame) {
 // ---- the dust mark: a ring of bone dust that turns and breathes; frame 15 leads into frame 0.
 Canvas circle_frame(const assets::Palette& p, int frame) {
   Canvas c(16, 16);
-  Rgba light = colour(p, "dust-mark-light"), mid = colour(p, "dust-mark"), dark = colour(p, "dust-mark-dark");
+  Rgba light = colour(p, "bone-light"), mid = colour(p, "bone"), dark = colour(p, "bone-dark");
   double phase = 2 * kPi * frame / 16.0;
   double radius = 5.2 + 0.6 * std::sin(phase);
   for (int y = 0; y < 16; ++y)
@@ -79,7 +79,7 @@ Canvas circle_frame(const assets::Palette& p, int frame) {
     double a = 2 * kPi * i / 8 + (2 * kPi / 8) * frame / 16.0;
     int x = static_cast<int>(std::floor(8 + radius * std::cos(a)));
     int y = static_cast<int>(std::floor(8 + radius * std::sin(a)));
-    c.blend(x + 1, y + 1, with_alpha(colour(p, "ui-outline"), 140));
+    c.blend(x + 1, y + 1, with_alpha(colour(p, "outline"), 140));
     c.set(x, y, (x + y) % 2 ? light : mid);
   }
   // A faint heart of dust that swells with the ring.
@@ -174,7 +174,7 @@ void cobble_wall(Canvas& c, const WallStyle& s) {
 }
 
 void stains(Canvas& c, const WallStyle& s, const assets::Palette& p) {
-  Rgba moss = colour(p, "moss"), moss_light = colour(p, "moss-light"), blood = colour(p, "blood-stain");
+  Rgba moss = colour(p, "moss"), moss_light = colour(p, "moss-light"), blood = colour(p, "blood-dark");
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       // Moss gathers low on the wall and in the joints.
@@ -192,7 +192,7 @@ void stains(Canvas& c, const WallStyle& s, const assets::Palette& p) {
 }
 
 Canvas wall_picture(int index, const assets::Palette& p) {
-  static const char* families[] = {"wall", "plaque", "slab", "floor"};
+  static const char* families[] = {"wall", "stone", "basalt", "floor"};
   unsigned seed = 0x5EED0000u + static_cast<unsigned>(index) * 7919u;
   WallStyle s;
   s.seed = seed;
@@ -210,7 +210,7 @@ Canvas wall_picture(int index, const assets::Palette& p) {
   else brick_wall(c, s);
   stains(c, s, p);
   // Torchlight from the top-left: a soft falloff toward the bottom-right.
-  Rgba dark = colour(p, "ui-outline");
+  Rgba dark = colour(p, "outline");
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       double d = std::hypot(x / 320.0, y / 480.0) / std::sqrt(2.0);
@@ -288,11 +288,11 @@ void coping(Canvas& c, int x0, int y0, int w, int h, bool horizontal, const Ramp
 Canvas gate_wall(const std::string& side, const assets::Palette& p) {
   Ramp r = ramp(p, "wall");
   Ramp top = r;
-  top.light = colour(p, "plaque-light");
+  top.light = colour(p, "stone-light");
   top.base = colour(p, "wall-light");
   top.dark = colour(p, "wall");
   top.deep = colour(p, "wall-dark");
-  Rgba shadow = colour(p, "ui-outline");
+  Rgba shadow = colour(p, "outline");
   if (side == "top") {
     // Along the bottom edge of the arena: the coping (rows 0-7, over the floor's last rows),
     // then the wall's front face, facing the player.
@@ -377,7 +377,7 @@ Rgba colour(const assets::Palette& palette, const std::string& name) {
 }
 
 Ramp ramp(const assets::Palette& p, const std::string& family) {
-  Rgba edge = colour(p, family == "floor" ? "floor-mortar" : family == "paper" ? "paper-deep" : "ui-outline");
+  Rgba edge = colour(p, family == "floor" ? "floor-mortar" : family == "paper" ? "paper-deep" : "outline");
   return {colour(p, family + "-light"), colour(p, family), colour(p, family + "-dark"),
           colour(p, family == "paper" ? "paper-deep" : family + "-deep"), edge};
 }
@@ -406,7 +406,7 @@ void paper_sheet(Canvas& c, int x, int y, int w, int h, const assets::Palette& p
       double v = 0.58 + 0.25 * (value_noise(px, py, 40, seed) - 0.5) + 0.1 * (noise01(px, py, seed) - 0.5);
       v -= std::max(0.0, 1.0 - edge) * 0.5;
       // Foxing: a few brown spots.
-      if (value_noise(px, py, 9, seed + 3) > 0.83) v -= 0.25;
+      if (value_noise(px, py, 9, seed + 3) > 0.87) v -= 0.2;
       Rgba col = v > 0.72 ? light : v > 0.38 ? base : v > 0.12 ? dark : deep;
       if (i == 0 || j == 0 || i == w - 1 || j == h - 1) col = deep;
       c.set(px, py, col);
@@ -417,9 +417,9 @@ std::optional<Canvas> procedural_picture(const std::string& name, int w, int h, 
   int frame = 0;
   std::optional<Canvas> out;
   if (name_frame(name, "gray-highlight-", frame)) out = pulse_frame(colour(p, "pulse-gray"), frame);
-  else if (name_frame(name, "red-highlight-", frame)) out = pulse_frame(colour(p, "pulse-red"), frame);
-  else if (name_frame(name, "blue-highlight-", frame)) out = pulse_frame(colour(p, "pulse-blue"), frame);
-  else if (name_frame(name, "highlight-", frame)) out = pulse_frame(colour(p, "text-gold"), frame);
+  else if (name_frame(name, "red-highlight-", frame)) out = pulse_frame(colour(p, "eye-red"), frame);
+  else if (name_frame(name, "blue-highlight-", frame)) out = pulse_frame(colour(p, "magic"), frame);
+  else if (name_frame(name, "highlight-", frame)) out = pulse_frame(colour(p, "gold-light"), frame);
   else if (name_frame(name, "circle-", frame)) out = circle_frame(p, frame);
   else if (name.size() == 7 && name.compare(0, 5, "wall-") == 0 && std::isdigit(static_cast<unsigned char>(name[5])) &&
            std::isdigit(static_cast<unsigned char>(name[6])))

@@ -181,7 +181,7 @@ void stains(Canvas& c, const WallStyle& s, const assets::Palette& p) {
       if (s.moss > 0) {
         double m = value_noise(x, y, 24, s.seed + 11) * 0.7 + value_noise(x, y, 6, s.seed + 12) * 0.3;
         m += s.moss * (static_cast<double>(y) / c.h) - 0.55;
-        if (m > 0.35 && noise01(x, y, s.seed + 13) < 0.75) c.set(x, y, (x + y) % 5 ? moss : moss_light);
+        if (m > 0.45 && noise01(x, y, s.seed + 13) < 0.7) c.set(x, y, (x + y) % 5 ? moss : moss_light);
       }
       // Old blood runs down from a few splashes.
       if (s.blood > 0) {

@@ -4,8 +4,8 @@
 //
 // Checks the image catalogue against its known figures, orders the images by their sort key,
 // turns each source picture (<name>.txt pixel art over the palette, a <name>.page layout, a
-// procedural recipe or <name>.png) into its stored block (texture-sized, bottom row first, zero fill,
-// compressed with the method byte in front), renders the two fonts into glyph atlases with
+// procedural recipe or <name>.png) into its stored block (texture-sized, bottom row first, zero
+// fill, compressed with the method byte in front), renders the two fonts into glyph atlases with
 // FreeType, and writes <out-dir>/asset_blob.bin, <out-dir>/asset_data.cpp and
 // <out-dir>/include/assets/images.h.  Any mismatch or failure ends with a message and status 1.
 // The output depends only on the inputs: two runs give identical bytes.
@@ -170,14 +170,16 @@ assets::PixelArt load_art(const fs::path& file, const assets::Palette& palette) 
 }
 
 // A small picture that a page layout places: icons/<name>.txt, <name>.txt or <name>.png.
-assets::PixelArt load_icon(const std::string& name, const fs::path& images, const assets::Palette& palette) {
+assets::PixelArt load_icon(const std::string& name, const fs::path& images,
+                           const assets::Palette& palette) {
   for (const auto& file : {images / "icons" / (name + ".txt"), images / (name + ".txt")})
     if (fs::exists(file)) return load_art(file, palette);
   fs::path png = images / (name + ".png");
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
   if (!px) fail("no icon " + name);
-  assets::PixelArt art{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  assets::PixelArt art{w, h,
+                       std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
   stbi_image_free(px);
   return art;
 }
@@ -209,7 +211,8 @@ Bytes texture_block(const CatalogueRow& r, const PictureSources& src) {
   } else {
     int n = 0;
     unsigned char* px = stbi_load(png_file.c_str(), &w, &h, &n, 4);
-    if (!px) fail("no picture for " + r.name + ": " + png_file.string() + ": " + stbi_failure_reason());
+    if (!px)
+      fail("no picture for " + r.name + ": " + png_file.string() + ": " + stbi_failure_reason());
     rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(px);
   }
@@ -224,7 +227,8 @@ Bytes texture_block(const CatalogueRow& r, const PictureSources& src) {
       if (r.bpp == 1) shown[i] = shown[i + 1] = shown[i + 2] = 255;
     }
     fs::path out = src.preview / (r.name + ".png");
-    if (!stbi_write_png(out.c_str(), w, h, 4, shown.data(), w * 4)) fail("cannot write " + out.string());
+    if (!stbi_write_png(out.c_str(), w, h, 4, shown.data(), w * 4))
+      fail("cannot write " + out.string());
   }
   return assets::texture_block(rgba.data(), w, h, r.bpp);
 }
@@ -371,7 +375,9 @@ void write_if_changed(const fs::path& path, const std::string& text) {
 
 void run(int argc, char** argv) {
   if (argc != 6 && !(argc == 7 && std::string(argv[6]).starts_with("--preview=")))
-    fail("usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir> [--preview=<dir>]");
+    fail(
+        "usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir> "
+        "[--preview=<dir>]");
   fs::path catalogue = argv[1], images = argv[2], ascii_ttf = argv[3], deva_ttf = argv[4],
            out = argv[5];
   auto rows = read_catalogue(catalogue);
@@ -406,7 +412,8 @@ void run(int argc, char** argv) {
   // Released on every way out, a failure included.
   std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> lib_guard(lib, FT_Done_FreeType);
   FT_Face page_face;
-  if (FT_New_Face(lib, ascii_ttf.c_str(), 0, &page_face)) fail("cannot open font " + ascii_ttf.string());
+  if (FT_New_Face(lib, ascii_ttf.c_str(), 0, &page_face))
+    fail("cannot open font " + ascii_ttf.string());
   PictureSources sources;
   sources.images = images;
   sources.palette = &palette;

@@ -35,10 +35,13 @@ struct Canvas {
   std::vector<Rgba> px;
 
   Canvas() = default;
-  Canvas(int width, int height, Rgba fill = {}) : w(width), h(height), px(static_cast<std::size_t>(width) * height, fill) {}
+  Canvas(int width, int height, Rgba fill = {})
+      : w(width), h(height), px(static_cast<std::size_t>(width) * height, fill) {}
 
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  Rgba get(int x, int y) const { return inside(x, y) ? px[static_cast<std::size_t>(y) * w + x] : Rgba{}; }
+  Rgba get(int x, int y) const {
+    return inside(x, y) ? px[static_cast<std::size_t>(y) * w + x] : Rgba{};
+  }
   void set(int x, int y, Rgba c) {
     if (inside(x, y)) px[static_cast<std::size_t>(y) * w + x] = c;
   }
@@ -54,7 +57,8 @@ struct Canvas {
     auto ch = [&](int s, int dd) {
       return static_cast<std::uint8_t>(std::lround((s * sa + dd * da * (1 - sa)) / oa));
     };
-    d = {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), static_cast<std::uint8_t>(std::lround(oa * 255))};
+    d = {ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b),
+         static_cast<std::uint8_t>(std::lround(oa * 255))};
   }
 
   void fill_rect(int x, int y, int rw, int rh, Rgba c) {
@@ -85,7 +89,8 @@ inline std::uint32_t hash3(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
   return h;
 }
 inline double noise01(int x, int y, std::uint32_t seed) {
-  return (hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) & 0xFFFFFF) / double(0x1000000);
+  return (hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) & 0xFFFFFF) /
+         double(0x1000000);
 }
 
 // Smooth value noise on a lattice of the given cell size, 0..1.

@@ -66,7 +66,8 @@ class Painter {
       paper_sheet(c_, num(1), num(2), num(3), num(4), *s_.palette, seed());
     } else if (op == "slab") {
       Ramp r = ramp(*s_.palette, a.size() > 5 ? a[5] : "basalt");
-      stone_block(c_, num(1), num(2), num(3), num(4), r, seed() + num(1) * 31 + num(2), a.size() > 6 ? num(6) : 1);
+      stone_block(c_, num(1), num(2), num(3), num(4), r, seed() + num(1) * 31 + num(2),
+                  a.size() > 6 ? num(6) : 1);
     } else if (op == "fill") {
       c_.blend_rect(num(1), num(2), num(3), num(4), col(5));
     } else if (op == "frame") {
@@ -93,8 +94,10 @@ class Painter {
     } else if (op == "accent") {
       accent_ = col(1);
     } else if (op == "shadow") {
-      if (a.size() > 1 && a[1] == "none") shadow_.reset();
-      else shadow_ = col(1);
+      if (a.size() > 1 && a[1] == "none")
+        shadow_.reset();
+      else
+        shadow_ = col(1);
     } else if (op == "line") {
       if (a.size() < 6) throw std::runtime_error("line needs X Y W ALIGN TEXT");
       std::string text = rest(a, 5);
@@ -165,11 +168,20 @@ class Painter {
       for (int i = 0; i < (swap ? h : w); ++i) {
         // (i, j) in the turned picture comes from (si, sj) in the source.
         int si = i, sj = j;
-        if (turn == "flipx") si = w - 1 - i;
-        else if (turn == "rot90") { si = j; sj = h - 1 - i; }  // clockwise
-        else if (turn == "rot180") { si = w - 1 - i; sj = h - 1 - j; }
-        else if (turn == "rot270") { si = w - 1 - j; sj = i; }
-        else if (!turn.empty()) throw std::runtime_error("unknown turn " + turn);
+        if (turn == "flipx")
+          si = w - 1 - i;
+        else if (turn == "rot90") {
+          si = j;
+          sj = h - 1 - i;
+        }  // clockwise
+        else if (turn == "rot180") {
+          si = w - 1 - i;
+          sj = h - 1 - j;
+        } else if (turn == "rot270") {
+          si = w - 1 - j;
+          sj = i;
+        } else if (!turn.empty())
+          throw std::runtime_error("unknown turn " + turn);
         const std::uint8_t* p = &art.rgba[(static_cast<std::size_t>(sj) * w + si) * 4];
         Rgba k{p[0], p[1], p[2], p[3]};
         if (k.a == 0) continue;
@@ -185,14 +197,16 @@ class Painter {
     FT_Face f = s_.face;
     if (FT_Set_Pixel_Sizes(f, 0, size_)) throw std::runtime_error("cannot set the font size");
     if (FT_Load_Char(f, code, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT))
-      throw std::runtime_error("the font has no glyph " + std::to_string(static_cast<unsigned>(code)));
+      throw std::runtime_error("the font has no glyph " +
+                               std::to_string(static_cast<unsigned>(code)));
     FT_GlyphSlot g = f->glyph;
     long extra = 0;
     if (bold_ && g->format == FT_GLYPH_FORMAT_OUTLINE) {
       extra = std::max(32L, static_cast<long>(size_) * 64 / 18);
       FT_Outline_Embolden(&g->outline, extra);
     }
-    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL)) throw std::runtime_error("cannot render a glyph");
+    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL))
+      throw std::runtime_error("cannot render a glyph");
     Glyph out;
     out.w = static_cast<int>(g->bitmap.width);
     out.h = static_cast<int>(g->bitmap.rows);
@@ -201,7 +215,9 @@ class Painter {
     out.advance64 = g->advance.x + extra;
     out.cover.resize(static_cast<std::size_t>(out.w) * out.h);
     for (int r = 0; r < out.h; ++r)
-      for (int cc = 0; cc < out.w; ++cc) out.cover[static_cast<std::size_t>(r) * out.w + cc] = g->bitmap.buffer[r * g->bitmap.pitch + cc];
+      for (int cc = 0; cc < out.w; ++cc)
+        out.cover[static_cast<std::size_t>(r) * out.w + cc] =
+            g->bitmap.buffer[r * g->bitmap.pitch + cc];
     return cache_.emplace(k, std::move(out)).first->second;
   }
 
@@ -237,7 +253,8 @@ class Painter {
   }
 
   // Lays out one paragraph in the box from (x, y) of width w and returns the y below it.
-  int paragraph(int x, int y, int w, const std::string& align, const std::string& text, bool bullet) {
+  int paragraph(int x, int y, int w, const std::string& align, const std::string& text,
+                bool bullet) {
     std::vector<Word> words;
     bool accent = false;
     Word cur;
@@ -278,9 +295,12 @@ class Painter {
       for (std::size_t i = 0; i < ln.size(); ++i) lw += (i ? space : 0) + width64(ln[i]);
       if (lw > limit) throw std::runtime_error("a word does not fit the text box");
       long pen = static_cast<long>(x + indent) * 64;
-      if (align == "center") pen += (limit - lw) / 2 / 64 * 64;
-      else if (align == "right") pen += (limit - lw) / 64 * 64;
-      else if (align != "left") throw std::runtime_error("unknown alignment " + align);
+      if (align == "center")
+        pen += (limit - lw) / 2 / 64 * 64;
+      else if (align == "right")
+        pen += (limit - lw) / 64 * 64;
+      else if (align != "left")
+        throw std::runtime_error("unknown alignment " + align);
       int baseline = y + ascent();
       for (std::size_t i = 0; i < ln.size(); ++i) {
         if (i) pen += space;
@@ -322,7 +342,8 @@ class Painter {
 
 }  // namespace
 
-Canvas render_page(const std::string& name, const std::string& layout, int w, int h, const PageServices& services) {
+Canvas render_page(const std::string& name, const std::string& layout, int w, int h,
+                   const PageServices& services) {
   Canvas c(w, h);
   Painter painter(c, name, services);
   std::istringstream in(layout);
@@ -340,7 +361,8 @@ Canvas render_page(const std::string& name, const std::string& layout, int w, in
       if (a.empty() || a[0][0] == '#') continue;
       if (a[0] == "size") {
         if (a.size() != 3 || std::stoi(a[1]) != w || std::stoi(a[2]) != h)
-          throw std::runtime_error("the size differs from the catalogue's " + std::to_string(w) + "x" + std::to_string(h));
+          throw std::runtime_error("the size differs from the catalogue's " + std::to_string(w) +
+                                   "x" + std::to_string(h));
         sized = true;
         continue;
       }

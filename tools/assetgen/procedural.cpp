@@ -48,8 +48,18 @@ Canvas pulse_frame(Rgba tint, int frame) {
   }
   // Corner brackets, strongest at the peak.
   int br_a = static_cast<int>(std::lround(150 + 105 * e));
-  const std::array<std::array<int, 2>, 12> bracket = {{{0, 2}, {0, 3}, {2, 0}, {3, 0}, {15, 2}, {15, 3},
-                                                       {13, 0}, {12, 0}, {0, 12}, {0, 13}, {2, 15}, {3, 15}}};
+  const std::array<std::array<int, 2>, 12> bracket = {{{0, 2},
+                                                       {0, 3},
+                                                       {2, 0},
+                                                       {3, 0},
+                                                       {15, 2},
+                                                       {15, 3},
+                                                       {13, 0},
+                                                       {12, 0},
+                                                       {0, 12},
+                                                       {0, 13},
+                                                       {2, 15},
+                                                       {3, 15}}};
   for (auto [x, y] : bracket) c.blend(x, y, with_alpha(x == 0 || y == 0 ? lit : tint, br_a));
   c.blend(15, 12, with_alpha(tint, br_a * 3 / 4));
   c.blend(15, 13, with_alpha(tint, br_a * 3 / 4));
@@ -98,13 +108,16 @@ struct WallStyle {
   unsigned seed;
 };
 
-void crack(Canvas& c, int x, int y, int len, Rgba col, unsigned seed, int x0, int y0, int x1, int y1) {
+void crack(Canvas& c, int x, int y, int len, Rgba col, unsigned seed, int x0, int y0, int x1,
+           int y1) {
   for (int i = 0; i < len; ++i) {
     if (x < x0 || y < y0 || x >= x1 || y >= y1) return;
     c.set(x, y, col);
     unsigned h = hash3(x, y, seed + i);
-    if (h % 3 == 0) ++x;
-    else if (h % 3 == 1) --x;
+    if (h % 3 == 0)
+      ++x;
+    else if (h % 3 == 1)
+      --x;
     ++y;
   }
 }
@@ -123,8 +136,8 @@ void brick_wall(Canvas& c, const WallStyle& s) {
       int w = s.bw - 1 - static_cast<int>(seed % 2), h = s.bh - 1;
       stone_block(c, x0, y0, w, h, r, seed, 1);
       if (noise01(x0, y0, s.seed + 7) < s.cracks)
-        crack(c, x0 + 3 + static_cast<int>(seed % std::max(1, w - 6)), y0 + 1, h - 2, r.edge, seed, x0 + 1, y0 + 1,
-              x0 + w - 1, y0 + h - 1);
+        crack(c, x0 + 3 + static_cast<int>(seed % std::max(1, w - 6)), y0 + 1, h - 2, r.edge, seed,
+              x0 + 1, y0 + 1, x0 + w - 1, y0 + h - 1);
     }
   }
 }
@@ -174,19 +187,23 @@ void cobble_wall(Canvas& c, const WallStyle& s) {
 }
 
 void stains(Canvas& c, const WallStyle& s, const assets::Palette& p) {
-  Rgba moss = colour(p, "moss"), moss_light = colour(p, "moss-light"), blood = colour(p, "blood-dark");
+  Rgba moss = colour(p, "moss"), moss_light = colour(p, "moss-light"),
+       blood = colour(p, "blood-dark");
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       // Moss gathers low on the wall and in the joints.
       if (s.moss > 0) {
-        double m = value_noise(x, y, 24, s.seed + 11) * 0.7 + value_noise(x, y, 6, s.seed + 12) * 0.3;
+        double m =
+            value_noise(x, y, 24, s.seed + 11) * 0.7 + value_noise(x, y, 6, s.seed + 12) * 0.3;
         m += s.moss * (static_cast<double>(y) / c.h) - 0.55;
-        if (m > 0.45 && noise01(x, y, s.seed + 13) < 0.7) c.set(x, y, (x + y) % 5 ? moss : moss_light);
+        if (m > 0.45 && noise01(x, y, s.seed + 13) < 0.7)
+          c.set(x, y, (x + y) % 5 ? moss : moss_light);
       }
       // Old blood runs down from a few splashes.
       if (s.blood > 0) {
         double b = value_noise(x, y * 0.35, 18, s.seed + 21);
-        if (b > 1.0 - s.blood && noise01(x, y, s.seed + 22) < 0.8) c.blend(x, y, with_alpha(blood, 200));
+        if (b > 1.0 - s.blood && noise01(x, y, s.seed + 22) < 0.8)
+          c.blend(x, y, with_alpha(blood, 200));
       }
     }
 }
@@ -206,8 +223,10 @@ Canvas wall_picture(int index, const assets::Palette& p) {
   s.blood = (kind == 4) ? 0.12 : 0.0;
   s.cracks = 0.15 + 0.1 * (index % 3);
   Canvas c(320, 480);
-  if (s.cobble) cobble_wall(c, s);
-  else brick_wall(c, s);
+  if (s.cobble)
+    cobble_wall(c, s);
+  else
+    brick_wall(c, s);
   stains(c, s, p);
   // Torchlight from the top-left: a soft falloff toward the bottom-right.
   Rgba dark = colour(p, "outline");
@@ -234,7 +253,8 @@ Canvas floor_picture(const assets::Palette& p) {
       int h = gy == 17 ? 15 : 15;
       for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + 15; ++x) {
-          double v = 0.62 + 0.22 * (value_noise(x, y, 5, seed) - 0.5) + 0.18 * (noise01(x, y, seed) - 0.5);
+          double v =
+              0.62 + 0.22 * (value_noise(x, y, 5, seed) - 0.5) + 0.18 * (noise01(x, y, seed) - 0.5);
           // A pale lit lip at the top and left, a shadowed one at the bottom and right.
           if (y == y0 || x == x0) v += 0.35;
           if (y == y0 + h - 1 || x == x0 + 14) v -= 0.4;
@@ -244,7 +264,9 @@ Canvas floor_picture(const assets::Palette& p) {
           c.set(x, y, shade(r, v));
         }
       // Some flags are cracked, a few chipped at a corner.
-      if (seed % 7 == 0) crack(c, x0 + 2 + static_cast<int>(seed % 10), y0 + 1, 12, r.deep, seed, x0 + 1, y0 + 1, x0 + 14, y0 + 14);
+      if (seed % 7 == 0)
+        crack(c, x0 + 2 + static_cast<int>(seed % 10), y0 + 1, 12, r.deep, seed, x0 + 1, y0 + 1,
+              x0 + 14, y0 + 14);
       if (seed % 11 == 3) {
         c.set(x0 + 13, y0 + 13, r.edge);
         c.set(x0 + 12, y0 + 13, r.deep);
@@ -255,7 +277,8 @@ Canvas floor_picture(const assets::Palette& p) {
 }
 
 // ---- the four walls around the arena.
-void wall_bricks(Canvas& c, int x0, int y0, int w, int h, int bw, int bh, const Ramp& r, unsigned seed) {
+void wall_bricks(Canvas& c, int x0, int y0, int w, int h, int bw, int bh, const Ramp& r,
+                 unsigned seed) {
   for (int y = y0; y < y0 + h; ++y)
     for (int x = x0; x < x0 + w; ++x) c.set(x, y, r.edge);
   for (int row = 0; row * bh < h; ++row) {
@@ -274,14 +297,16 @@ void wall_bricks(Canvas& c, int x0, int y0, int w, int h, int bw, int bh, const 
 }
 
 // The top face of a wall seen from above: coping slabs, one per board cell.
-void coping(Canvas& c, int x0, int y0, int w, int h, bool horizontal, const Ramp& r, unsigned seed) {
+void coping(Canvas& c, int x0, int y0, int w, int h, bool horizontal, const Ramp& r,
+            unsigned seed) {
   int n = (horizontal ? w : h) / 16;
   for (int i = 0; i < n; ++i) {
     int sx = horizontal ? x0 + i * 16 : x0, sy = horizontal ? y0 : y0 + i * 16;
     int bw = horizontal ? 16 : w, bh = horizontal ? h : 16;
     for (int y = sy; y < sy + bh; ++y)
       for (int x = sx; x < sx + bw; ++x) c.set(x, y, r.edge);
-    stone_block(c, sx, sy, bw - (horizontal ? 1 : 0), bh - (horizontal ? 0 : 1), r, hash3(i, 77, seed), 0);
+    stone_block(c, sx, sy, bw - (horizontal ? 1 : 0), bh - (horizontal ? 0 : 1), r,
+                hash3(i, 77, seed), 0);
   }
 }
 
@@ -358,7 +383,8 @@ Canvas soccer_mask() {
       bool patch = pentagon_cover(px, py, 64, 64, 17, -kPi / 2);
       for (int k = 0; k < 5 && !patch; ++k) {
         double ang = -kPi / 2 + kPi / 5 + 2 * kPi * k / 5;
-        patch = pentagon_cover(px, py, 64 + 48 * std::cos(ang), 64 + 48 * std::sin(ang), 15, ang + kPi);
+        patch =
+            pentagon_cover(px, py, 64 + 48 * std::cos(ang), 64 + 48 * std::sin(ang), 15, ang + kPi);
       }
       if (patch) a = 70;
       // Light from the top-left: the lit side of the ball reads a little more solid.
@@ -377,7 +403,9 @@ Rgba colour(const assets::Palette& palette, const std::string& name) {
 }
 
 Ramp ramp(const assets::Palette& p, const std::string& family) {
-  Rgba edge = colour(p, family == "floor" ? "floor-mortar" : family == "paper" ? "paper-deep" : "outline");
+  Rgba edge = colour(p, family == "floor"   ? "floor-mortar"
+                        : family == "paper" ? "paper-deep"
+                                            : "outline");
   return {colour(p, family + "-light"), colour(p, family), colour(p, family + "-dark"),
           colour(p, family == "paper" ? "paper-deep" : family + "-deep"), edge};
 }
@@ -387,11 +415,16 @@ void stone_block(Canvas& c, int x, int y, int w, int h, const Ramp& r, unsigned 
     for (int i = 0; i < w; ++i) {
       bool cut = (i < corner || i >= w - corner) && (j < corner || j >= h - corner);
       if (cut) continue;
-      double v = 0.64 + 0.2 * (value_noise(x + i, y + j, 4, seed) - 0.5) + 0.16 * (noise01(x + i, y + j, seed) - 0.5);
-      if (j == 0 || i == 0) v += 0.35;
-      else if (j == 1 || i == 1) v += 0.08;
-      if (j == h - 1 || i == w - 1) v -= 0.45;
-      else if (j == h - 2 || i == w - 2) v -= 0.12;
+      double v = 0.64 + 0.2 * (value_noise(x + i, y + j, 4, seed) - 0.5) +
+                 0.16 * (noise01(x + i, y + j, seed) - 0.5);
+      if (j == 0 || i == 0)
+        v += 0.35;
+      else if (j == 1 || i == 1)
+        v += 0.08;
+      if (j == h - 1 || i == w - 1)
+        v -= 0.45;
+      else if (j == h - 2 || i == w - 2)
+        v -= 0.12;
       c.set(x + i, y + j, shade(r, v));
     }
 }
@@ -403,7 +436,8 @@ void paper_sheet(Canvas& c, int x, int y, int w, int h, const assets::Palette& p
     for (int i = 0; i < w; ++i) {
       int px = x + i, py = y + j;
       double edge = std::min({i, j, w - 1 - i, h - 1 - j}) / 14.0;
-      double v = 0.58 + 0.25 * (value_noise(px, py, 40, seed) - 0.5) + 0.1 * (noise01(px, py, seed) - 0.5);
+      double v =
+          0.58 + 0.25 * (value_noise(px, py, 40, seed) - 0.5) + 0.1 * (noise01(px, py, seed) - 0.5);
       v -= std::max(0.0, 1.0 - edge) * 0.5;
       // Foxing: a few brown spots.
       if (value_noise(px, py, 9, seed + 3) > 0.87) v -= 0.2;
@@ -413,27 +447,42 @@ void paper_sheet(Canvas& c, int x, int y, int w, int h, const assets::Palette& p
     }
 }
 
-std::optional<Canvas> procedural_picture(const std::string& name, int w, int h, const assets::Palette& p) {
+std::optional<Canvas> procedural_picture(const std::string& name, int w, int h,
+                                         const assets::Palette& p) {
   int frame = 0;
   std::optional<Canvas> out;
-  if (name_frame(name, "gray-highlight-", frame)) out = pulse_frame(colour(p, "pulse-gray"), frame);
-  else if (name_frame(name, "red-highlight-", frame)) out = pulse_frame(colour(p, "eye-red"), frame);
-  else if (name_frame(name, "blue-highlight-", frame)) out = pulse_frame(colour(p, "magic"), frame);
-  else if (name_frame(name, "highlight-", frame)) out = pulse_frame(colour(p, "gold-light"), frame);
-  else if (name_frame(name, "circle-", frame)) out = circle_frame(p, frame);
-  else if (name.size() == 7 && name.compare(0, 5, "wall-") == 0 && std::isdigit(static_cast<unsigned char>(name[5])) &&
+  if (name_frame(name, "gray-highlight-", frame))
+    out = pulse_frame(colour(p, "pulse-gray"), frame);
+  else if (name_frame(name, "red-highlight-", frame))
+    out = pulse_frame(colour(p, "eye-red"), frame);
+  else if (name_frame(name, "blue-highlight-", frame))
+    out = pulse_frame(colour(p, "magic"), frame);
+  else if (name_frame(name, "highlight-", frame))
+    out = pulse_frame(colour(p, "gold-light"), frame);
+  else if (name_frame(name, "circle-", frame))
+    out = circle_frame(p, frame);
+  else if (name.size() == 7 && name.compare(0, 5, "wall-") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[5])) &&
            std::isdigit(static_cast<unsigned char>(name[6])))
     out = wall_picture((name[5] - '0') * 10 + (name[6] - '0'), p);
-  else if (name == "floor") out = floor_picture(p);
-  else if (name == "gates-top-monolithic") out = gate_wall("top", p);
-  else if (name == "gates-bottom-monolithic") out = gate_wall("bottom", p);
-  else if (name == "gates-left-monolithic") out = gate_wall("left", p);
-  else if (name == "gates-right-monolithic") out = gate_wall("right", p);
-  else if (name == "soccer") out = soccer_mask();
-  else if (name == "empty-screen" || name == "test-image") out = Canvas(w, h);
+  else if (name == "floor")
+    out = floor_picture(p);
+  else if (name == "gates-top-monolithic")
+    out = gate_wall("top", p);
+  else if (name == "gates-bottom-monolithic")
+    out = gate_wall("bottom", p);
+  else if (name == "gates-left-monolithic")
+    out = gate_wall("left", p);
+  else if (name == "gates-right-monolithic")
+    out = gate_wall("right", p);
+  else if (name == "soccer")
+    out = soccer_mask();
+  else if (name == "empty-screen" || name == "test-image")
+    out = Canvas(w, h);
   if (out && (out->w != w || out->h != h))
     throw std::runtime_error("the recipe of " + name + " makes " + std::to_string(out->w) + "x" +
-                             std::to_string(out->h) + ", not " + std::to_string(w) + "x" + std::to_string(h));
+                             std::to_string(out->h) + ", not " + std::to_string(w) + "x" +
+                             std::to_string(h));
   return out;
 }
 

@@ -23,13 +23,16 @@ std::optional<Canvas> procedural_picture(const std::string& name, int w, int h,
 struct Ramp {
   Rgba light, base, dark, deep, edge;
 };
-Ramp ramp(const assets::Palette& palette, const std::string& family);  // "slab", "plaque", "wall", "floor", "paper"
+Ramp ramp(const assets::Palette& palette,
+          const std::string& family);  // "slab", "plaque", "wall", "floor", "paper"
 
 // A bevelled block of dressed stone over the rectangle: outline, lit top-left edge, shaded
 // bottom-right edge, quantised grain.  corner: pixels cut at each corner (0 for square).
-void stone_block(Canvas& c, int x, int y, int w, int h, const Ramp& r, unsigned seed, int corner = 1);
+void stone_block(Canvas& c, int x, int y, int w, int h, const Ramp& r, unsigned seed,
+                 int corner = 1);
 
 // Aged paper over the rectangle: grain, darker foxed edges, a thin deep border.
-void paper_sheet(Canvas& c, int x, int y, int w, int h, const assets::Palette& palette, unsigned seed);
+void paper_sheet(Canvas& c, int x, int y, int w, int h, const assets::Palette& palette,
+                 unsigned seed);
 
 }  // namespace assetgen

@@ -195,7 +195,7 @@ void stains(Canvas& c, const WallStyle& s, const assets::Palette& p) {
       if (s.moss > 0) {
         double m =
             value_noise(x, y, 24, s.seed + 11) * 0.7 + value_noise(x, y, 6, s.seed + 12) * 0.3;
-        m += s.moss * (static_cast<double>(y) / c.h) - 0.55;
+        m += 0.6 * s.moss * (static_cast<double>(y) / c.h) - 0.5;
         if (m > 0.45 && noise01(x, y, s.seed + 13) < 0.7)
           c.set(x, y, (x + y) % 5 ? moss : moss_light);
       }

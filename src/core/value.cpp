@@ -282,8 +282,9 @@ TokenKind classify(std::string_view t, std::int64_t* integer, double* real) {
     if (real) *real = *d;
     return TokenKind::Real;
   }
-  if (t.size() > 1 && t.back() == ':') return TokenKind::Keyword;
+  // '#' starts reader syntax, so no bare token that begins with it is a name.
   if (t[0] == '#' || t == ".") return TokenKind::Bad;
+  if (t.size() > 1 && t.back() == ':') return TokenKind::Keyword;
   return TokenKind::Symbol;
 }
 

@@ -48,6 +48,9 @@ TEST(Value, WrittenFormOfEveryKind) {
       {sym("."), "|.|"},
       {sym(""), "||"},
       {Value::keyword(""), "||:"},
+      // A bare token that starts with '#' is reader syntax, so such keywords take bars too.
+      {Value::keyword("#t"), "|#t|:"},
+      {Value::keyword("#x"), "|#x|:"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.written);

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "core/string.h"
@@ -47,8 +47,8 @@ std::string unicode_to_utf8string(const R& code_points) {
   std::string out;
   for (auto cp : code_points) {
     // Checked before the cast: an unsigned value above int64 would wrap round to a negative.
-    if (std::cmp_greater(cp, 0x7FFFFFFF))
-      throw std::runtime_error("unicode->utf8string: illegal format");
+    if constexpr (std::is_unsigned_v<decltype(cp)>)
+      if (static_cast<std::uint64_t>(cp) > 0x7FFFFFFFu) throw std::runtime_error("unicode->utf8string: illegal format");
     out += unicode_to_utf8string(static_cast<std::int64_t>(cp));
   }
   return out;

@@ -48,7 +48,8 @@ std::string unicode_to_utf8string(const R& code_points) {
   for (auto cp : code_points) {
     // Checked before the cast: an unsigned value above int64 would wrap round to a negative.
     if constexpr (std::is_unsigned_v<decltype(cp)>)
-      if (static_cast<std::uint64_t>(cp) > 0x7FFFFFFFu) throw std::runtime_error("unicode->utf8string: illegal format");
+      if (static_cast<std::uint64_t>(cp) > 0x7FFFFFFFu)
+        throw std::runtime_error("unicode->utf8string: illegal format");
     out += unicode_to_utf8string(static_cast<std::int64_t>(cp));
   }
   return out;

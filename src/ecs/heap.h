@@ -107,7 +107,7 @@ void heap_add(Heap<T, P>& h, T v) {
 template <class T, class P>
 Heap<T, P>& heap_add_if(Heap<T, P>& h, std::optional<std::type_identity_t<T>> v) {
   if (!v) return h;
-  if constexpr (requires { *v == nullptr; })
+  if constexpr (std::is_constructible_v<bool, const T&> && requires { *v == nullptr; })
     if (*v == nullptr) return h;
   heap_add(h, std::move(*v));
   return h;

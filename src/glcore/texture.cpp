@@ -1,0 +1,127 @@
+#include "glcore/texture.h"
+
+#include "core/log.h"
+#include "glcore/frame.h"
+
+namespace glcore {
+
+std::deque<TextureEntry> glCore_textures;
+TextureIndex glCore_tidx = 0;
+int64_t glCore_curtexture = -1;
+
+TextureEntry* glcore_texture_entry(TextureIndex t) {
+  if (t < 0 || static_cast<size_t>(t) >= glCore_textures.size()) return nullptr;
+  return &glCore_textures[static_cast<size_t>(t)];
+}
+
+TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, int filter,
+                                 int wrap) {
+  glcore_log(5, "glCoreTextureCreate");
+  const TextureIndex index = glCore_tidx;
+  const int64_t n = static_cast<int64_t>(data.size());
+  const int64_t area = static_cast<int64_t>(w) * h;
+  TextureEntry entry;
+  // Negative sizes match no length: such a block cannot be uploaded.
+  const bool sized = w >= 0 && h >= 0;
+  if (sized && n == area) {
+    entry.format = GL_ALPHA;
+  } else if (sized && n == 3 * area) {
+    entry.format = GL_RGB;
+  } else if (sized && n == 4 * area) {
+    entry.format = GL_RGBA;
+  } else {
+    core::log_error("glCoreTextureCreate: Invalid data range");
+  }
+  entry.width = w;
+  entry.height = h;
+  entry.pixels.assign(data.begin(), data.end());
+  entry.filter = filter;
+  entry.wrap = wrap;
+  glCore_textures.push_back(std::move(entry));
+  glCore_tidx = index + 1;
+  return index;
+}
+
+std::optional<int> glCoreTextureWidth(TextureIndex t) {
+  glcore_log(5, "glCoreTextureWidth");
+  if (const TextureEntry* e = glcore_texture_entry(t)) return e->width;
+  core::log_error("glCoreTextureWidth: unbound index ", t);
+  return std::nullopt;
+}
+
+std::optional<int> glCoreTextureHeight(TextureIndex t) {
+  glcore_log(5, "glCoreTextureHeight");
+  if (const TextureEntry* e = glcore_texture_entry(t)) return e->height;
+  core::log_error("glCoreTextureHeight: unbound index ", t);
+  return std::nullopt;
+}
+
+std::optional<std::span<uint8_t>> glCoreTextureData(TextureIndex t) {
+  glcore_log(5, "glCoreTextureData");
+  if (TextureEntry* e = glcore_texture_entry(t)) return std::span<uint8_t>(e->pixels);
+  core::log_error("glCoreTextureData: unbound index ", t);
+  return std::nullopt;
+}
+
+void _glCoreTextureInit(TextureIndex t) {
+  glcore_log(5, "_glCoreTextureInit");
+  TextureEntry& e = *glcore_texture_entry(t);
+  uint32_t name = 0;
+  glGenTextures(1, &name);
+  // Name 0 is never a texture: generation failed (no context, or OpenGL refused).
+  // Any other name is valid, whatever its value (Mesa hands out rising names).
+  if (name == 0) {
+    core::log_error("_glCoreTextureInit: failed to generate texture");
+    return;
+  }
+  e.name = name;
+  e.uploaded = true;
+  glBindTexture(GL_TEXTURE_2D, e.name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrap);
+  glTexImage2D(GL_TEXTURE_2D, 0, *e.format, e.width, e.height, 0, *e.format, GL_UNSIGNED_BYTE,
+               e.pixels.data());
+}
+
+bool _glCoreTextureBind(TextureIndex t) {
+  glcore_log(5, "_glCoreTextureBind");
+  TextureEntry* e = glcore_texture_entry(t);
+  if (!e) {
+    core::log_error("glCoreTextureBind: unbound index ", t);
+    return false;
+  }
+  if (!e->format) {
+    core::log_error("glCoreTextureBind: no pixel format for index ", t);
+    return false;
+  }
+  if (!e->uploaded) _glCoreTextureInit(t);
+  if (static_cast<int64_t>(e->name) == glCore_curtexture) return true;
+  glBindTexture(GL_TEXTURE_2D, e->name);
+  glCore_curtexture = e->name;
+  return true;
+}
+
+void glCoreTextureUpdate(TextureIndex t) {
+  glcore_log(5, "glCoreTextureUpdate");
+  if (!_glCoreTextureBind(t)) return;
+  const TextureEntry& e = *glcore_texture_entry(t);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, *e.format, GL_UNSIGNED_BYTE,
+                  e.pixels.data());
+}
+
+void _glCoreTextureReset(TextureIndex t) {
+  glcore_log(5, "_glCoreTextureReset");
+  TextureEntry& e = *glcore_texture_entry(t);
+  if (!e.uploaded) return;
+  glDeleteTextures(1, &e.name);
+  e.uploaded = false;
+}
+
+void glCoreTextureReset() {
+  glcore_log(5, "glCoreTextureReset");
+  for (TextureIndex t = 0; t < glCore_tidx; ++t) _glCoreTextureReset(t);
+}
+
+}  // namespace glcore

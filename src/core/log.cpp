@@ -1,28 +1,202 @@
 #include "core/log.h"
 
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <vector>
+
+#include "core/floatstring.h"
+#include "core/string.h"
+#include "core/system_info.h"
 
 namespace core {
 namespace {
-int verbose = 0;
-LogSink sink;
+
+namespace fs = std::filesystem;
+
+struct LogState {
+  std::mutex mutex;  // one line or the clean-up at a time; never held while anything logs
+  bool initialised = false;
+  bool on = false;
+  std::string path;
+  std::string file;
+  int verbose = 0;
+  LogSink sink;
+};
+
+// Never destroyed: lines may still be submitted while the process exits.
+LogState& state() {
+  static LogState* s = new LogState;
+  return *s;
+}
+
+thread_local std::string thread_name;
+
+std::string local_time_text(const char* pattern) {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm {};
+  localtime_r(&ts.tv_sec, &tm);
+  char out[64];
+  return std::strftime(out, sizeof out, pattern, &tm) ? out : "";
+}
+
+bool folder_usable(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// "log_" + 8 digits + "_" + 6 digits + ".txt": the only names the clean-up may delete.
+bool own_log_name(const std::string& name) {
+  if (name.size() != 23 || name.compare(0, 4, "log_") != 0 || name.compare(19, 4, ".txt") != 0 ||
+      name[12] != '_')
+    return false;
+  for (int i : {4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18})
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+void on_terminate() {
+  log_exception_handler(std::current_exception());
+}
+
 }  // namespace
 
-std::string plain_text(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", x);
-  return buf;
+std::string plain_text(double x) { return number_to_string(x); }
+
+void log_init() {
+  if (state().initialised) return;
+  log_init_for_directory(system_directory());
 }
+
+void log_init_for_directory(const std::string& directory) {
+  tzset();
+  LogState& s = state();
+  {
+    std::lock_guard lock(s.mutex);
+    s.initialised = true;
+    s.verbose = 0;
+    s.path = directory + system_pathseparator() + "log";
+    s.file = s.path + system_pathseparator() + "log_" + local_time_text("%Y%m%d_%H%M%S") + ".txt";
+    std::error_code ec;
+    s.on = fs::is_directory(directory.empty() ? "/" : directory, ec) && folder_usable(s.path);
+  }
+  std::set_terminate(on_terminate);
+  log_folder_cleanup();
+  log_system("Application ", system_appname(), " built ", system_builddatetime());
+  log_system("Git hash ", system_buildhash());
+}
+
+bool log_on() { return state().on; }
+std::string log_path() { return state().path; }
+std::string log_file() { return state().file; }
 
 void log_submit(std::string_view type, const std::string& message) {
-  if (sink) sink(type, message);
+  LogState& s = state();
+  if (s.sink) s.sink(type, message);
+  if (!s.on) return;
+  std::lock_guard lock(s.mutex);
+  std::string line = "[" + std::string(type) + "] " + local_time_text("%Y-%m-%d %T") + ": " +
+                     message + "\n";
+  if (std::FILE* f = std::fopen(s.file.c_str(), "ae")) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
 }
 
-void log_verbose(int v) { verbose = v; }
-int log_verbosity() { return verbose; }
+void log_verbose(int v) { state().verbose = v; }
+int log_verbosity() { return state().verbose; }
 void log_c(std::string_view s) { log_submit("C", std::string(s)); }
-void log_set_sink(LogSink s) { sink = std::move(s); }
+void log_set_sink(LogSink s) { state().sink = std::move(s); }
+
+void log_folder_cleanup() {
+  LogState& s = state();
+  if (!s.on) return;
+  std::vector<std::string> undeletable;
+  {
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(s.path, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      std::error_code type_ec;
+      if (own_log_name(name) && it->symlink_status(type_ec).type() == fs::file_type::regular)
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), std::greater<>());
+    for (std::size_t i = 9; i < names.size(); ++i) {
+      std::string victim = s.path + system_pathseparator() + names[i];
+      std::error_code rm_ec;
+      if (!fs::remove(victim, rm_ec) || rm_ec) undeletable.push_back(victim);
+    }
+  }
+  for (const auto& v : undeletable) log_warning("Cannot delete old log file ", v);
+}
+
+std::string exception_to_string(const std::exception& e) {
+  auto lines = string_split(e.what(), '\n');
+  std::reverse(lines.begin(), lines.end());
+  return string_mapconcat(lines, ": ");
+}
+
+std::string exception_to_string(std::exception_ptr e) {
+  if (!e) return "no failure";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return exception_to_string(ex);
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+std::string log_thread_name() {
+  if (!thread_name.empty()) return thread_name;
+  return syscall(SYS_gettid) == getpid() ? "main" : "unnamed_thread";
+}
+
+void log_exception_handler(std::exception_ptr e) {
+  std::string text = exception_to_string(e);
+  std::string who = log_thread_name();
+  log_error(who, ": ", text);
+  log_error("HALT");
+  std::fprintf(stderr, "%s: uncaught failure in thread %s: %s\n", system_appname().c_str(),
+               who.c_str(), text.c_str());
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+SafeThread::SafeThread(std::function<void()> body, std::string name)
+    : body_(std::move(body)), name_(std::move(name)) {}
+
+void SafeThread::start() {
+  thread_ = std::thread([body = body_, name = name_] {
+    thread_name = name;
+    try {
+      body();
+    } catch (...) {
+      log_exception_handler(std::current_exception());
+    }
+  });
+}
+
+SafeThread::~SafeThread() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+void SafeThread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+SafeThread make_safe_thread(std::function<void()> p, std::string name) {
+  return SafeThread(std::move(p), std::move(name));
+}
 
 }  // namespace core
 

@@ -1,0 +1,355 @@
+#include "host/x11_host.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "core/events.h"
+#include "core/log.h"
+#include "core/system_info.h"
+#include "host/eventloop.h"
+#include "host/platform_event.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTitle = "Morrowgast";
+
+Display* display = nullptr;
+int screen_width = 0;
+int screen_height = 0;
+Window window = 0;
+int window_width = 0;
+int window_height = 0;
+XVisualInfo* visual = nullptr;
+GLXContext context = nullptr;
+Atom delete_atom = None;
+constexpr int kVisualScreen = 0;
+int last_pointer_x = 0;
+int last_pointer_y = 0;
+int keyboard_grabbed = 0;
+int pointer_grabbed = 0;
+volatile std::sig_atomic_t run_flag = 1;
+volatile std::sig_atomic_t signalled_flag = 0;
+
+extern "C" void host_on_signal(int) {
+  run_flag = 0;
+  signalled_flag = 1;
+}
+
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = host_on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+
+// Start-up cannot go on: says why on standard error and, when logging is on, in the log.
+int fail_startup(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kTitle, message.c_str());
+  try {
+    core::log_init();
+    core::log_error(message);
+  } catch (...) {
+  }
+  core::runtime_stop();
+  return 1;
+}
+
+// The display went away under us (server ended, connection broken): the program cannot go
+// on without its window, and Xlib does not let this handler return.
+extern "C" int host_on_io_error(Display*) {
+  const std::string message = "lost the connection to the X display";
+  std::fprintf(stderr, "%s: %s\n", kTitle, message.c_str());
+  core::log_error(message);
+  core::runtime_stop();
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+bool host_open_display() {
+  display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XSetIOErrorHandler(host_on_io_error);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, RootWindow(display, DefaultScreen(display)), &attributes))
+    return false;
+  screen_width = attributes.width;
+  screen_height = attributes.height;
+  return true;
+}
+
+extern "C" Bool host_is_mapped(Display*, XEvent* event, XPointer arg) {
+  return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(arg);
+}
+
+void host_swap_buffers() { glXSwapBuffers(display, window); }
+
+// Full-screen window manager hints, each only when the server knows its atom.
+bool set_fullscreen_hints() {
+  bool written = false;
+  auto atom = [](const char* name) { return XInternAtom(display, name, True); };
+  if (Atom hints = atom("_WIN_HINTS"); hints != None) {
+    long value = 0;
+    XChangeProperty(display, window, hints, hints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    written = true;
+  }
+  if (Atom type = atom("_NET_WM_WINDOW_TYPE"); type != None) {
+    Atom values[2] = {atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"), atom("_NET_WM_WINDOW_TYPE_NORMAL")};
+    XChangeProperty(display, window, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(values), 2);
+    written = true;
+  }
+  if (Atom state = atom("_NET_WM_STATE"); state != None) {
+    Atom value = atom("_NET_WM_STATE_FULLSCREEN");
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    written = true;
+  }
+  if (Atom hildon = atom("_HILDON_NON_COMPOSITED_WINDOW"); hildon != None) {
+    long value = 1;
+    XChangeProperty(display, window, hildon, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    written = true;
+  }
+  return written;
+}
+
+// 1 on success, 0 when no GLX visual was found (the window then stays unmapped).
+int host_open_window(int w, int h, int fullscreen) {
+  window_width = w;
+  window_height = h;
+  long mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
+  if (!fullscreen)
+    mask |= PointerMotionMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = mask;
+  Window root = RootWindow(display, DefaultScreen(display));
+  window = XCreateWindow(display, root, 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWEventMask, &attributes);
+  if (fullscreen) {
+    if (set_fullscreen_hints()) {
+      XSetTransientForHint(display, window, root);
+      XUnmapWindow(display, window);
+      XMapWindow(display, window);
+    }
+    XSetWindowAttributes override{};
+    override.override_redirect = True;
+    XChangeWindowAttributes(display, window, CWOverrideRedirect, &override);
+  }
+  int depth16[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  int depth24[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
+  int error_base = 0, event_base = 0;
+  if (glXQueryExtension(display, &error_base, &event_base)) {
+    visual = glXChooseVisual(display, kVisualScreen, depth16);
+    if (!visual) visual = glXChooseVisual(display, kVisualScreen, depth24);
+  }
+  if (!visual) return 0;
+  context = glXCreateContext(display, visual, nullptr, True);
+  if (!context) return 0;
+  glXMakeCurrent(display, window, context);
+  delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &delete_atom, 1);
+  XMapWindow(display, window);
+  if (!fullscreen) {
+    XEvent event;
+    XIfEvent(display, &event, host_is_mapped, reinterpret_cast<XPointer>(&window));
+  }
+  XRaiseWindow(display, window);
+  keyboard_grabbed = 0;
+  pointer_grabbed = 0;
+  if (fullscreen) {
+    XMoveWindow(display, window, 0, 0);
+    XResizeWindow(display, window, w, h);
+    if (XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+        GrabSuccess)
+      keyboard_grabbed = 1;
+    if (XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, window, None, CurrentTime) == GrabSuccess)
+      pointer_grabbed = 1;
+    XWarpPointer(display, None, window, 0, 0, 0, 0, 0, 0);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, w / 2, h / 2);
+  }
+  XStoreName(display, window, kTitle);
+  XSetIconName(display, window, kTitle);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  host_swap_buffers();
+  return 1;
+}
+
+int host_open_windowed(int w, int h) { return host_open_window(w, h, 0); }
+int host_open_fullscreen(int w, int h) { return host_open_window(w, h, 1); }
+
+void host_close_window() {
+  glXMakeCurrent(display, None, nullptr);
+  if (context) glXDestroyContext(display, context);
+  if (keyboard_grabbed) XUngrabKeyboard(display, CurrentTime);
+  if (pointer_grabbed) XUngrabPointer(display, CurrentTime);
+  XUnmapWindow(display, window);
+  XDestroyWindow(display, window);
+  if (visual) XFree(visual);
+  XCloseDisplay(display);
+}
+
+int host_translate_key(XKeyEvent* event) {
+  KeySym sym = NoSymbol;
+  XLookupString(event, nullptr, 0, &sym, nullptr);
+  switch (sym) {
+    case XK_Return: return core::EVENT_KEYENTER;
+    case XK_Tab: return core::EVENT_KEYTAB;
+    case XK_BackSpace: return core::EVENT_KEYBACKSPACE;
+    case XK_Right: case XK_KP_Right: return core::EVENT_KEYRIGHT;
+    case XK_Left: case XK_KP_Left: return core::EVENT_KEYLEFT;
+    case XK_Up: case XK_KP_Up: return core::EVENT_KEYUP;
+    case XK_Down: case XK_KP_Down: return core::EVENT_KEYDOWN;
+    case XK_Escape: return core::EVENT_KEYESCAPE;
+    case XK_Delete: return core::EVENT_KEYDELETE;
+    case XK_Home: return core::EVENT_KEYHOME;
+    case XK_End: return core::EVENT_KEYEND;
+    default: break;
+  }
+  if ((sym >= 32 && sym <= 126) || (sym >= 160 && sym <= 255)) return static_cast<int>(sym);
+  return 0;
+}
+
+void host_dispatch(int type, int x, int y) {
+  if (type == core::EVENT_CLOSE) {
+    platform_event(core::EVENT_CLOSE, 0, 0);
+    run_flag = 0;
+  } else if (type == core::EVENT_REDRAW) {
+    glClearColor(0, 0, 0, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, c_width_entry(), 0, c_height_entry(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    platform_event(core::EVENT_REDRAW, 0, 0);
+    host_swap_buffers();
+  } else {
+    platform_event(type, x, y);
+  }
+}
+
+void host_pump_events() {
+  bool redraw = false;
+  bool motion = false;
+  while (XPending(display)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    switch (event.type) {
+      case KeyPress:
+        host_dispatch(core::EVENT_KEYPRESS, host_translate_key(&event.xkey), 0);
+        break;
+      case KeyRelease:
+        host_dispatch(core::EVENT_KEYRELEASE, host_translate_key(&event.xkey), 0);
+        break;
+      case ButtonPress:
+      case ButtonRelease: {
+        unsigned button = event.xbutton.button;
+        if (button < 1 || button > 3) break;
+        last_pointer_x = event.xbutton.x;
+        last_pointer_y = window_height - event.xbutton.y - 1;
+        static constexpr int kDown[] = {core::EVENT_BUTTON1DOWN, core::EVENT_BUTTON2DOWN,
+                                        core::EVENT_BUTTON3DOWN};
+        static constexpr int kUp[] = {core::EVENT_BUTTON1UP, core::EVENT_BUTTON2UP,
+                                      core::EVENT_BUTTON3UP};
+        int type = event.type == ButtonPress ? kDown[button - 1] : kUp[button - 1];
+        host_dispatch(type, last_pointer_x, last_pointer_y);
+        break;
+      }
+      case MotionNotify:
+        last_pointer_x = event.xmotion.x;
+        last_pointer_y = window_height - event.xmotion.y - 1;
+        motion = true;
+        break;
+      case Expose:
+        redraw = true;
+        break;
+      case DestroyNotify:
+        host_dispatch(core::EVENT_CLOSE, 0, 0);
+        return;
+      case ConfigureNotify:
+        if (event.xconfigure.width != window_width || event.xconfigure.height != window_height)
+          XResizeWindow(display, window, window_width, window_height);
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == delete_atom)
+          host_dispatch(core::EVENT_CLOSE, 0, 0);
+        return;
+      default:
+        break;
+    }
+  }
+  if (redraw) host_dispatch(core::EVENT_REDRAW, 0, 0);
+  if (motion) host_dispatch(core::EVENT_MOTION, last_pointer_x, last_pointer_y);
+}
+
+// One Expose to our own window; it comes back in the next pump as exactly one redraw.
+void host_request_redraw() {
+  XEvent event{};
+  event.type = Expose;
+  event.xexpose.window = window;
+  XSendEvent(display, window, False, ButtonPressMask | ButtonReleaseMask, &event);
+  XFlush(display);
+}
+
+std::string display_name() {
+  const char* name = std::getenv("DISPLAY");
+  return name ? std::string("\"") + name + "\"" : "(DISPLAY is not set)";
+}
+
+}  // namespace
+
+int host_screen_width() { return screen_width; }
+int host_screen_height() { return screen_height; }
+bool host_keyboard_grabbed() { return keyboard_grabbed; }
+bool host_pointer_grabbed() { return pointer_grabbed; }
+
+int host_main(int argc, char** argv, std::function<void()> app_startup) {
+  core::system_set_cmdargs(argc, argv);
+  // Before any start-up work, so that a signal during start-up still ends in close and
+  // terminate deliveries.
+  install_signal_handlers();
+  try {
+    core::system_info_init();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kTitle, e.what());
+    return 1;
+  }
+  set_application_startup(std::move(app_startup));
+  if (!host_open_display()) return fail_startup("cannot open the X display " + display_name());
+  platform_event(core::EVENT_INIT, screen_width, screen_height);
+  const int fullscreen = (screen_width == c_width_entry() && screen_height == c_height_entry()) ||
+                         c_forcefullscreen_entry() != 0;
+  const int opened = fullscreen ? host_open_fullscreen(screen_width, screen_height)
+                                : host_open_windowed(c_width_entry(), c_height_entry());
+  if (!opened) return fail_startup("no usable GLX visual on the X display " + display_name());
+  while (run_flag) {
+    if (run_flag && c_runflag_entry() == 0) run_flag = 0;
+    host_pump_events();
+    host_request_redraw();
+    usleep(10000);
+  }
+  if (signalled_flag) platform_event(core::EVENT_CLOSE, 0, 0);
+  platform_event(core::EVENT_TERMINATE, 0, 0);
+  host_close_window();
+  return 1;
+}
+
+}  // namespace host

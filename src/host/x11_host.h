@@ -1,0 +1,23 @@
+#pragma once
+// The native process entry on an X11 desktop: the one window with its GLX context, the frame
+// loop (drain X events, one redraw request, 10 ms sleep), translation of X input into events
+// and the orderly end on window close or SIGHUP/SIGTERM/SIGINT.  Main thread only; the only
+// code that sees Xlib and GLX.  No display, an unreadable executable path or no usable GLX
+// visual end start-up with a message on standard error (and in the log when it is on) and a
+// non-zero exit status.
+#include <functional>
+
+namespace host {
+
+// Runs the program: start-up, frame loop, shutdown.  app_startup is the application's start-up
+// code (it registers its procedures with host::main).  Returns only when start-up failed (1);
+// a normal end exits the process with status 0 from inside the terminate delivery.
+int host_main(int argc, char** argv, std::function<void()> app_startup);
+
+int host_screen_width();
+int host_screen_height();
+// True when the window is full screen and the keyboard and pointer grabs succeeded.
+bool host_keyboard_grabbed();
+bool host_pointer_grabbed();
+
+}  // namespace host

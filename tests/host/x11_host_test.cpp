@@ -1,0 +1,386 @@
+// The host as a whole process on a private Xvfb: window, input, shutdown, failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+
+// After GoogleTest: Xlib defines macros (None, Bool) that GoogleTest uses as names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+// Copies an executable into a folder of its own, so that its log folder is the test's.
+fs::path install(const char* built, const fs::path& dir) {
+  fs::path target = dir / fs::path(built).filename();
+  fs::copy_file(built, target, fs::copy_options::overwrite_existing);
+  return target;
+}
+
+std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display,
+                                    std::vector<std::string> args = {}) {
+  args.insert(args.begin(), exe.string());
+  return std::make_unique<ChildProcess>(args, std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}});
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<fs::path> log_files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  if (fs::exists(dir / "log"))
+    for (const auto& e : fs::directory_iterator(dir / "log")) out.push_back(e.path());
+  return out;
+}
+
+std::string all_lines(const fs::path& dir) {
+  std::string text;
+  for (const auto& f : log_files(dir))
+    for (const auto& l : read_lines(f)) text += l + "\n";
+  return text;
+}
+
+// Output lines that report key, button or motion events (redraws and the rest filtered out).
+std::vector<std::string> input_events(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    std::istringstream in(l);
+    std::string word;
+    int t = 0;
+    if (in >> word >> t && word == "EVENT" && (t <= 9)) out.push_back(l.substr(6));
+  }
+  return out;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// A probe on its own 1024 x 768 Xvfb, installed in a fresh folder (with its log folder present
+// when asked), running and showing its window.
+class RunningProbe : public ::testing::Test {
+ protected:
+  void launch(std::vector<std::string> args = {}, bool log_folder = true) {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    if (log_folder) fs::create_directory(dir_.path() / "log");
+    probe_ = start(install(HOST_PROBE_PATH, dir_.path()), xvfb_.display_name(), std::move(args));
+    client_ = std::make_unique<XClient>(xvfb_.display_name());
+    auto w = client_->find_window("Morrowgast");
+    ASSERT_TRUE(w) << probe_->stderr_text();
+    window_ = *w;
+    ASSERT_TRUE(probe_->wait_for_line("EVENT 15 0 0"));
+  }
+  XvfbServer xvfb_{1024, 768};
+  TempDir dir_;
+  std::unique_ptr<ChildProcess> probe_;
+  std::unique_ptr<XClient> client_;
+  testing_support::WindowInfo window_;
+};
+
+TEST_F(RunningProbe, OpensTheTitledWindowAndRedrawsContinuously) {
+  launch();
+  EXPECT_EQ(probe_->lines().at(1), "INIT 1024 768");  // after "START <folder>"
+  EXPECT_EQ(probe_->lines().at(0), "START " + dir_.path().string());
+  EXPECT_EQ(window_.width, 320);
+  EXPECT_EQ(window_.height, 480);
+  EXPECT_FALSE(window_.override_redirect);
+  EXPECT_TRUE(probe_->wait_for([n = 0](const std::string& l) mutable { return l == "EVENT 15 0 0" && ++n == 10; }));
+}
+
+TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
+  launch();
+  client_->move_pointer(100, 100);  // keyboard focus follows the pointer without a window manager
+  auto unmapped = client_->unmapped_keycode();
+  ASSERT_TRUE(unmapped);
+  struct Case {
+    unsigned long sym;
+    bool shift;
+    int code;
+  };
+  const Case cases[] = {
+      {XK_Return, false, 1}, {XK_Tab, false, 2},    {XK_BackSpace, false, 3}, {XK_Right, false, 4},
+      {XK_Left, false, 5},   {XK_Up, false, 6},     {XK_Down, false, 7},      {XK_Escape, false, 8},
+      {XK_Delete, false, 11}, {XK_Home, false, 12}, {XK_End, false, 13},      {XK_KP_Right, false, 4},
+      {XK_KP_Left, false, 5}, {XK_KP_Up, false, 6}, {XK_KP_Down, false, 7},   {XK_a, false, 97},
+      {XK_a, true, 65},       {XK_space, false, 32}, {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0},
+      {XK_F1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (c.shift ? " with Shift" : ""));
+    std::size_t before = input_events(probe_->lines()).size();
+    client_->key(c.sym, c.shift);
+    const std::string press = "2 " + std::to_string(c.code) + " 0";
+    const std::string release = "3 " + std::to_string(c.code) + " 0";
+    ASSERT_TRUE(probe_->wait_for([&](const std::string&) {
+      auto events = input_events(probe_->lines());
+      return events.size() >= before + 2 && count(events, release) > 0;
+    }));
+    auto events = input_events(probe_->lines());
+    std::vector<std::string> fresh(events.begin() + before, events.end());
+    std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
+    EXPECT_EQ(count(fresh, press), 1);
+    EXPECT_EQ(count(fresh, release), 1);
+  }
+  SCOPED_TRACE("a keycode without any key symbol");
+  client_->key_code(*unmapped);
+  EXPECT_TRUE(probe_->wait_for_line("EVENT 3 0 0"));
+}
+
+TEST_F(RunningProbe, ButtonsArriveAtOnceWithYCountedUpward) {
+  launch();
+  struct Case {
+    int x, y;
+    unsigned button;
+    const char* down;
+    const char* up;
+  };
+  const Case cases[] = {
+      {10, 0, 1, "5 10 479", "4 10 479"},
+      {319, 479, 1, "5 319 0", "4 319 0"},
+      {100, 200, 2, "7 100 279", "6 100 279"},
+      {50, 100, 3, "9 50 379", "8 50 379"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.down);
+    client_->move_pointer(window_.x + c.x, window_.y + c.y);
+    client_->button(c.button, true);
+    client_->button(c.button, false);
+    ASSERT_TRUE(probe_->wait_for_line(std::string("EVENT ") + c.up));
+    auto events = input_events(probe_->lines());
+    auto down = std::find(events.begin(), events.end(), c.down);
+    ASSERT_NE(down, events.end());
+    EXPECT_EQ(*std::next(down), c.up);  // delivered at once, not coalesced like motion
+  }
+  // The wheel (buttons 4 and 5) gives nothing.
+  const std::size_t before = input_events(probe_->lines()).size();
+  client_->button(4, true);
+  client_->button(4, false);
+  client_->button(5, true);
+  client_->button(5, false);
+  client_->key(XK_x);  // a marker behind the wheel events
+  ASSERT_TRUE(probe_->wait_for_line("EVENT 3 120 0"));
+  auto events = input_events(probe_->lines());
+  std::vector<std::string> fresh(events.begin() + before, events.end());
+  std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
+  EXPECT_EQ(fresh, (std::vector<std::string>{"2 120 0", "3 120 0"}));
+}
+
+TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
+  launch();
+  client_->move_pointer(5, 5);
+  ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
+  // With the host stopped, everything below lands in its X queue as one batch.
+  probe_->send_signal(SIGSTOP);
+  client_->move_pointer(10, 10);
+  client_->move_pointer(20, 20);
+  client_->key(XK_b);
+  client_->move_pointer(30, 40);
+  client_->sync();
+  const std::size_t before = probe_->lines().size();
+  probe_->send_signal(SIGCONT);
+  ASSERT_TRUE(probe_->wait_for_line("EVENT 1 30 439"));
+  std::vector<std::string> batch(probe_->lines().begin() + before, probe_->lines().end());
+  auto first_motion = std::find(batch.begin(), batch.end(), "EVENT 1 30 439");
+  std::vector<std::string> head(batch.begin(), first_motion + 1);
+  EXPECT_EQ(head, (std::vector<std::string>{"EVENT 2 98 0", "EVENT 3 98 0", "EVENT 15 0 0",
+                                            "EVENT 1 30 439"}));
+}
+
+struct EndCase {
+  const char* name;
+  int signal;  // 0: the window manager's delete request
+};
+
+TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
+  const EndCase cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir.path() / "log");
+    auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb_.display_name());
+    ASSERT_TRUE(probe->wait_for_line("EVENT 15 0 0"));
+    XClient client(xvfb_.display_name());
+    auto w = client.find_window("Morrowgast");
+    ASSERT_TRUE(w);
+    if (c.signal) probe->send_signal(c.signal);
+    else client.send_delete_request(w->id);
+    EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
+    const auto& lines = probe->lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "TERMINATE");
+    EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
+    EXPECT_EQ(count(lines, "EVENT 14 0 0"), 1);
+    EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
+  }
+}
+
+TEST(HostStartUp, SignalDuringStartUpStillClosesAndTerminates) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--slow-init", "400"});
+  ASSERT_TRUE(probe->wait_for_line("SLOW"));
+  probe->send_signal(SIGTERM);
+  EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
+  const auto& lines = probe->lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
+  EXPECT_EQ(lines.back(), "TERMINATE");
+}
+
+TEST(HostFullScreen, ScreenSizedRequestGivesAFullScreenWindowWithGrabs) {
+  XvfbServer xvfb(320, 480);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name());
+  XClient client(xvfb.display_name());
+  auto w = client.find_window("Morrowgast");
+  ASSERT_TRUE(w) << probe->stderr_text();
+  ASSERT_TRUE(probe->wait_for_line("EVENT 15 0 0"));
+  EXPECT_EQ(probe->lines().at(1), "INIT 320 480");
+  EXPECT_EQ(w->x, 0);
+  EXPECT_EQ(w->y, 0);
+  EXPECT_EQ(w->width, 320);
+  EXPECT_EQ(w->height, 480);
+  EXPECT_TRUE(w->override_redirect);
+  // The host holds both grabs: another client cannot take them.
+  Display* d = client.display();
+  EXPECT_EQ(XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime),
+            AlreadyGrabbed);
+  EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                         None, None, CurrentTime),
+            AlreadyGrabbed);
+  // Pointer events come through the grab, y still counted upward.
+  client.move_pointer(0, 0);
+  client.button(1, true);
+  client.button(1, false);
+  EXPECT_TRUE(probe->wait_for_line("EVENT 4 0 479"));
+  probe->send_signal(SIGINT);
+  EXPECT_EQ(probe->wait_exit(), 0);
+}
+
+TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(MORROWGAST_PATH, dir.path());
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    auto game = start(exe, xvfb.display_name());
+    XClient client(xvfb.display_name());
+    auto w = client.find_window("Morrowgast");
+    ASSERT_TRUE(w) << game->stderr_text();
+    EXPECT_EQ(w->width, 320);
+    EXPECT_EQ(w->height, 480);
+    game->send_signal(run == 1 ? SIGTERM : SIGINT);
+    EXPECT_EQ(game->wait_exit(), 0) << game->stderr_text();
+    EXPECT_TRUE(fs::is_directory(dir.path() / "log"));  // made by the game's init
+  }
+  auto files = log_files(dir.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(log_\d{8}_\d{6}\.txt)")));
+  auto lines = read_lines(files[0]);
+  ASSERT_FALSE(lines.empty());
+  const std::regex format(R"(\[(SYSTEM|STATUS|ERROR|WARNING|DEBUG|C)\] \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: .*)");
+  for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, format)) << l;
+  EXPECT_NE(lines.front().find("Application Morrowgast built "), std::string::npos);
+  EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
+}
+
+TEST(HostFailure, UncaughtExceptionWritesErrorLinesHaltAndExitsOne) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  fs::create_directory(dir.path() / "log");
+  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--throw-on-key"});
+  XClient client(xvfb.display_name());
+  ASSERT_TRUE(client.find_window("Morrowgast"));
+  client.move_pointer(100, 100);
+  client.key(XK_q);
+  EXPECT_EQ(probe->wait_exit(), 1);
+  auto lines = read_lines(log_files(dir.path()).at(0));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("[ERROR] "));
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(": main: while handling a key: probe failure"))
+      << lines[lines.size() - 2];
+  EXPECT_TRUE(lines.back().starts_with("[ERROR] ") && lines.back().ends_with(": HALT")) << lines.back();
+  EXPECT_EQ(all_lines(dir.path()).find("System shutdown"), std::string::npos);
+}
+
+TEST(HostFailure, NoUsableDisplayEndsWithAMessageAndStatusOne) {
+  XvfbServer no_glx(1024, 768, /*glx=*/false);
+  ASSERT_TRUE(no_glx.ok());
+  struct Case {
+    const char* name;
+    std::optional<std::string> display;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no DISPLAY", std::nullopt, "cannot open the X display (DISPLAY is not set)"},
+      {"bad DISPLAY", ":4711", "cannot open the X display \":4711\""},
+      {"no GLX", no_glx.display_name(), "no usable GLX visual"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir.path() / "log");
+    ChildProcess probe({install(HOST_PROBE_PATH, dir.path()).string()}, {{"DISPLAY", c.display}});
+    EXPECT_EQ(probe.wait_exit(), 1);
+    EXPECT_NE(probe.stderr_text().find(std::string("Morrowgast: ") + c.message), std::string::npos)
+        << probe.stderr_text();
+    EXPECT_NE(all_lines(dir.path()).find(std::string("[ERROR] ")), std::string::npos);
+    EXPECT_NE(all_lines(dir.path()).find(c.message), std::string::npos);
+  }
+}
+
+TEST_F(RunningProbe, LosingTheDisplayEndsWithAMessageAndStatusOne) {
+  launch();
+  client_.reset();
+  xvfb_.stop();
+  EXPECT_EQ(probe_->wait_exit(), 1);
+  EXPECT_NE(probe_->stderr_text().find("Morrowgast: lost the connection to the X display"),
+            std::string::npos)
+      << probe_->stderr_text();
+  EXPECT_NE(all_lines(dir_.path()).find("[ERROR] "), std::string::npos);
+}
+
+TEST(HostStartUp, UnregisteredApplicationRunsAndEndsCleanly) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  fs::create_directory(dir.path() / "log");
+  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--no-main"});
+  XClient client(xvfb.display_name());
+  // Nobody asked for a size: the application area is the screen, so the window is full screen.
+  auto w = client.find_window("Morrowgast");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->width, 1024);
+  client.key(XK_a);  // dropped: no event procedure
+  client.button(1, true);
+  client.button(1, false);
+  client.sync();
+  probe->send_signal(SIGTERM);
+  EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
+  EXPECT_NE(all_lines(dir.path()).find("System shutdown"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// Harness for tests of whole processes on a real X server: a private Xvfb on a free display
+// number, a child process whose standard output is read line by line, and an X client that
+// finds windows and injects input with XTEST.  Test thread only.  Failures to start anything
+// are reported as empty results / ok() == false, never as hangs (every wait has a timeout).
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib stays out of this header (its macros collide with GoogleTest's names).
+struct _XDisplay;
+
+namespace testing_support {
+
+using XWindowId = unsigned long;
+
+// Xvfb on the first free display of MORROWGAST_XVFB_FIRST (default 21) and the eight after it.
+class XvfbServer {
+ public:
+  XvfbServer(int width, int height, bool glx = true);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool ok() const { return pid_ > 0; }
+  // Ends the server now (its clients lose their connection).
+  void stop();
+  const std::string& display_name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// A child process started with fork/exec; environment entries given as (name, value) are set
+// (a value of nullopt removes the name).  Killed with SIGKILL if still running at destruction.
+class ChildProcess {
+ public:
+  using EnvChange = std::pair<std::string, std::optional<std::string>>;
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Reads output until a line satisfies pred; false on timeout or end of output.
+  bool wait_for(const std::function<bool(const std::string&)>& pred, int timeout_ms = 10000);
+  bool wait_for_line(const std::string& line, int timeout_ms = 10000) {
+    return wait_for([&](const std::string& l) { return l == line; }, timeout_ms);
+  }
+  // Every output line read so far, in order.
+  const std::vector<std::string>& lines() const { return lines_; }
+  const std::string& stderr_text() const { return err_; }
+  void send_signal(int sig);
+  // Exit status when the child exited within the time (-signal when a signal ended it).
+  std::optional<int> wait_exit(int timeout_ms = 10000);
+  pid_t pid() const { return pid_; }
+
+ private:
+  bool pump(int timeout_ms);  // reads what is available; false at end of both outputs
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  std::string partial_;
+  std::vector<std::string> lines_;
+  std::string err_;
+  std::optional<int> status_;
+};
+
+struct WindowInfo {
+  XWindowId id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool override_redirect = false;
+  bool mapped = false;
+};
+
+// A client connection to a display, for looking at windows and injecting input.
+class XClient {
+ public:
+  explicit XClient(const std::string& display_name);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+  _XDisplay* display() const { return display_; }
+  // The top-level window with this name, once it is mapped.
+  std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = 10000);
+  // Key press and release of the key that carries sym (Shift held when asked).
+  void key(unsigned long keysym, bool shift = false);
+  void key_code(unsigned keycode);
+  // A keycode that carries no key symbol at all, if the keymap has one.
+  std::optional<unsigned> unmapped_keycode();
+  void move_pointer(int root_x, int root_y);
+  void button(unsigned button, bool press);
+  // The window manager's delete request (WM_PROTOCOLS / WM_DELETE_WINDOW).
+  void send_delete_request(XWindowId w);
+  void sync();
+
+ private:
+  _XDisplay* display_ = nullptr;
+};
+
+}  // namespace testing_support

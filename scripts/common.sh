@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libx11-dev libxtst-dev libgl-dev libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri libglx-mesa0
   portaudio19-dev libasound2-dev libasound2-plugins libstb-dev
+  libfreetype-dev fonts-dejavu-core fonts-lohit-deva
 )
 # What the tests need besides: GoogleTest, Google Benchmark, a virtual X server,
 # screenshot tools and sound tools for fixtures.

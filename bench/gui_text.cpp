@@ -50,8 +50,8 @@ std::vector<std::string> screen_lines() {
 
 void draw_screen(const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i)
-    gui::glgui_renderstring(4, 460 - 22.0 * static_cast<double>(i), lines[i],
-                            assets::ascii_16_fnt, core::White);
+    gui::glgui_renderstring(4, 460 - 22.0 * static_cast<double>(i), lines[i], assets::ascii_16_fnt,
+                            core::White);
 }
 
 void BM_ScreenOfTextRecording(benchmark::State& state) {

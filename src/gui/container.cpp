@@ -16,7 +16,9 @@ double dyn_number(Gui& gui, Widget& w, Prop p) {
   return v.is_number() ? v.as_number() : 0.0;
 }
 
-bool is_set(const core::Value& v) { return v.truthy(); }
+bool is_set(const core::Value& v) {
+  return v.truthy();
+}
 
 }  // namespace
 

@@ -42,8 +42,7 @@ void rounded_pieces(double x, double y, double w, double h, CornerColour corner_
 
 }  // namespace
 
-void glgui_draw_line(double x1, double y1, double x2, double y2, PackedColor color,
-                     double width) {
+void glgui_draw_line(double x1, double y1, double x2, double y2, PackedColor color, double width) {
   const double ht = width * 0.5;
   const double dx = x1 - x2, dy = y1 - y2;
   const double dr = std::sqrt(dx * dx + dy * dy);
@@ -96,8 +95,8 @@ void glgui_draw_rounded_box(double x, double y, double w, double h, const Corner
   }
   const CornerColors left{c[0], c[0], c[2], c[2]};
   const CornerColors right{c[1], c[1], c[3], c[3]};
-  rounded_pieces(x, y, w, h, [&](int corner) { glcore::glCoreColor(c[corner]); }, left, c,
-                 right);
+  rounded_pieces(
+      x, y, w, h, [&](int corner) { glcore::glCoreColor(c[corner]); }, left, c, right);
 }
 
 void glgui_draw_pixmap_center(double x, double y, double w, double h, const ImageDescriptor& image,
@@ -116,11 +115,10 @@ void glgui_draw_pixmap_right(double x, double y, double w, double h, const Image
   image_at(x + w - image.width, y + (h - image.height) / 2.0, image, color);
 }
 
-void glgui_draw_pixmap_stretch(double x, double y, double w, double h,
-                               const ImageDescriptor& image, PackedColor color) {
+void glgui_draw_pixmap_stretch(double x, double y, double w, double h, const ImageDescriptor& image,
+                               PackedColor color) {
   glcore::glCoreColor(color);
-  glcore::glCoreTextureDraw(x, y, w, h, image.texture, image.u1, image.v1, image.u2, image.v2,
-                            0.0);
+  glcore::glCoreTextureDraw(x, y, w, h, image.texture, image.u1, image.v1, image.u2, image.v2, 0.0);
 }
 
 }  // namespace gui

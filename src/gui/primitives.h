@@ -36,7 +36,7 @@ void glgui_draw_pixmap_left(double x, double y, double w, double h, const ImageD
                             PackedColor color);
 void glgui_draw_pixmap_right(double x, double y, double w, double h, const ImageDescriptor& image,
                              PackedColor color);
-void glgui_draw_pixmap_stretch(double x, double y, double w, double h,
-                               const ImageDescriptor& image, PackedColor color);
+void glgui_draw_pixmap_stretch(double x, double y, double w, double h, const ImageDescriptor& image,
+                               PackedColor color);
 
 }  // namespace gui

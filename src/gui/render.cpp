@@ -15,8 +15,12 @@ bool glgui_propagate = false;
 
 namespace {
 
-double app_w() { return core::app_width.value_or(0.0); }
-double app_h() { return core::app_height.value_or(0.0); }
+double app_w() {
+  return core::app_width.value_or(0.0);
+}
+double app_h() {
+  return core::app_height.value_or(0.0);
+}
 
 std::vector<Gui*> pointers(std::span<const TablePtr> guis) {
   std::vector<Gui*> out;
@@ -49,10 +53,22 @@ void apply_rotation() {
 void unrotate(double x0, double y0, double xofs, double yofs, double& x, double& y) {
   const double w = app_w(), h = app_h();
   switch (glgui_rotate) {
-    case 1: x = (h - y0) - xofs; y = x0 - yofs; break;
-    case 2: x = y0 - xofs; y = (w - x0) - yofs; break;
-    case 3: x = (w - x0) - xofs; y = (h - y0) - yofs; break;
-    default: x = x0 - xofs; y = y0 - yofs; break;
+    case 1:
+      x = (h - y0) - xofs;
+      y = x0 - yofs;
+      break;
+    case 2:
+      x = y0 - xofs;
+      y = (w - x0) - yofs;
+      break;
+    case 3:
+      x = (w - x0) - xofs;
+      y = (h - y0) - yofs;
+      break;
+    default:
+      x = x0 - xofs;
+      y = y0 - yofs;
+      break;
   }
 }
 
@@ -128,9 +144,8 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
       TablePtr w = as_table(*wit);
       if (!w) continue;
       const bool modal = w->flag(prop::modal);
-      const bool eligible =
-          !w->flag(prop::hidden) &&
-          (glgui_modalstate ? (modal || w->flag(prop::modalinput)) : !modal);
+      const bool eligible = !w->flag(prop::hidden) &&
+                            (glgui_modalstate ? (modal || w->flag(prop::modalinput)) : !modal);
       bool r = false;
       if (eligible) {
         const core::Value handle = w->get(prop::input_handle);
@@ -141,8 +156,8 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
           r = glgui_inputloop(type, cx, cy, inner);
         }
       }
-      const bool answer = type != core::EVENT_BUTTON1UP && !w->flag(prop::propagate) &&
-                          !glgui_propagate && r;
+      const bool answer =
+          type != core::EVENT_BUTTON1UP && !w->flag(prop::propagate) && !glgui_propagate && r;
       if (answer) return true;
     }
   }
@@ -172,13 +187,23 @@ void glgui_orientation_set(int orientation) {
   }
 }
 
-double glgui_width_get() { return glgui_rotate == 1 || glgui_rotate == 2 ? app_h() : app_w(); }
-double glgui_height_get() { return glgui_rotate == 1 || glgui_rotate == 2 ? app_w() : app_h(); }
+double glgui_width_get() {
+  return glgui_rotate == 1 || glgui_rotate == 2 ? app_h() : app_w();
+}
+double glgui_height_get() {
+  return glgui_rotate == 1 || glgui_rotate == 2 ? app_w() : app_h();
+}
 
-void glgui_modal_set(bool v) { glgui_modalstate = v; }
-void glgui_propagate_set(bool v) { glgui_propagate = v; }
+void glgui_modal_set(bool v) {
+  glgui_modalstate = v;
+}
+void glgui_propagate_set(bool v) {
+  glgui_propagate = v;
+}
 
-void glgui_suspend() { glgui_active = false; }
+void glgui_suspend() {
+  glgui_active = false;
+}
 
 void glgui_resume() {
   glgui_active = true;

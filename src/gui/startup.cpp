@@ -101,11 +101,9 @@ const std::array<BuiltinImage, 20> kImages = {{
     {"glgui_keypad_return", 32, 32, &glgui_keypad_return_raw, &glgui_keypad_return_img},
     {"glgui_keypad_shift", 32, 32, &glgui_keypad_shift_raw, &glgui_keypad_shift_img},
     {"glgui_keypad_shift_on", 32, 32, &glgui_keypad_shift_on_raw, &glgui_keypad_shift_on_img},
-    {"glgui_keypad_shift_lock", 32, 64, &glgui_keypad_shift_lock_raw,
-     &glgui_keypad_shift_lock_img},
+    {"glgui_keypad_shift_lock", 32, 64, &glgui_keypad_shift_lock_raw, &glgui_keypad_shift_lock_img},
     {"glgui_keypad_toggle", 32, 32, &glgui_keypad_toggle_raw, &glgui_keypad_toggle_img},
-    {"glgui_keypad_toggleChar", 32, 32, &glgui_keypad_toggleChar_raw,
-     &glgui_keypad_toggleChar_img},
+    {"glgui_keypad_toggleChar", 32, 32, &glgui_keypad_toggleChar_raw, &glgui_keypad_toggleChar_img},
     {"glgui_modal", 256, 128, &glgui_modal_raw, &glgui_modal_img},
     {"glgui_rounded_box", 32, 32, &glgui_rounded_box_raw, &glgui_rounded_box_img},
     {"glgui_rounded_corner", 8, 8, &glgui_rounded_corner_raw, &glgui_rounded_corner_img},
@@ -161,7 +159,9 @@ void make_textures() {
 
 }  // namespace
 
-const std::array<BuiltinImage, 20>& glgui_builtin_images() { return kImages; }
+const std::array<BuiltinImage, 20>& glgui_builtin_images() {
+  return kImages;
+}
 
 void glgui_startup() {
   make_textures();

@@ -18,7 +18,9 @@ Codes utf8_codes(std::string_view text) {
   return Codes(cps.begin(), cps.end());
 }
 
-std::string utf8_text(const Codes& codes) { return core::unicode_to_utf8string(codes); }
+std::string utf8_text(const Codes& codes) {
+  return core::unicode_to_utf8string(codes);
+}
 
 Codes byte_codes(std::string_view text) {
   Codes out;
@@ -91,9 +93,15 @@ void glgui_utf8_set(bool utf8) {
 const ImageDescriptor* glgui_glyph_image(const GlyphEntry& g) {
   return g.image.width > 0 && g.image.height > 0 ? &g.image : nullptr;
 }
-double glgui_glyph_offsetx(const GlyphEntry& g) { return g.offsetx(); }
-double glgui_glyph_offsety(const GlyphEntry& g) { return g.offsety(); }
-double glgui_glyph_advancex(const GlyphEntry& g) { return g.advancex(); }
+double glgui_glyph_offsetx(const GlyphEntry& g) {
+  return g.offsetx();
+}
+double glgui_glyph_offsety(const GlyphEntry& g) {
+  return g.offsety();
+}
+double glgui_glyph_advancex(const GlyphEntry& g) {
+  return g.advancex();
+}
 
 const GlyphEntry* glgui_glyph(const FontTable& font, int code) {
   return assets::font_glyph(font, code);

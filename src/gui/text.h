@@ -17,8 +17,8 @@ namespace gui {
 
 using assets::FontTable;
 using assets::GlyphEntry;
-using glcore::ImageDescriptor;
 using core::PackedColor;
+using glcore::ImageDescriptor;
 using Codes = std::vector<int>;
 
 // The conversion every text operation goes through; set by glgui_utf8_set.
@@ -28,8 +28,12 @@ extern std::function<std::string(const Codes&)> glgui_glyphs_to_string;
 // and a code goes back as its low byte.
 void glgui_utf8_set(bool utf8);
 
-inline double glgui_image_w(const ImageDescriptor& img) { return img.width; }
-inline double glgui_image_h(const ImageDescriptor& img) { return img.height; }
+inline double glgui_image_w(const ImageDescriptor& img) {
+  return img.width;
+}
+inline double glgui_image_h(const ImageDescriptor& img) {
+  return img.height;
+}
 // The glyph's picture, or null for one without (a box with a zero side: drawing that would
 // stretch the whole atlas).
 const ImageDescriptor* glgui_glyph_image(const GlyphEntry& g);

@@ -14,12 +14,22 @@ std::unordered_set<std::string>& interned() {
   return *names;
 }
 
-struct DrawBox { DrawHandle fn; };
-struct InputBox { InputHandle fn; };
-struct UpdateBox { UpdateHandle fn; };
-struct DynamicBox { DynamicProperty fn; };
+struct DrawBox {
+  DrawHandle fn;
+};
+struct InputBox {
+  InputHandle fn;
+};
+struct UpdateBox {
+  UpdateHandle fn;
+};
+struct DynamicBox {
+  DynamicProperty fn;
+};
 
-core::Value name_value(Prop p) { return core::Value::symbol(p.name()); }
+core::Value name_value(Prop p) {
+  return core::Value::symbol(p.name());
+}
 
 Prop name_of(const core::Value& v) {
   if (v.is_symbol()) return Prop(v.symbol_name());
@@ -44,13 +54,12 @@ Prop::Prop(std::string_view name) : name_(&*interned().emplace(name).first) {}
 namespace prop {
 const Prop widget_list("widget-list"), widget_count("widget-count"), xofs("xofs"), yofs("yofs"),
     isgui("isgui");
-const Prop draw_handle("draw-handle"), input_handle("input-handle"),
-    update_handle("update-handle");
+const Prop draw_handle("draw-handle"), input_handle("input-handle"), update_handle("update-handle");
 const Prop hidden("hidden"), modal("modal"), modalinput("modalinput"), propagate("propagate"),
     container("container");
-const Prop x("x"), y("y"), w("w"), h("h"), callback("callback"), color("color"),
-    bgcolor("bgcolor"), font("font"), image("image"), rounded("rounded"), align("align"),
-    armed("armed"), value("value"), focus("focus");
+const Prop x("x"), y("y"), w("w"), h("h"), callback("callback"), color("color"), bgcolor("bgcolor"),
+    font("font"), image("image"), rounded("rounded"), align("align"), armed("armed"),
+    value("value"), focus("focus");
 const Prop draggable_x_p("draggable_x?"), draggable_y_p("draggable_y?"), drag_keep("drag_keep"),
     drag_oldx("drag_oldx"), drag_oldy("drag_oldy"), dragged_p("dragged?");
 }  // namespace prop
@@ -110,9 +119,15 @@ TablePtr Table::table(Prop p) const {
   return v ? as_table(*v) : nullptr;
 }
 
-core::Value table_value(const TablePtr& t) { return core::Value::native(t); }
-core::Value table_value(Table& t) { return core::Value::native(t.shared_from_this()); }
-TablePtr as_table(const core::Value& v) { return v.as_native<Table>(); }
+core::Value table_value(const TablePtr& t) {
+  return core::Value::native(t);
+}
+core::Value table_value(Table& t) {
+  return core::Value::native(t.shared_from_this());
+}
+TablePtr as_table(const core::Value& v) {
+  return v.as_native<Table>();
+}
 
 core::Value draw_handle(DrawHandle fn) {
   return core::Value::native(std::make_shared<DrawBox>(DrawBox{std::move(fn)}));
@@ -149,8 +164,7 @@ bool call_draw(const core::Value& v, Gui& gui, Widget& widget) {
 std::optional<bool> call_input(const core::Value& v, Gui& gui, Widget& widget, int type, double x,
                                double y) {
   if (auto box = v.as_native<InputBox>()) return box->fn(gui, widget, type, x, y);
-  if (v.is_procedure())
-    return v.call({table_value(gui), table_value(widget), type, x, y}).truthy();
+  if (v.is_procedure()) return v.call({table_value(gui), table_value(widget), type, x, y}).truthy();
   return std::nullopt;
 }
 
@@ -174,8 +188,12 @@ std::optional<core::Value> call_dynamic(const core::Value& v, Gui& gui, Widget& 
   return std::nullopt;
 }
 
-TablePtr make_glgui() { return make_glgui(0.0, 0.0); }
-TablePtr make_glgui(double x0) { return make_glgui(x0, 0.0); }
+TablePtr make_glgui() {
+  return make_glgui(0.0, 0.0);
+}
+TablePtr make_glgui(double x0) {
+  return make_glgui(x0, 0.0);
+}
 TablePtr make_glgui(double x0, double y0) {
   TablePtr g = Table::make();
   g->put(prop::widget_list, core::Value());
@@ -186,11 +204,15 @@ TablePtr make_glgui(double x0, double y0) {
   return g;
 }
 
-core::Value glgui_get(const Gui& gui, Prop name) { return gui.get(name); }
+core::Value glgui_get(const Gui& gui, Prop name) {
+  return gui.get(name);
+}
 core::Value glgui_get(const Gui& gui, Prop name, const core::Value& fallback) {
   return gui.get(name, fallback);
 }
-void glgui_set(Gui& gui, Prop name, core::Value value) { gui.put(name, std::move(value)); }
+void glgui_set(Gui& gui, Prop name, core::Value value) {
+  gui.put(name, std::move(value));
+}
 
 TablePtr glgui_widget_add(Gui& gui, PropertyList props) {
   TablePtr w = Table::make();
@@ -242,7 +264,9 @@ bool glgui_widget_set(Gui& gui, Widget& widget, Prop name, core::Value value) {
   return true;
 }
 
-void glgui_widget_clear(Gui&, Widget& widget, Prop name) { widget.remove(name); }
+void glgui_widget_clear(Gui&, Widget& widget, Prop name) {
+  widget.remove(name);
+}
 
 void glgui_widget_setglobal(Gui& gui, Prop name, const core::Value& value) {
   for (const TablePtr& w : glgui_widgets(gui)) glgui_widget_set(gui, *w, name, value);

@@ -98,8 +98,8 @@ core::Value dynamic_property(DynamicProperty fn);
 bool is_procedure(const core::Value& v);
 // Each call answers whether v was callable as that kind of handle (nothing happens if not).
 bool call_draw(const core::Value& v, Gui& gui, Widget& widget);
-std::optional<bool> call_input(const core::Value& v, Gui& gui, Widget& widget, int type,
-                               double x, double y);
+std::optional<bool> call_input(const core::Value& v, Gui& gui, Widget& widget, int type, double x,
+                               double y);
 bool call_update(const core::Value& v, Gui& gui, Widget& widget, Prop name,
                  const core::Value& value);
 std::optional<core::Value> call_dynamic(const core::Value& v, Gui& gui, Widget& widget,

@@ -22,7 +22,9 @@ std::vector<std::string> by_paragraph(std::string_view text, double w, const Fon
   return out;
 }
 
-std::int64_t width(std::string_view s, const FontTable& font) { return glgui_stringwidth(s, font); }
+std::int64_t width(std::string_view s, const FontTable& font) {
+  return glgui_stringwidth(s, font);
+}
 
 std::vector<std::string> ltr_paragraph(std::string_view text, std::int64_t W,
                                        const FontTable& font) {
@@ -43,7 +45,8 @@ std::vector<std::string> ltr_paragraph(std::string_view text, std::int64_t W,
       newstr = cutword.empty() ? std::string() : cutword.back();
       newstr_len = width(newstr, font);
     } else if (wrap) {
-      std::string line = newstr.empty() ? std::string() : newstr.substr(0, newstr.size() - 1) + "\n";
+      std::string line =
+          newstr.empty() ? std::string() : newstr.substr(0, newstr.size() - 1) + "\n";
       result.push_back(std::move(line));
       newstr = buildstr;
       newstr_len = buildstr_len;
@@ -112,9 +115,9 @@ std::vector<std::string> string_split_width_break(std::string_view text, std::in
       wleft -= ws[start + i];
     }
     if (i == 0 && n > 1) i = 1;
-    const std::string buildstr = glgui_glyphs_to_string(
-        Codes(codes.begin() + static_cast<std::ptrdiff_t>(start),
-              codes.begin() + static_cast<std::ptrdiff_t>(start + i)));
+    const std::string buildstr =
+        glgui_glyphs_to_string(Codes(codes.begin() + static_cast<std::ptrdiff_t>(start),
+                                     codes.begin() + static_cast<std::ptrdiff_t>(start + i)));
     const Codes rest(codes.begin() + static_cast<std::ptrdiff_t>(start + i), codes.end());
     const std::string nextstr = glgui_glyphs_to_string(rest);
     out.push_back(buildstr);

@@ -14,8 +14,7 @@ namespace gui {
 
 // Lines ended by wrapping carry a final "\n" in place of the space; an empty paragraph
 // gives an empty line.
-std::vector<std::string> string_split_width(std::string_view text, double w,
-                                            const FontTable& font);
+std::vector<std::string> string_split_width(std::string_view text, double w, const FontTable& font);
 // Pieces of one word, each at most W wide, except a first character wider than W alone.
 std::vector<std::string> string_split_width_break(std::string_view text, std::int64_t W,
                                                   const FontTable& font);

@@ -51,12 +51,12 @@ inline Box bounds(const glcore::RecordedDraw& d) {
   return b;
 }
 
-#define EXPECT_BOX(b, ex1, ey1, ex2, ey2)    \
-  do {                                      \
-    EXPECT_NEAR((b).x1, (ex1), 1e-4);       \
-    EXPECT_NEAR((b).y1, (ey1), 1e-4);       \
-    EXPECT_NEAR((b).x2, (ex2), 1e-4);       \
-    EXPECT_NEAR((b).y2, (ey2), 1e-4);       \
+#define EXPECT_BOX(b, ex1, ey1, ex2, ey2) \
+  do {                                    \
+    EXPECT_NEAR((b).x1, (ex1), 1e-4);     \
+    EXPECT_NEAR((b).y1, (ey1), 1e-4);     \
+    EXPECT_NEAR((b).x2, (ex2), 1e-4);     \
+    EXPECT_NEAR((b).y2, (ey2), 1e-4);     \
   } while (0)
 
 class GuiTest : public ::testing::Test {
@@ -88,9 +88,8 @@ class GuiTest : public ::testing::Test {
                events.push_back(name + " " + std::to_string(type) + " " + num(x) + " " + num(y));
                return consume;
              })},
-            {gui::prop::draw_handle, gui::draw_handle([this, name](gui::Gui&, gui::Widget&) {
-               drawn.push_back(name);
-             })}});
+            {gui::prop::draw_handle,
+             gui::draw_handle([this, name](gui::Gui&, gui::Widget&) { drawn.push_back(name); })}});
   }
   static std::string num(double v) {
     std::string s = std::to_string(v);

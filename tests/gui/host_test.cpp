@@ -38,8 +38,7 @@ TEST(GuiOnHost, PressReachesTheWidgetUnderThePointer) {
     client.button(1, false);
     ASSERT_TRUE(probe.wait_for([](const std::string& l) { return l.rfind("PRESS", 0) == 0; }));
     const std::string press = probe.lines().back();
-    EXPECT_TRUE(press == "PRESS B 200 50" || press == "PRESS B 199 50" ||
-                press == "PRESS B 200 49")
+    EXPECT_TRUE(press == "PRESS B 200 50" || press == "PRESS B 199 50" || press == "PRESS B 200 49")
         << press;
     probe.send_signal(SIGTERM);
     EXPECT_EQ(probe.wait_exit(), 0);

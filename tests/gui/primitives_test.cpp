@@ -75,8 +75,8 @@ TEST_F(Primitives, LargeRoundedBoxIsSevenPiecesAtIntegerPlaces) {
     bool corner;
     double x1, y1, x2, y2;
   } pieces[] = {
-      {true, 10, 20, 16, 27},        {false, 10, 26.5, 16, 73},   {true, 10, 73, 16, 80},
-      {false, 16, 20.3, 104.5, 79.7}, {true, 104, 20, 110, 27},   {false, 104, 26.5, 110, 73},
+      {true, 10, 20, 16, 27},         {false, 10, 26.5, 16, 73}, {true, 10, 73, 16, 80},
+      {false, 16, 20.3, 104.5, 79.7}, {true, 104, 20, 110, 27},  {false, 104, 26.5, 110, 73},
       {true, 104, 73, 110, 80},
   };
   for (std::size_t i = 0; i < 7; ++i) {

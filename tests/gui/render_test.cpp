@@ -33,8 +33,8 @@ TEST_F(Render, FrameHookRunsInsideTheRenderBeforeTheWidgets) {
   std::vector<std::string> order;
   glcore::glCore_registerhook([&] { order.push_back("hook"); });
   TablePtr g = make_glgui();
-  glgui_widget_add(*g, {{prop::draw_handle,
-                         draw_handle([&](Gui&, Widget&) { order.push_back("widget"); })}});
+  glgui_widget_add(
+      *g, {{prop::draw_handle, draw_handle([&](Gui&, Widget&) { order.push_back("widget"); })}});
   glgui_event(*g, core::EVENT_REDRAW, 0, 0);
   EXPECT_EQ(order, (std::vector<std::string>{"hook", "widget"}));
   EXPECT_EQ(gl.matrix_depth, 0);
@@ -115,9 +115,9 @@ TEST_F(Render, OrientationPicksTheRotationFromTheNativeOrientation) {
     double w, h;
     int orientation, rotate;
   } cases[] = {
-      {320, 480, GUI_PORTRAIT, 0},  {320, 480, GUI_LANDSCAPE, 1}, {320, 480, GUI_SEASCAPE, 2},
-      {320, 480, GUI_UPSIDEDOWN, 3}, {480, 320, GUI_LANDSCAPE, 0}, {480, 320, GUI_PORTRAIT, 1},
-      {480, 320, GUI_SEASCAPE, 3},  {480, 320, GUI_UPSIDEDOWN, 2},
+      {320, 480, GUI_PORTRAIT, 0},   {320, 480, GUI_LANDSCAPE, 1},  {320, 480, GUI_SEASCAPE, 2},
+      {320, 480, GUI_UPSIDEDOWN, 3}, {480, 320, GUI_LANDSCAPE, 0},  {480, 320, GUI_PORTRAIT, 1},
+      {480, 320, GUI_SEASCAPE, 3},   {480, 320, GUI_UPSIDEDOWN, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " " + std::to_string(c.orientation));
@@ -142,10 +142,10 @@ TEST_F(Render, InputPositionUndoesRotationAndOffset) {
     double xofs, yofs;
     const char* expected;
   } cases[] = {
-      {GUI_PORTRAIT, 0, 0, "w 5 10 470"},     {GUI_PORTRAIT, 5, 7, "w 5 5 463"},
-      {GUI_LANDSCAPE, 0, 0, "w 5 10 10"},     {GUI_LANDSCAPE, 5, 7, "w 5 5 3"},
-      {GUI_SEASCAPE, 0, 0, "w 5 470 310"},    {GUI_SEASCAPE, 5, 7, "w 5 465 303"},
-      {GUI_UPSIDEDOWN, 0, 0, "w 5 310 10"},   {GUI_UPSIDEDOWN, 5, 7, "w 5 305 3"},
+      {GUI_PORTRAIT, 0, 0, "w 5 10 470"},   {GUI_PORTRAIT, 5, 7, "w 5 5 463"},
+      {GUI_LANDSCAPE, 0, 0, "w 5 10 10"},   {GUI_LANDSCAPE, 5, 7, "w 5 5 3"},
+      {GUI_SEASCAPE, 0, 0, "w 5 470 310"},  {GUI_SEASCAPE, 5, 7, "w 5 465 303"},
+      {GUI_UPSIDEDOWN, 0, 0, "w 5 310 10"}, {GUI_UPSIDEDOWN, 5, 7, "w 5 305 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -165,7 +165,9 @@ TEST_F(Render, DrawingTransformMatchesTheInputMapping) {
   struct Case {
     int orientation;
     double sx, sy;  // where gui point (30, 40) of a gui at (5, 7) lands
-  } cases[] = {{GUI_PORTRAIT, 35, 47}, {GUI_LANDSCAPE, 47, 445}, {GUI_SEASCAPE, 273, 35},
+  } cases[] = {{GUI_PORTRAIT, 35, 47},
+               {GUI_LANDSCAPE, 47, 445},
+               {GUI_SEASCAPE, 273, 35},
                {GUI_UPSIDEDOWN, 285, 433}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
@@ -215,8 +217,11 @@ TEST_F(Render, HiddenAndModalDecideWhoIsDrawnAndWhoHears) {
 
 TEST_F(Render, ContainerChildrenAreClippedAndAHandleWinsOverAList) {
   TablePtr g = make_glgui();
-  TablePtr c = glgui_widget_add(*g, {{prop::xofs, 50}, {prop::yofs, 60}, {prop::w, 40},
-                                     {prop::h, 30}, {prop::widget_list, Value()}});
+  TablePtr c = glgui_widget_add(*g, {{prop::xofs, 50},
+                                     {prop::yofs, 60},
+                                     {prop::w, 40},
+                                     {prop::h, 30},
+                                     {prop::widget_list, Value()}});
   glgui_widget_add(*c, {{prop::draw_handle, draw_handle([](Gui&, Widget&) {
                            glgui_draw_box(-10, -10, 100, 100, core::White);
                          })}});

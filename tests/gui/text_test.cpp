@@ -19,20 +19,24 @@ GlyphEntry glyph(int code, double w, double h, int ox, double adv, int oy) {
 
 FontTable test_font() {
   return {
-      glyph(0, 0, 10, 0, 0, 0),          // line height 10
-      glyph('a', 4, 6, 1, 5.25, 6),      // sits on the baseline
-      glyph('g', 4, 7, 1, 5.0, 4),       // descends 3 below it
-      glyph('|', 1, 12, 2, 5.0, 9),      // 9 above, 3 below
+      glyph(0, 0, 10, 0, 0, 0),      // line height 10
+      glyph('a', 4, 6, 1, 5.25, 6),  // sits on the baseline
+      glyph('g', 4, 7, 1, 5.0, 4),   // descends 3 below it
+      glyph('|', 1, 12, 2, 5.0, 9),  // 9 above, 3 below
       glyph(' ', 0, 0, 0, 4.0, 0),
-      glyph('z', 0, 0, 0, 0.0, 0),       // zero advance
+      glyph('z', 0, 0, 0, 0.0, 0),  // zero advance
       GlyphEntry::short_form('s', {3, 5, textures::glgui_box, 0, 0, 1, 1}),
-      glyph(233, 5, 8, 0, 6.0, 8),       // e acute
+      glyph(233, 5, 8, 0, 6.0, 8),  // e acute
   };
 }
 
 class Text : public GuiTest {
  protected:
-  FontTable font = test_font();
+  void SetUp() override {
+    GuiTest::SetUp();
+    font = test_font();  // after start-up, which makes the white texture
+  }
+  FontTable font;
 };
 
 TEST_F(Text, GlyphRectanglesOfAShortStringInAscii12) {
@@ -144,8 +148,7 @@ TEST_F(Text, AlignedLabelsAreCutAndPlaced) {
     SCOPED_TRACE(c.what);
     gl.clear();
     if (c.align == GUI_ALIGNLEFT) glgui_draw_text_left(100, 200, c.w, 30, "aaa", font, core::Red);
-    if (c.align == GUI_ALIGNRIGHT)
-      glgui_draw_text_right(100, 200, c.w, 30, "aaa", font, core::Red);
+    if (c.align == GUI_ALIGNRIGHT) glgui_draw_text_right(100, 200, c.w, 30, "aaa", font, core::Red);
     if (c.align == GUI_ALIGNCENTER)
       glgui_draw_text_center(100, 200, c.w, 30, "aaa", font, core::Red, c.clipright);
     ASSERT_EQ(gl.draws.size(), c.glyphs);

@@ -83,10 +83,10 @@ TEST(GlguiWidgetSet, StoresBeforeCallingTheUpdateHandle) {
 
   std::vector<std::string> seen;
   TablePtr w = glgui_widget_add(
-      *g, {{prop::update_handle, update_handle([&](Gui&, Widget& self, Prop name, const Value& v) {
-              seen.push_back(name.name() + "=" + v.display() + " stored " +
-                             self.get(name).display());
-            })}});
+      *g,
+      {{prop::update_handle, update_handle([&](Gui&, Widget& self, Prop name, const Value& v) {
+          seen.push_back(name.name() + "=" + v.display() + " stored " + self.get(name).display());
+        })}});
   glgui_widget_set(*g, *w, kLabel, "new");
   EXPECT_EQ(seen, (std::vector<std::string>{"label=new stored new"}));
   glgui_widget_clear(*g, *w, kLabel);
@@ -113,10 +113,10 @@ TEST(GlguiWidgetSet, GlobalSetReachesEveryWidgetInOrder) {
 TEST_F(GuiTest, DynamicPropertyFollowsTheOrientation) {
   TablePtr g = make_glgui();
   TablePtr w = glgui_widget_add(
-      *g, {{prop::w, 12},
-           {prop::h, dynamic_property([](Gui&, Widget&, double width, double height) {
-              return Value(width * 1000 + height);
-            })}});
+      *g,
+      {{prop::w, 12}, {prop::h, dynamic_property([](Gui&, Widget&, double width, double height) {
+                         return Value(width * 1000 + height);
+                       })}});
   EXPECT_EQ(glgui_widget_get_dyn(*g, *w, prop::w), Value(12));
   EXPECT_EQ(glgui_widget_get_dyn(*g, *w, prop::h), Value(320480.0));
   glgui_orientation_set(GUI_LANDSCAPE);

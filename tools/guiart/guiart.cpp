@@ -113,8 +113,7 @@ Picture read_source(const std::string& path) {
   };
   while (std::getline(in, line)) {
     ++n;
-    if (auto hash = line.find('#'); hash != std::string::npos)
-      line.erase(hash);
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream f(line);
     std::string cmd;
     if (!(f >> cmd)) continue;
@@ -122,7 +121,8 @@ Picture read_source(const std::string& path) {
     double d;
     auto numbers = [&](std::size_t count) {
       while (f >> d) v.push_back(d);
-      if (count && v.size() != count) fail(path, n, cmd + " takes " + std::to_string(count) + " numbers");
+      if (count && v.size() != count)
+        fail(path, n, cmd + " takes " + std::to_string(count) + " numbers");
     };
     if (cmd == "name") {
       f >> p.name;
@@ -172,7 +172,8 @@ Picture read_source(const std::string& path) {
     } else if (cmd == "polygon") {
       need_area();
       numbers(0);
-      if (v.size() < 7 || v.size() % 2 == 0) fail(path, n, "polygon takes A and three or more points");
+      if (v.size() < 7 || v.size() % 2 == 0)
+        fail(path, n, "polygon takes A and three or more points");
       const double a = v[0];
       std::vector<double> pts(v.begin() + 1, v.end());
       paint(p, a, [&](double x, double y) { return in_polygon(x, y, pts); });
@@ -203,14 +204,26 @@ Picture read_source(const std::string& path) {
           const int x = static_cast<int>(v[0]) + static_cast<int>(c);
           double a;
           switch (line[c]) {
-            case '.': a = 0; break;
-            case '-': a = 64; break;
-            case '+': a = 128; break;
-            case 'o': a = 192; break;
-            case '#': a = 255; break;
-            default: fail(path, n, std::string("unknown pixel '") + line[c] + "'");
+            case '.':
+              a = 0;
+              break;
+            case '-':
+              a = 64;
+              break;
+            case '+':
+              a = 128;
+              break;
+            case 'o':
+              a = 192;
+              break;
+            case '#':
+              a = 255;
+              break;
+            default:
+              fail(path, n, std::string("unknown pixel '") + line[c] + "'");
           }
-          if (x < 0 || x >= p.iw || row < 0 || row >= p.ih) fail(path, n, "pixel outside the picture");
+          if (x < 0 || x >= p.iw || row < 0 || row >= p.ih)
+            fail(path, n, "pixel outside the picture");
           p.alpha[static_cast<std::size_t>(row * p.iw + x)] = a;
         }
         ++row;
@@ -220,7 +233,8 @@ Picture read_source(const std::string& path) {
       fail(path, n, "unknown command " + cmd);
     }
   }
-  if (p.name.empty() || p.tw <= 0 || p.th <= 0 || p.iw <= 0) fail(path, n, "name, texture and picture are required");
+  if (p.name.empty() || p.tw <= 0 || p.th <= 0 || p.iw <= 0)
+    fail(path, n, "name, texture and picture are required");
   return p;
 }
 
@@ -230,7 +244,8 @@ std::vector<std::uint8_t> block_of(const Picture& p) {
     const int trow = p.last_rows ? p.th - p.ih + r : p.ih - 1 - r;
     for (int c = 0; c < p.iw; ++c) {
       const double a = std::clamp(p.alpha[static_cast<std::size_t>(r * p.iw + c)], 0.0, 255.0);
-      block[static_cast<std::size_t>(trow * p.tw + c)] = static_cast<std::uint8_t>(std::nearbyint(a));
+      block[static_cast<std::size_t>(trow * p.tw + c)] =
+          static_cast<std::uint8_t>(std::nearbyint(a));
     }
   }
   return block;

@@ -38,21 +38,20 @@ void say(const std::string& line) {
 gui::TablePtr add_box(const std::string& name, double x, double y, double w, double h,
                       core::PackedColor colour, const std::string& label) {
   return gui::glgui_widget_add(
-      *the_gui,
-      {{gui::prop::draw_handle,
-        gui::draw_handle([=](gui::Gui&, gui::Widget&) {
-          gui::glgui_draw_box(x, y, w, h, colour);
-          if (!label.empty())
-            gui::glgui_draw_text_center(x, y, w, h, label, assets::ascii_16_fnt, core::White);
-        })},
-       {gui::prop::input_handle,
-        gui::input_handle([=](gui::Gui&, gui::Widget&, int type, double px, double py) {
-          const bool inside = x < px && px < x + w && y < py && py < y + h;
-          if (inside && type == core::EVENT_BUTTON1DOWN)
-            say("PRESS " + name + " " + std::to_string(static_cast<int>(px)) + " " +
-                std::to_string(static_cast<int>(py)));
-          return inside;
-        })}});
+      *the_gui, {{gui::prop::draw_handle, gui::draw_handle([=](gui::Gui&, gui::Widget&) {
+                    gui::glgui_draw_box(x, y, w, h, colour);
+                    if (!label.empty())
+                      gui::glgui_draw_text_center(x, y, w, h, label, assets::ascii_16_fnt,
+                                                  core::White);
+                  })},
+                 {gui::prop::input_handle,
+                  gui::input_handle([=](gui::Gui&, gui::Widget&, int type, double px, double py) {
+                    const bool inside = x < px && px < x + w && y < py && py < y + h;
+                    if (inside && type == core::EVENT_BUTTON1DOWN)
+                      say("PRESS " + name + " " + std::to_string(static_cast<int>(px)) + " " +
+                          std::to_string(static_cast<int>(py)));
+                    return inside;
+                  })}});
 }
 
 void probe_init(int, int) {
@@ -91,4 +90,6 @@ void probe_startup() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::host_main(argc, argv, probe_startup); }
+int main(int argc, char** argv) {
+  return host::host_main(argc, argv, probe_startup);
+}

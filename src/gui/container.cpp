@@ -99,8 +99,12 @@ bool glgui_container_input_drag(Gui& gui, Widget& widget, int type, double mx, d
   }
 
   if (dragged) return inside;
+  // As the input loop does for containers: the nested loop undoes the rotation again.
+  double sx = mx, sy = my;
+  if (type != core::EVENT_KEYPRESS && type != core::EVENT_KEYRELEASE)
+    glgui_screen_position(mx, my, sx, sy);
   Gui* inner[] = {&widget};
-  return glgui_inputloop(type, mx, my, inner);
+  return glgui_inputloop(type, sx, sy, inner);
 }
 
 }  // namespace gui

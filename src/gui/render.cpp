@@ -74,6 +74,28 @@ void unrotate(double x0, double y0, double xofs, double yofs, double& x, double&
 
 }  // namespace
 
+void glgui_screen_position(double x, double y, double& sx, double& sy) {
+  const double w = app_w(), h = app_h();
+  switch (glgui_rotate) {
+    case 1:
+      sx = y;
+      sy = h - x;
+      break;
+    case 2:
+      sx = w - y;
+      sy = x;
+      break;
+    case 3:
+      sx = w - x;
+      sy = h - y;
+      break;
+    default:
+      sx = x;
+      sy = y;
+      break;
+  }
+}
+
 std::optional<bool> glgui_event(Gui& gui, int type, int x, int y) {
   Gui* one[] = {&gui};
   if (!glgui_active || !core::app_width || !core::app_height) return std::nullopt;
@@ -136,7 +158,12 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
     const double xofs = g.number(prop::xofs), yofs = g.number(prop::yofs);
     double x = x0, y = y0;
     if (!key) unrotate(x0, y0, xofs, yofs, x, y);
-    const double cx = x0 - xofs, cy = y0 - yofs;
+    // What a container's nested loop gets: a key event unchanged, a pointer position as the
+    // screen point of the gui position, so that the nested loop (which undoes the rotation
+    // again and removes the container's offset) hands its children positions relative to
+    // the container under every rotation and gui offset.
+    double cx = x0, cy = y0;
+    if (!key) glgui_screen_position(x, y, cx, cy);
     const core::Value list = g.get(prop::widget_list);
     if (!list.is_list()) continue;
     const auto& items = list.items();

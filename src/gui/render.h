@@ -37,6 +37,10 @@ void glgui_renderloop(std::span<Gui* const> guis);
 // Offers one event, the last gui first; the consuming widget's answer or false.
 bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis);
 
+// The screen point at which a gui-area point is drawn under the current rotation (the
+// inverse of what the input loop does to a pointer position).
+void glgui_screen_position(double x, double y, double& sx, double& sy);
+
 // Calls proc on the elements in order until one answer is true (not false); that answer,
 // or false when none was.
 core::Value glgui_for_each_done(const std::function<core::Value(const core::Value&)>& proc,

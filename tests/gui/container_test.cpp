@@ -116,3 +116,33 @@ TEST_F(Container, ChildrenStayClippedWhileDragged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Children get positions relative to the container whatever the rotation and gui offset,
+// with and without the drag handler; key events keep their code.
+TEST_F(GuiTest, ContainerChildrenUnderRotationAndGuiOffset) {
+  struct Case {
+    int orientation;
+    bool drag;
+    int sx, sy;  // screen point over gui-area point (5 + 50 + 15, 7 + 60 + 15)
+  } cases[] = {
+      {GUI_PORTRAIT, false, 70, 82},   {GUI_PORTRAIT, true, 70, 82},
+      {GUI_LANDSCAPE, false, 82, 410}, {GUI_LANDSCAPE, true, 82, 410},
+      {GUI_SEASCAPE, false, 238, 70},  {GUI_UPSIDEDOWN, true, 250, 398},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + (c.drag ? " drag" : ""));
+    glgui_orientation_set(c.orientation);
+    TablePtr g = make_glgui(5, 7);
+    TablePtr box = glgui_container(*g, 50, 60, 100, 80);
+    recording_widget(*box, "child", false);
+    if (c.drag) glgui_widget_set(*g, *box, prop::draggable_y_p, true);
+    events.clear();
+    glgui_event(*g, core::EVENT_BUTTON1DOWN, c.sx, c.sy);
+    glgui_event(*g, core::EVENT_KEYPRESS, 65, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"child 5 15 15", "child 2 65 0"}));
+  }
+}
+
+}  // namespace

@@ -74,6 +74,7 @@ TEST_F(Text, EmptyTextAndSpaces) {
   const double space = assets::font_glyph(assets::ascii_12_fnt, ' ')->advancex();
   EXPECT_EQ(glgui_stringwidth("   ", assets::ascii_12_fnt),
             static_cast<std::int64_t>(std::ceil(3 * space)));
+  EXPECT_EQ(glgui_stringwidth("   ", assets::ascii_12_fnt), 12);
 }
 
 TEST_F(Text, WidthsRoundUpAndMissingCodesCountNothing) {

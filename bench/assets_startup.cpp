@@ -23,19 +23,22 @@ void BM_RegisterAllAssets(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAllAssets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same blocks decoded once and kept, as registration keeps them, but without the texture
+// table: the floor that registration is compared with.
 void BM_DecodeAllBlocks(benchmark::State& state) {
   std::size_t bytes = 0;
+  std::vector<std::vector<std::uint8_t>> kept;
   for (auto _ : state) {
-    bytes = 0;
+    kept.clear();
+    kept.reserve(assets::generated::image_record_count);
     for (std::size_t i = 0; i < assets::generated::image_record_count; ++i) {
       const auto& r = assets::generated::image_records[i];
-      auto px = core::u8vector_decompress({assets::generated::blob() + r.offset, r.z});
-      bytes += px->size();
-      benchmark::DoNotOptimize(px->data());
+      kept.push_back(*core::u8vector_decompress({assets::generated::blob() + r.offset, r.z}));
+      bytes += kept.back().size();
     }
   }
   state.counters["decoded_MB"] = bytes / 1e6;
 }
-BENCHMARK(BM_DecodeAllBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAllBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -88,7 +88,8 @@ void BM_DecodePicture(benchmark::State& state, const char* file) {
   }
   Bytes out(expect.size());
   for (auto _ : state) {
-    const std::size_t r = core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
+    const std::size_t r =
+        core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
@@ -114,7 +115,8 @@ void BM_DecodeSprites(benchmark::State& state) {
   Bytes out(c.largest);
   for (auto _ : state) {
     for (const Bytes& block : c.blocks) {
-      const std::size_t r = core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
+      const std::size_t r =
+          core::fastlz_decompress(block.data(), block.size(), out.data(), out.size());
       benchmark::DoNotOptimize(r);
       benchmark::ClobberMemory();
     }
@@ -123,6 +125,25 @@ void BM_DecodeSprites(benchmark::State& state) {
   state.counters["blocks"] = double(c.blocks.size());
 }
 BENCHMARK(BM_DecodeSprites);
+
+// The single reference sprite block, decoded into a buffer of its exact size.
+void BM_DecodeReferenceSprite(benchmark::State& state) {
+  const Bytes block = read_vector("sprite-16x32-rgba.l1.flz");
+  const Bytes expect = read_vector("sprite-16x32-rgba.in");
+  if (block.empty() || expect.empty()) {
+    state.SkipWithError("FastLZ vectors not found (set MORROWGAST_SHARED_DIR)");
+    return;
+  }
+  Bytes out(expect.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        core::fastlz_decompress(block.data(), block.size(), out.data(), out.size()));
+    benchmark::ClobberMemory();
+  }
+  if (out != expect) state.SkipWithError("decoded sprite differs");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(expect.size()));
+}
+BENCHMARK(BM_DecodeReferenceSprite);
 
 void BM_MemcpySprites(benchmark::State& state) {
   const Corpus& c = sprites();

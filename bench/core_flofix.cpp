@@ -1,8 +1,8 @@
 // fix and flo sit in the per-frame drawing paths of the GL core and the GUI toolkit.
 #include <benchmark/benchmark.h>
 
-#include "core/flofix.h"
 #include "core/floatstring.h"
+#include "core/flofix.h"
 
 namespace {
 

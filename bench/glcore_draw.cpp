@@ -24,8 +24,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -34,8 +38,7 @@ using namespace glcore;
 enum class Variant { kPlain, kClipped, kCorners };
 
 void draw_loop(benchmark::State& state, Variant variant) {
-  const TextureIndex t =
-      glCoreTextureCreate(16, 32, std::vector<uint8_t>(16 * 32 * 4, 255));
+  const TextureIndex t = glCoreTextureCreate(16, 32, std::vector<uint8_t>(16 * 32 * 4, 255));
   const uint32_t corners[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
   if (variant == Variant::kClipped) glCoreClipPush(0, 0, 300, 400);
   glCoreTextureDraw(0, 0, 16, 32, t, 0, 0, 1, 1, 0);  // the upload, outside the loop

@@ -37,8 +37,8 @@ Scene make_scene() {
   for (int i = 0; i < 4; ++i) s.walls.push_back(rgba(512, 64, static_cast<uint8_t>(i)));
   for (int i = 0; i < 60; ++i) s.sprites.push_back(rgba(16, 32, static_cast<uint8_t>(i)));
   for (int i = 0; i < 10; ++i) s.buttons.push_back(rgba(64, 64, static_cast<uint8_t>(i)));
-  s.font = glCoreTextureCreate(256, 256, std::vector<uint8_t>(256 * 256, 200), GL_LINEAR,
-                               GL_REPEAT);
+  s.font =
+      glCoreTextureCreate(256, 256, std::vector<uint8_t>(256 * 256, 200), GL_LINEAR, GL_REPEAT);
   return s;
 }
 
@@ -54,10 +54,9 @@ void draw_scene(const Scene& s) {
   glCoreTextureDraw(168, 232, 288, 16, s.walls[3], 0, 0, 1, 1, 90);
   for (size_t i = 0; i < s.sprites.size(); ++i) {
     const int saved[4] = {glCore_red, glCore_green, glCore_blue, glCore_alpha};
-    glCoreTextureDraw(16 + 16.0 * (i % 18), 96 + 48.0 * (i / 18), 16, 32, s.sprites[i], 0, 0,
-                      1, 1, 0);
-    glCore_red = saved[0], glCore_green = saved[1], glCore_blue = saved[2],
-    glCore_alpha = saved[3];
+    glCoreTextureDraw(16 + 16.0 * (i % 18), 96 + 48.0 * (i / 18), 16, 32, s.sprites[i], 0, 0, 1, 1,
+                      0);
+    glCore_red = saved[0], glCore_green = saved[1], glCore_blue = saved[2], glCore_alpha = saved[3];
   }
   for (size_t i = 0; i < s.buttons.size(); ++i)
     glCoreTextureDraw(64.0 * (i % 5), 8 + 36.0 * (i / 5), 32, 32, s.buttons[i], 0, 0, 1, 1, 0);
@@ -65,8 +64,8 @@ void draw_scene(const Scene& s) {
   for (int line = 0; line < 4; ++line)
     for (int g = 0; g < 32; ++g) {
       const double u = (g % 16) / 16.0, v = (line % 4) / 16.0;
-      glCoreTextureDraw(4 + 9.0 * g, 410 + 16.0 * line, 8, 12, s.font, u, v + 0.0625,
-                        u + 0.0625, v, 0);
+      glCoreTextureDraw(4 + 9.0 * g, 410 + 16.0 * line, 8, 12, s.font, u, v + 0.0625, u + 0.0625, v,
+                        0);
     }
 }
 
@@ -101,14 +100,18 @@ void run(benchmark::State& state, bool with_hook) {
   for (auto _ : state) frame();
   state.counters["upload_bytes_per_frame"] = benchmark::Counter(
       static_cast<double>(counter.upload_bytes), benchmark::Counter::kAvgIterations);
-  state.counters["gl_calls_per_frame"] = benchmark::Counter(
-      static_cast<double>(counter.call_count), benchmark::Counter::kAvgIterations);
+  state.counters["gl_calls_per_frame"] = benchmark::Counter(static_cast<double>(counter.call_count),
+                                                            benchmark::Counter::kAvgIterations);
   set_gl_backend(nullptr);
   glcore_startup();
 }
 
-void BM_GameFrame_ReuploadEveryFrame(benchmark::State& state) { run(state, true); }
-void BM_GameFrame_UploadsKept(benchmark::State& state) { run(state, false); }
+void BM_GameFrame_ReuploadEveryFrame(benchmark::State& state) {
+  run(state, true);
+}
+void BM_GameFrame_UploadsKept(benchmark::State& state) {
+  run(state, false);
+}
 BENCHMARK(BM_GameFrame_ReuploadEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameFrame_UploadsKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 

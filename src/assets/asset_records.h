@@ -11,17 +11,17 @@ namespace assets::generated {
 
 struct ImageRecord {
   const char* name;
-  int iw, ih;                // picture size in pixels
-  int tw, th;                // texture size (powers of two)
-  int bytes_per_pixel;       // 4 RGBA, 3 RGB, 1 ALPHA
-  std::size_t offset;        // of the stored block in the blob
-  std::size_t z;             // length of the stored block
-  double u2, v2;             // iw/tw and ih/th rounded to six places
+  int iw, ih;           // picture size in pixels
+  int tw, th;           // texture size (powers of two)
+  int bytes_per_pixel;  // 4 RGBA, 3 RGB, 1 ALPHA
+  std::size_t offset;   // of the stored block in the blob
+  std::size_t z;        // length of the stored block
+  double u2, v2;        // iw/tw and ih/th rounded to six places
 };
 
 struct GlyphRecord {
   int code;
-  int w, h;                  // box size; 0 x 0 for the space
+  int w, h;  // box size; 0 x 0 for the space
   double u1, v1, u2, v2;
   int offsetx;
   double advancex;
@@ -29,16 +29,16 @@ struct GlyphRecord {
 };
 
 struct FontTableRecord {
-  const char* name;          // "ascii_12" ...
+  const char* name;  // "ascii_12" ...
   int line_height;
   const GlyphRecord* glyphs;  // every code but 0, ascending
   std::size_t count;
 };
 
 struct FontRecord {
-  const char* name;          // "ascii", "deva"
+  const char* name;  // "ascii", "deva"
   int tw, th;
-  std::size_t offset, z;     // stored block of the atlas in the blob
+  std::size_t offset, z;  // stored block of the atlas in the blob
   const FontTableRecord* tables;
   std::size_t table_count;
 };

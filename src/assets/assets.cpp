@@ -29,18 +29,23 @@ std::vector<std::uint8_t> stored_copy(std::size_t offset, std::size_t z) {
 int register_texture(int w, int h, const std::vector<std::uint8_t>& z, bool font) {
   // Every compiled-in block decodes; a block that did not would reach the texture table
   // empty, which logs and still takes an index.
-  std::vector<std::uint8_t> pixels = core::u8vector_decompress(z).value_or(std::vector<std::uint8_t>{});
-  if (font) return glcore::glCoreTextureCreate(w, h, pixels, glcore::GL_LINEAR, glcore::GL_REPEAT);
-  return glcore::glCoreTextureCreate(w, h, pixels);
+  std::vector<std::uint8_t> pixels =
+      core::u8vector_decompress(z).value_or(std::vector<std::uint8_t>{});
+  if (font) return glcore::glCoreTextureCreate(w, h, std::move(pixels), glcore::GL_LINEAR, glcore::GL_REPEAT);
+  return glcore::glCoreTextureCreate(w, h, std::move(pixels));
 }
 
 FontTable build_table(const generated::FontTableRecord& t, int atlas) {
   FontTable table;
   table.reserve(t.count + 1);
-  table.push_back({0, {0, t.line_height, atlas, 0.0, 0.0, 0.0, 0.0}, 0, 0.0, 0});
+  table.push_back({0, {0.0, double(t.line_height), atlas, 0.0, 0.0, 0.0, 0.0}, 0, 0.0, 0});
   for (std::size_t i = 0; i < t.count; ++i) {
     const auto& g = t.glyphs[i];
-    table.push_back({g.code, {g.w, g.h, atlas, g.u1, g.v1, g.u2, g.v2}, g.offsetx, g.advancex, g.offsety});
+    table.push_back({g.code,
+                     {double(g.w), double(g.h), atlas, g.u1, g.v1, g.u2, g.v2},
+                     g.offsetx,
+                     g.advancex,
+                     g.offsety});
   }
   return table;
 }
@@ -75,7 +80,7 @@ void assets_init() {
     const auto& r = generated::image_records[i];
     ImageAsset a{r.name, stored_copy(r.offset, r.z), -1, {}};
     a.raw = register_texture(r.tw, r.th, a.z, false);
-    a.img = {r.iw, r.ih, a.raw, 0.0, 0.0, r.u2, r.v2};
+    a.img = {double(r.iw), double(r.ih), a.raw, 0.0, 0.0, r.u2, r.v2};
     generated::image_descriptors[i] = a.img;
     images.push_back(std::move(a));
   }
@@ -86,11 +91,14 @@ void assets_init() {
     font.z = stored_copy(r.offset, r.z);
     font.raw = register_texture(r.tw, r.th, font.z, true);
     for (std::size_t t = 0; t < r.table_count; ++t)
-      if (FontTable* table = table_named(r.tables[t].name)) *table = build_table(r.tables[t], font.raw);
+      if (FontTable* table = table_named(r.tables[t].name))
+        *table = build_table(r.tables[t], font.raw);
   }
 }
 
-const std::vector<ImageAsset>& image_assets() { return images; }
+const std::vector<ImageAsset>& image_assets() {
+  return images;
+}
 
 const ImageAsset* image_asset(std::string_view name) {
   for (const auto& a : images)

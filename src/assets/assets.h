@@ -23,7 +23,9 @@ struct GlyphEntry {
   std::optional<double> advancex_field;
   std::optional<int> offsety_field;
 
-  static GlyphEntry short_form(int code, ImageDescriptor image) { return {code, image, {}, {}, {}}; }
+  static GlyphEntry short_form(int code, ImageDescriptor image) {
+    return {code, image, {}, {}, {}};
+  }
   int offsetx() const { return offsetx_field.value_or(0); }
   double advancex() const { return advancex_field.value_or(image.width); }
   int offsety() const { return offsety_field ? *offsety_field : static_cast<int>(image.height); }

@@ -33,8 +33,10 @@ inline Palette parse_palette(const std::string& text) {
     std::istringstream f(line);
     std::string name, hex;
     if (!(f >> name)) continue;
-    if (!(f >> hex) || hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      throw std::runtime_error("palette line " + std::to_string(n) + ": expected a name and RRGGBBAA");
+    if (!(f >> hex) || hex.size() != 8 ||
+        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      throw std::runtime_error("palette line " + std::to_string(n) +
+                               ": expected a name and RRGGBBAA");
     p[name] = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
   }
   return p;
@@ -59,12 +61,19 @@ inline PixelArt parse_pixel_art(const std::string& text, const Palette& palette)
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (part != kPixels && (line.empty() || line[0] == '#')) continue;
-    if (line == "legend") { part = kLegend; continue; }
-    if (line == "pixels") { part = kPixels; continue; }
+    if (line == "legend") {
+      part = kLegend;
+      continue;
+    }
+    if (line == "pixels") {
+      part = kPixels;
+      continue;
+    }
     if (part == kLegend) {
       std::istringstream f(line);
       std::string key, name;
-      if (!(f >> key >> name) || key.size() != 1) throw error("expected a character and a colour name");
+      if (!(f >> key >> name) || key.size() != 1)
+        throw error("expected a character and a colour name");
       auto it = palette.find(name);
       if (it == palette.end()) throw error("colour " + name + " is not in the palette");
       legend[key[0]] = it->second;
@@ -83,10 +92,12 @@ inline PixelArt parse_pixel_art(const std::string& text, const Palette& palette)
     if (static_cast<int>(r.size()) != art.width) throw std::runtime_error("rows differ in length");
     for (char c : r) {
       auto it = legend.find(c);
-      if (it == legend.end()) throw std::runtime_error(std::string("character '") + c + "' is not in the legend");
+      if (it == legend.end())
+        throw std::runtime_error(std::string("character '") + c + "' is not in the legend");
       std::uint32_t v = it->second;
-      art.rgba.insert(art.rgba.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                                       static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+      art.rgba.insert(art.rgba.end(),
+                      {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                       static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
     }
   }
   return art;

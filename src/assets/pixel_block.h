@@ -14,6 +14,14 @@ inline int pow2_at_least(int v) {
   return p;
 }
 
+// n / d rounded to six decimal places, an exact half to the even digit, as the nearest double:
+// how texture coordinates are stored (65/128 -> 0.507812, 319/512 -> 0.623047).
+inline double round6(long long n, long long d) {
+  long long q = n * 1000000 / d, r = n * 1000000 % d;
+  if (2 * r > d || (2 * r == d && q % 2 != 0)) ++q;
+  return static_cast<double>(q) / 1e6;
+}
+
 // rgba: iw x ih pixels of 4 bytes, top row first.  bpp 4 keeps red, green, blue, alpha;
 // 3 keeps red, green, blue; 1 keeps alpha.
 inline std::vector<std::uint8_t> texture_block(const std::uint8_t* rgba, int iw, int ih, int bpp) {

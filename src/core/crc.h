@@ -21,8 +21,14 @@ uint16_t crc16_ccitt(const uint8_t* bytes, std::size_t length);
 // fed at the end, and the register is inverted again.
 uint32_t crc32(const uint8_t* bytes, std::size_t count);
 
-inline uint32_t u8vector_crc8(std::span<const uint8_t> v) { return crc8(v.data(), v.size()); }
-inline uint32_t u8vector_crc16_ccitt(std::span<const uint8_t> v) { return crc16_ccitt(v.data(), v.size()); }
-inline uint32_t u8vector_crc32(std::span<const uint8_t> v) { return crc32(v.data(), v.size()); }
+inline uint32_t u8vector_crc8(std::span<const uint8_t> v) {
+  return crc8(v.data(), v.size());
+}
+inline uint32_t u8vector_crc16_ccitt(std::span<const uint8_t> v) {
+  return crc16_ccitt(v.data(), v.size());
+}
+inline uint32_t u8vector_crc32(std::span<const uint8_t> v) {
+  return crc32(v.data(), v.size());
+}
 
 }  // namespace core

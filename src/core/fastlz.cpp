@@ -45,7 +45,9 @@ inline uint32_t triple(const uint8_t* p) {
     return read32(p) >> 8;
 }
 
-inline uint32_t hash_triple(uint32_t v, int bits) { return (v * 2654435761u) >> (32 - bits); }
+inline uint32_t hash_triple(uint32_t v, int bits) {
+  return (v * 2654435761u) >> (32 - bits);
+}
 
 // Number of equal leading bytes of a word difference.
 inline std::size_t equal_bytes(uint64_t diff) {
@@ -133,8 +135,8 @@ std::size_t compress_block(const uint8_t* in, std::size_t n, uint8_t* out) {
     std::memset(table, 0, sizeof(uint32_t) << bits);
 
     constexpr std::size_t max_dist = Level == 1 ? kLevel1MaxDistance : kFarMaxDistance;
-    const std::size_t match_limit = n - 4;      // no match covers the last four bytes
-    const std::size_t search_limit = n - 7;     // leaves room for a 3-byte match
+    const std::size_t match_limit = n - 4;   // no match covers the last four bytes
+    const std::size_t search_limit = n - 7;  // leaves room for a 3-byte match
     std::size_t anchor = 0;
     std::size_t ip = 1;  // byte 0 always opens the first literal run
     while (ip <= search_limit) {
@@ -229,8 +231,7 @@ inline void copy_match(uint8_t* op, std::size_t len, std::size_t dist, std::size
 
 }  // namespace
 
-std::size_t fastlz_compress_level(int level, const void* input, std::size_t length,
-                                  void* output) {
+std::size_t fastlz_compress_level(int level, const void* input, std::size_t length, void* output) {
   const auto* in = static_cast<const uint8_t*>(input);
   auto* out = static_cast<uint8_t*>(output);
   if (level == 1) return compress_block<1>(in, length, out);
@@ -303,9 +304,12 @@ std::size_t fastlz_decompress(const void* input, std::size_t length, void* outpu
   const auto* in = static_cast<const uint8_t*>(input);
   auto* out = static_cast<uint8_t*>(output);
   switch (in[0] >> 5) {
-    case 0: return decompress_block<false>(in, in + length, out, out + capacity);
-    case 1: return decompress_block<true>(in, in + length, out, out + capacity);
-    default: return 0;  // marks 010 to 111 name no level
+    case 0:
+      return decompress_block<false>(in, in + length, out, out + capacity);
+    case 1:
+      return decompress_block<true>(in, in + length, out, out + capacity);
+    default:
+      return 0;  // marks 010 to 111 name no level
   }
 }
 

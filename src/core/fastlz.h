@@ -19,8 +19,7 @@ constexpr std::size_t fastlz_compress_bound(std::size_t length) {
 std::size_t fastlz_compress(const void* input, std::size_t length, void* output);
 
 // The same at a chosen level; 0 for a level other than 1 or 2.
-std::size_t fastlz_compress_level(int level, const void* input, std::size_t length,
-                                  void* output);
+std::size_t fastlz_compress_level(int level, const void* input, std::size_t length, void* output);
 
 // Decodes one block into output, which holds capacity bytes.  Returns the decoded size, or 0
 // when the block is empty, truncated, of an unknown level, refers before the start of the

@@ -40,14 +40,34 @@ std::string number_to_string(double x) {
   shortest_digits(std::fabs(x), d, k);
   const int n = static_cast<int>(d.size());
   if (k >= 0 && k <= 10) {
-    if (k == 0) return out + "." + d;
-    if (k < n) return out + d.substr(0, k) + "." + d.substr(k);
-    return out + d + std::string(k - n, '0') + ".";
+    if (k == 0) {
+      out += '.';
+      out += d;
+    } else if (k < n) {
+      out.append(d, 0, k);
+      out += '.';
+      out.append(d, k);
+    } else {
+      out += d;
+      out.append(k - n, '0');
+      out += '.';
+    }
+    return out;
   }
-  if (k == -1 || k == -2) return out + "." + std::string(-k, '0') + d;
+  if (k == -1 || k == -2) {
+    out += '.';
+    out.append(-k, '0');
+    out += d;
+    return out;
+  }
   out += d[0];
-  if (n > 1) out += "." + d.substr(1);
-  return out + "e" + std::to_string(k - 1);
+  if (n > 1) {
+    out += '.';
+    out.append(d, 1);
+  }
+  out += 'e';
+  out += std::to_string(k - 1);
+  return out;
 }
 
 std::string float_to_string(double x, int p) {
@@ -95,6 +115,8 @@ const char* double_to_choppedstring(double x, int n) {
   return buffer;
 }
 
-std::string float_to_choppedstring(double x, int p) { return double_to_choppedstring(x, p); }
+std::string float_to_choppedstring(double x, int p) {
+  return double_to_choppedstring(x, p);
+}
 
 }  // namespace core

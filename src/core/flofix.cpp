@@ -24,8 +24,14 @@ std::int64_t fix(double n) {
   return whole_to_int(n);                 // |n| >= 2^61: already whole, or NaN / infinite
 }
 
-std::int64_t exact_round(double x) { return whole_to_int(std::nearbyint(x)); }
-std::int64_t exact_floor(double x) { return whole_to_int(std::floor(x)); }
-std::int64_t exact_ceiling(double x) { return whole_to_int(std::ceil(x)); }
+std::int64_t exact_round(double x) {
+  return whole_to_int(std::nearbyint(x));
+}
+std::int64_t exact_floor(double x) {
+  return whole_to_int(std::floor(x));
+}
+std::int64_t exact_ceiling(double x) {
+  return whole_to_int(std::ceil(x));
+}
 
 }  // namespace core

@@ -38,8 +38,8 @@ std::optional<IpAddr> from_sockaddr(const sockaddr* sa) {
 
 // Connects with a deadline; the socket on success, -1 otherwise.
 int connect_with_timeout(const addrinfo* ai, int timeout_ms) {
-  const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                          ai->ai_protocol);
+  const int fd =
+      ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
   if (fd < 0) return -1;
   if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) return fd;
   if (errno == EINPROGRESS) {
@@ -87,8 +87,12 @@ std::optional<IpAddr> lookup_first(const std::string& name) {
 }
 }  // namespace
 
-void ipaddr_set_probe(IpaddrProbe probe) { probe_setting() = std::move(probe); }
-const IpaddrProbe& ipaddr_probe() { return probe_setting(); }
+void ipaddr_set_probe(IpaddrProbe probe) {
+  probe_setting() = std::move(probe);
+}
+const IpaddrProbe& ipaddr_probe() {
+  return probe_setting();
+}
 
 std::optional<IpAddr> host_ipaddr(std::optional<std::string> name) {
   if (auto local = probe_local_address()) return local;
@@ -141,7 +145,8 @@ std::optional<std::string> ipaddr_to_string(std::span<const uint16_t> groups) {
 
 std::optional<std::string> ipaddr_to_string(const std::optional<IpAddr>& a) {
   if (!a) return std::nullopt;
-  if (const auto* v4 = std::get_if<Ipv4>(&*a)) return ipaddr_to_string(std::span<const uint8_t>(*v4));
+  if (const auto* v4 = std::get_if<Ipv4>(&*a))
+    return ipaddr_to_string(std::span<const uint8_t>(*v4));
   return ipaddr_to_string(std::span<const uint16_t>(std::get<Ipv6>(*a)));
 }
 

@@ -11,8 +11,8 @@
 
 namespace core {
 
-using Ipv4 = std::array<uint8_t, 4>;    // most significant byte first
-using Ipv6 = std::array<uint16_t, 8>;   // first group first
+using Ipv4 = std::array<uint8_t, 4>;   // most significant byte first
+using Ipv6 = std::array<uint16_t, 8>;  // first group first
 using IpAddr = std::variant<Ipv4, Ipv6>;
 
 // The TCP server host_ipaddr connects to.  Tests point it at a listener on 127.0.0.1.

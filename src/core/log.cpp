@@ -1,5 +1,7 @@
 #include "core/log.h"
 
+#include "core/seconds.h"
+
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,12 +41,7 @@ LogState& state() {
 thread_local std::string thread_name;
 
 std::string local_time_text(const char* pattern) {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm tm {};
-  localtime_r(&ts.tv_sec, &tm);
-  char out[64];
-  return std::strftime(out, sizeof out, pattern, &tm) ? out : "";
+  return seconds_to_string(current_time_seconds(), pattern);
 }
 
 bool folder_usable(const std::string& path) {
@@ -68,7 +65,9 @@ void on_terminate() {
 
 }  // namespace
 
-std::string plain_text(double x) { return number_to_string(x); }
+std::string plain_text(double x) {
+  return number_to_string(x);
+}
 
 void log_init() {
   if (state().initialised) return;
@@ -93,27 +92,43 @@ void log_init_for_directory(const std::string& directory) {
   log_system("Git hash ", system_buildhash());
 }
 
-bool log_on() { return state().on; }
-std::string log_path() { return state().path; }
-std::string log_file() { return state().file; }
+bool log_on() {
+  return state().on;
+}
+std::string log_path() {
+  return state().path;
+}
+std::string log_file() {
+  return state().file;
+}
 
 void log_submit(std::string_view type, const std::string& message) {
   LogState& s = state();
   if (s.sink) s.sink(type, message);
   if (!s.on) return;
   std::lock_guard lock(s.mutex);
-  std::string line = "[" + std::string(type) + "] " + local_time_text("%Y-%m-%d %T") + ": " +
-                     message + "\n";
+  std::string line;
+  line.reserve(type.size() + message.size() + 32);
+  line.append("[").append(type).append("] ").append(local_time_text("%Y-%m-%d %T"));
+  line.append(": ").append(message).append("\n");
   if (std::FILE* f = std::fopen(s.file.c_str(), "ae")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }
 }
 
-void log_verbose(int v) { state().verbose = v; }
-int log_verbosity() { return state().verbose; }
-void log_c(std::string_view s) { log_submit("C", std::string(s)); }
-void log_set_sink(LogSink s) { state().sink = std::move(s); }
+void log_verbose(int v) {
+  state().verbose = v;
+}
+int log_verbosity() {
+  return state().verbose;
+}
+void log_c(std::string_view s) {
+  log_submit("C", std::string(s));
+}
+void log_set_sink(LogSink s) {
+  state().sink = std::move(s);
+}
 
 void log_folder_cleanup() {
   LogState& s = state();
@@ -200,4 +215,6 @@ SafeThread make_safe_thread(std::function<void()> p, std::string name) {
 
 }  // namespace core
 
-extern "C" void log_c_entry(const char* s) { core::log_c(s ? s : ""); }
+extern "C" void log_c_entry(const char* s) {
+  core::log_c(s ? s : "");
+}

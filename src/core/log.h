@@ -15,18 +15,29 @@ namespace core {
 
 // The plain text of a logged value: strings as their characters, integers in decimal, reals
 // in the engine's standard float text ('.5', '3.'), booleans as #t / #f.
-inline std::string plain_text(std::string_view s) { return std::string(s); }
-inline std::string plain_text(const char* s) { return s ? std::string(s) : std::string(); }
-inline std::string plain_text(const std::string& s) { return s; }
-inline std::string plain_text(char c) { return std::string(1, c); }
-inline std::string plain_text(bool b) { return b ? "#t" : "#f"; }
+inline std::string plain_text(std::string_view s) {
+  return std::string(s);
+}
+inline std::string plain_text(const char* s) {
+  return s ? std::string(s) : std::string();
+}
+inline std::string plain_text(const std::string& s) {
+  return s;
+}
+inline std::string plain_text(char c) {
+  return std::string(1, c);
+}
+inline std::string plain_text(bool b) {
+  return b ? "#t" : "#f";
+}
 template <std::integral I>
-  requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-std::string plain_text(I i) {
+requires(!std::same_as<I, bool> && !std::same_as<I, char>) std::string plain_text(I i) {
   return std::to_string(i);
 }
 std::string plain_text(double x);
-inline std::string plain_text(float x) { return plain_text(static_cast<double>(x)); }
+inline std::string plain_text(float x) {
+  return plain_text(static_cast<double>(x));
+}
 
 template <typename... Args>
 std::string log_message(const Args&... args) {
@@ -51,13 +62,21 @@ std::string log_file();
 void log_submit(std::string_view type, const std::string& message);
 
 template <typename... Args>
-void log_system(const Args&... args) { log_submit("SYSTEM", log_message(args...)); }
+void log_system(const Args&... args) {
+  log_submit("SYSTEM", log_message(args...));
+}
 template <typename... Args>
-void log_status(const Args&... args) { log_submit("STATUS", log_message(args...)); }
+void log_status(const Args&... args) {
+  log_submit("STATUS", log_message(args...));
+}
 template <typename... Args>
-void log_error(const Args&... args) { log_submit("ERROR", log_message(args...)); }
+void log_error(const Args&... args) {
+  log_submit("ERROR", log_message(args...));
+}
 template <typename... Args>
-void log_warning(const Args&... args) { log_submit("WARNING", log_message(args...)); }
+void log_warning(const Args&... args) {
+  log_submit("WARNING", log_message(args...));
+}
 
 // Written only when level >= the verbosity set with log_verbose (0 at start-up).
 void log_verbose(int v);

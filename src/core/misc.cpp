@@ -18,8 +18,12 @@ std::string& opener() {
 }
 }  // namespace
 
-void launch_url_set_opener(std::string path) { opener() = std::move(path); }
-const std::string& launch_url_opener() { return opener(); }
+void launch_url_set_opener(std::string path) {
+  opener() = std::move(path);
+}
+const std::string& launch_url_opener() {
+  return opener();
+}
 
 bool launch_url(std::string_view url) {
   if (url.find('\0') != std::string_view::npos)
@@ -72,11 +76,14 @@ bool delimiter(char c) {
 }
 }  // namespace
 
-void function_define(std::string_view name) { names().emplace(name); }
+void function_define(std::string_view name) {
+  names().emplace(name);
+}
 
 bool function_exists_p(std::string_view name) {
   std::size_t i = 0;
-  while (i < name.size() && (name[i] == ' ' || name[i] == '\t' || name[i] == '\n' || name[i] == '\r'))
+  while (i < name.size() &&
+         (name[i] == ' ' || name[i] == '\t' || name[i] == '\n' || name[i] == '\r'))
     ++i;
   std::size_t j = i;
   while (j < name.size() && !delimiter(name[j])) ++j;

@@ -24,7 +24,7 @@ bool launch_url_exec(const char* url);
 void fill_vector(void* dst, const char* src, std::size_t len);
 
 // The table of names of global procedures that loaded code may refer to.  Modules enter
-// their names at start-up ("launch-url" is entered by the first call of function_exists_p).
+// their names at start-up; "launch-url" is always in it.
 void function_define(std::string_view name);
 // True when the first datum of name is a symbol entered in the table; never fails.
 bool function_exists_p(std::string_view name);

@@ -1,5 +1,7 @@
 #include "core/system_info.h"
 
+#include "core/seconds.h"
+
 #include <time.h>
 #include <unistd.h>
 
@@ -55,11 +57,7 @@ std::string read_link(const char* path) {
 }
 
 std::string local_epoch_text(const char* pattern) {
-  time_t t = kBuildEpoch;
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  char out[64];
-  return std::strftime(out, sizeof out, pattern, &tm) ? out : "";
+  return seconds_to_string(static_cast<double>(kBuildEpoch), pattern);
 }
 
 }  // namespace
@@ -83,7 +81,8 @@ void system_info_init() {
 void system_info_init_from_link(const std::string& link) {
   std::string exe = read_link(link.c_str());
   auto slash = exe.rfind('/');
-  system_info_init_with_directory(slash == std::string::npos ? std::string() : exe.substr(0, slash));
+  system_info_init_with_directory(slash == std::string::npos ? std::string()
+                                                             : exe.substr(0, slash));
 }
 
 void system_info_start() {
@@ -94,25 +93,51 @@ void system_info_start() {
   if (!std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
 }
 
-std::string system_directory() { return info().directory; }
-std::string system_appdirectory() { return info().appdirectory; }
-std::string system_pathseparator() { return "/"; }
-std::string system_platform() { return "linux"; }
-std::string system_appname() { return "Morrowgast"; }
-std::string system_appversion() { return "0.8"; }
-std::string system_buildhash() { return MORROWGAST_BUILD_HASH; }
-long system_buildepoch() { return kBuildEpoch; }
-std::string system_builddate() { return local_epoch_text("%Y-%m-%d"); }
-std::string system_builddatetime() { return local_epoch_text("%Y-%m-%d %H:%M:%S"); }
+std::string system_directory() {
+  return info().directory;
+}
+std::string system_appdirectory() {
+  return info().appdirectory;
+}
+std::string system_pathseparator() {
+  return "/";
+}
+std::string system_platform() {
+  return "linux";
+}
+std::string system_appname() {
+  return "Morrowgast";
+}
+std::string system_appversion() {
+  return "0.8";
+}
+std::string system_buildhash() {
+  return MORROWGAST_BUILD_HASH;
+}
+long system_buildepoch() {
+  return kBuildEpoch;
+}
+std::string system_builddate() {
+  return local_epoch_text("%Y-%m-%d");
+}
+std::string system_builddatetime() {
+  return local_epoch_text("%Y-%m-%d %H:%M:%S");
+}
 
 std::optional<std::string> system_cmdargv(int i) {
   if (i < 0 || i >= static_cast<int>(info().args.size())) return std::nullopt;
   return info().args[i];
 }
-int system_cmdargc() { return static_cast<int>(info().args.size()); }
-std::optional<std::string> system_cmdarg() { return system_cmdargv(1); }
+int system_cmdargc() {
+  return static_cast<int>(info().args.size());
+}
+std::optional<std::string> system_cmdarg() {
+  return system_cmdargv(1);
+}
 
-void on_runtime_stop(std::function<void()> stop) { info().stops.push_back(std::move(stop)); }
+void on_runtime_stop(std::function<void()> stop) {
+  info().stops.push_back(std::move(stop));
+}
 
 void runtime_stop() {
   if (info().stopped) return;

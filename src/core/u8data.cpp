@@ -12,7 +12,9 @@ namespace {
 U8DataState state;
 }  // namespace
 
-const U8DataState& u8data_state() { return state; }
+const U8DataState& u8data_state() {
+  return state;
+}
 
 U8Data u8data() {
   state.vector.reset();
@@ -32,7 +34,9 @@ U8Data u8vector_to_u8data(u8vector v, std::optional<int64_t> len) {
   return {0, usable};
 }
 
-bool u8data_sane_p(U8Data d) { return 0 <= d.start && d.start <= d.end && d.end <= state.length; }
+bool u8data_sane_p(U8Data d) {
+  return 0 <= d.start && d.start <= d.end && d.end <= state.length;
+}
 
 U8Data subu8data(U8Data d, int64_t start, int64_t end) {
   if (!u8data_sane_p(d)) {
@@ -51,7 +55,9 @@ U8Data subu8data(U8Data d, int64_t start, int64_t end) {
   return {std::min(ns, d.end), d.end};
 }
 
-U8Data u8data_skip(U8Data d, int64_t count) { return subu8data(d, count, u8data_length(d)); }
+U8Data u8data_skip(U8Data d, int64_t count) {
+  return subu8data(d, count, u8data_length(d));
+}
 
 int64_t u8data_length(U8Data d) {
   if (!u8data_sane_p(d)) {
@@ -98,37 +104,59 @@ std::optional<u8vector> u8data_to_u8vector(U8Data d) {
   return u8vector(v.begin() + d.start, v.begin() + d.end);
 }
 
-int64_t u8data_u8_to_s8(int64_t v) { return v > 127 ? v - 256 : v; }
-int64_t u8data_u16_to_s16(int64_t v) { return v > 32767 ? v - 65536 : v; }
-int64_t u8data_u24_to_s24(int64_t v) { return v > 8388607 ? v - 16777216 : v; }
-int64_t u8data_u32_to_s32(int64_t v) { return v > 2147483647 ? v - 4294967296 : v; }
+int64_t u8data_u8_to_s8(int64_t v) {
+  return v > 127 ? v - 256 : v;
+}
+int64_t u8data_u16_to_s16(int64_t v) {
+  return v > 32767 ? v - 65536 : v;
+}
+int64_t u8data_u24_to_s24(int64_t v) {
+  return v > 8388607 ? v - 16777216 : v;
+}
+int64_t u8data_u32_to_s32(int64_t v) {
+  return v > 2147483647 ? v - 4294967296 : v;
+}
 
-int64_t u8data_u8(U8Data d) { return u8data_ref(d, 0); }
-int64_t u8data_s8(U8Data d) { return u8data_u8_to_s8(u8data_u8(d)); }
-int64_t u8data_u16(U8Data d) { return u8data_ref(d, 0) * 256 + u8data_ref(d, 1); }
-int64_t u8data_s16(U8Data d) { return u8data_u16_to_s16(u8data_u16(d)); }
+int64_t u8data_u8(U8Data d) {
+  return u8data_ref(d, 0);
+}
+int64_t u8data_s8(U8Data d) {
+  return u8data_u8_to_s8(u8data_u8(d));
+}
+int64_t u8data_u16(U8Data d) {
+  return u8data_ref(d, 0) * 256 + u8data_ref(d, 1);
+}
+int64_t u8data_s16(U8Data d) {
+  return u8data_u16_to_s16(u8data_u16(d));
+}
 int64_t u8data_u32(U8Data d) {
   const int64_t b0 = u8data_ref(d, 0), b1 = u8data_ref(d, 1), b2 = u8data_ref(d, 2),
                 b3 = u8data_ref(d, 3);
   return b0 << 24 | b1 << 16 | b2 << 8 | b3;
 }
-int64_t u8data_s32(U8Data d) { return u8data_u32_to_s32(u8data_u32(d)); }
+int64_t u8data_s32(U8Data d) {
+  return u8data_u32_to_s32(u8data_u32(d));
+}
 int64_t u8data_le_u16(U8Data d) {
   const int64_t b0 = u8data_ref(d, 0), b1 = u8data_ref(d, 1);
   return b1 * 256 + b0;
 }
-int64_t u8data_le_s16(U8Data d) { return u8data_u16_to_s16(u8data_le_u16(d)); }
+int64_t u8data_le_s16(U8Data d) {
+  return u8data_u16_to_s16(u8data_le_u16(d));
+}
 int64_t u8data_le_u32(U8Data d) {
   const int64_t b0 = u8data_ref(d, 0), b1 = u8data_ref(d, 1), b2 = u8data_ref(d, 2),
                 b3 = u8data_ref(d, 3);
   return b3 << 24 | b2 << 16 | b1 << 8 | b0;
 }
-int64_t u8data_le_s32(U8Data d) { return u8data_u32_to_s32(u8data_le_u32(d)); }
+int64_t u8data_le_s32(U8Data d) {
+  return u8data_u32_to_s32(u8data_le_u32(d));
+}
 
 double u8data_u8vector_to_f32(std::span<const uint8_t> v) {
   if (v.size() < 4) throw std::out_of_range("u8data:u8vector->f32: fewer than 4 bytes");
-  const uint32_t bits = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
-                        uint32_t(v[3]) << 24;
+  const uint32_t bits =
+      uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
   return double(std::bit_cast<float>(bits));
 }
 
@@ -152,7 +180,11 @@ double read_float(U8Data d, std::size_t width, const char* who,
 }
 }  // namespace
 
-double u8data_f32(U8Data d) { return read_float(d, 4, "u8data-f32", u8data_u8vector_to_f32); }
-double u8data_f64(U8Data d) { return read_float(d, 8, "u8data-f64", u8data_u8vector_to_f64); }
+double u8data_f32(U8Data d) {
+  return read_float(d, 4, "u8data-f32", u8data_u8vector_to_f32);
+}
+double u8data_f64(U8Data d) {
+  return read_float(d, 8, "u8data-f64", u8data_u8vector_to_f64);
+}
 
 }  // namespace core

@@ -68,8 +68,9 @@ void u8vector_to_file(std::span<const uint8_t> v, const std::string& path) {
   // The temporary name carries the process id so that two processes never share one.
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw std::runtime_error("u8vector->file: cannot create " + tmp + ": " + std::strerror(errno));
-  const bool written = std::fwrite(v.data(), 1, v.size(), f) == v.size();
+  if (!f)
+    throw std::runtime_error("u8vector->file: cannot create " + tmp + ": " + std::strerror(errno));
+  const bool written = v.empty() || std::fwrite(v.data(), 1, v.size(), f) == v.size();
   const bool closed = std::fclose(f) == 0;
   std::error_code ec;
   if (!written || !closed) {
@@ -88,7 +89,8 @@ std::optional<u8vector> file_to_u8vector(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw std::runtime_error("file->u8vector: cannot open " + path + ": " + std::strerror(errno));
+  if (!f)
+    throw std::runtime_error("file->u8vector: cannot open " + path + ": " + std::strerror(errno));
   u8vector v;
   uint8_t chunk[65536];
   std::size_t got;

@@ -48,32 +48,80 @@ uint128 u8vector_to_integer(std::span<const uint8_t> v);
 // Shortest big-endian form; one byte 0 for 0.
 u8vector integer_to_u8vector(uint128 n);
 
-inline uint64_t u8vector_to_u16(std::span<const uint8_t> v, std::size_t offset = 0) { return uint64_t(u8vector_to_uXX(v, 2, offset)); }
-inline uint64_t u8vector_to_u24(std::span<const uint8_t> v, std::size_t offset = 0) { return uint64_t(u8vector_to_uXX(v, 3, offset)); }
-inline uint64_t u8vector_to_u32(std::span<const uint8_t> v, std::size_t offset = 0) { return uint64_t(u8vector_to_uXX(v, 4, offset)); }
-inline uint64_t u8vector_to_u48(std::span<const uint8_t> v, std::size_t offset = 0) { return uint64_t(u8vector_to_uXX(v, 6, offset)); }
-inline uint64_t u8vector_to_u64(std::span<const uint8_t> v, std::size_t offset = 0) { return uint64_t(u8vector_to_uXX(v, 8, offset)); }
-inline uint128 u8vector_to_u96(std::span<const uint8_t> v, std::size_t offset = 0) { return u8vector_to_uXX(v, 12, offset); }
+inline uint64_t u8vector_to_u16(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return uint64_t(u8vector_to_uXX(v, 2, offset));
+}
+inline uint64_t u8vector_to_u24(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return uint64_t(u8vector_to_uXX(v, 3, offset));
+}
+inline uint64_t u8vector_to_u32(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return uint64_t(u8vector_to_uXX(v, 4, offset));
+}
+inline uint64_t u8vector_to_u48(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return uint64_t(u8vector_to_uXX(v, 6, offset));
+}
+inline uint64_t u8vector_to_u64(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return uint64_t(u8vector_to_uXX(v, 8, offset));
+}
+inline uint128 u8vector_to_u96(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return u8vector_to_uXX(v, 12, offset);
+}
 
-inline int64_t u8vector_to_s16(std::span<const uint8_t> v, std::size_t offset = 0) { return int64_t(u8vector_to_sXX(v, 2, offset)); }
-inline int64_t u8vector_to_s24(std::span<const uint8_t> v, std::size_t offset = 0) { return int64_t(u8vector_to_sXX(v, 3, offset)); }
-inline int64_t u8vector_to_s32(std::span<const uint8_t> v, std::size_t offset = 0) { return int64_t(u8vector_to_sXX(v, 4, offset)); }
-inline int64_t u8vector_to_s48(std::span<const uint8_t> v, std::size_t offset = 0) { return int64_t(u8vector_to_sXX(v, 6, offset)); }
-inline int64_t u8vector_to_s64(std::span<const uint8_t> v, std::size_t offset = 0) { return int64_t(u8vector_to_sXX(v, 8, offset)); }
-inline int128 u8vector_to_s96(std::span<const uint8_t> v, std::size_t offset = 0) { return u8vector_to_sXX(v, 12, offset); }
+inline int64_t u8vector_to_s16(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return int64_t(u8vector_to_sXX(v, 2, offset));
+}
+inline int64_t u8vector_to_s24(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return int64_t(u8vector_to_sXX(v, 3, offset));
+}
+inline int64_t u8vector_to_s32(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return int64_t(u8vector_to_sXX(v, 4, offset));
+}
+inline int64_t u8vector_to_s48(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return int64_t(u8vector_to_sXX(v, 6, offset));
+}
+inline int64_t u8vector_to_s64(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return int64_t(u8vector_to_sXX(v, 8, offset));
+}
+inline int128 u8vector_to_s96(std::span<const uint8_t> v, std::size_t offset = 0) {
+  return u8vector_to_sXX(v, 12, offset);
+}
 
-inline u8vector u16_to_u8vector(int128 n) { return uXX_to_u8vector(n, 2); }
-inline u8vector u24_to_u8vector(int128 n) { return uXX_to_u8vector(n, 3); }
-inline u8vector u32_to_u8vector(int128 n) { return uXX_to_u8vector(n, 4); }
-inline u8vector u48_to_u8vector(int128 n) { return uXX_to_u8vector(n, 6); }
-inline u8vector u64_to_u8vector(int128 n) { return uXX_to_u8vector(n, 8); }
-inline u8vector u96_to_u8vector(int128 n) { return uXX_to_u8vector(n, 12); }
+inline u8vector u16_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 2);
+}
+inline u8vector u24_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 3);
+}
+inline u8vector u32_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 4);
+}
+inline u8vector u48_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 6);
+}
+inline u8vector u64_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 8);
+}
+inline u8vector u96_to_u8vector(int128 n) {
+  return uXX_to_u8vector(n, 12);
+}
 
-inline u8vector s16_to_u8vector(int128 s) { return sXX_to_u8vector(s, 2); }
-inline u8vector s24_to_u8vector(int128 s) { return sXX_to_u8vector(s, 3); }
-inline u8vector s32_to_u8vector(int128 s) { return sXX_to_u8vector(s, 4); }
-inline u8vector s48_to_u8vector(int128 s) { return sXX_to_u8vector(s, 6); }
-inline u8vector s64_to_u8vector(int128 s) { return sXX_to_u8vector(s, 8); }
-inline u8vector s96_to_u8vector(int128 s) { return sXX_to_u8vector(s, 12); }
+inline u8vector s16_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 2);
+}
+inline u8vector s24_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 3);
+}
+inline u8vector s32_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 4);
+}
+inline u8vector s48_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 6);
+}
+inline u8vector s64_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 8);
+}
+inline u8vector s96_to_u8vector(int128 s) {
+  return sXX_to_u8vector(s, 12);
+}
 
 }  // namespace core

@@ -85,6 +85,8 @@ std::vector<std::string> unit_test_all() {
   return failed;
 }
 
-void unit_test_stdout(bool flag) { registry().to_stdout = flag; }
+void unit_test_stdout(bool flag) {
+  registry().to_stdout = flag;
+}
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "core/value.h"
 
+#include "core/floatstring.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -237,15 +239,8 @@ bool is_delimiter(char c) {
          c == ')' || c == '"' || c == ';' || c == '\'';
 }
 
-std::string real_text(double d) {
-  if (std::isnan(d)) return "+nan.0";
-  if (std::isinf(d)) return d > 0 ? "+inf.0" : "-inf.0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, res.ptr);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
+// The engine's standard float text: always a point or an exponent, so it reads back as a real.
+std::string real_text(double d) { return number_to_string(d); }
 
 // What a bare token means to the reader.
 enum class TokenKind { Integer, Real, Keyword, Symbol, Bad };

@@ -25,7 +25,9 @@ std::list<int64_t> list_diff(const std::list<int64_t>& l) {
   r.pop_front();
   return r;
 }
-double divide(double a, double b) { return a / b; }
+double divide(double a, double b) {
+  return a / b;
+}
 }  // namespace
 
 void vector_register_selftests() {
@@ -37,7 +39,8 @@ void vector_register_selftests() {
   });
   unit_test("vector-primitives", "Vector primitives", [] {
     const Ints products = vector_map(std::multiplies<int64_t>(), Ints{1, 2, 3}, Ints{9, 6, 3});
-    return vector_map(std::plus<int64_t>(), Ints{1, 2, 3, 4}, Ints{4, 3, 2, 1}) == Ints{5, 5, 5, 5} &&
+    return vector_map(std::plus<int64_t>(), Ints{1, 2, 3, 4}, Ints{4, 3, 2, 1}) ==
+               Ints{5, 5, 5, 5} &&
            vector_foldr(divide, 1.0, Reals{2, 2}) == 1.0 && products == Ints{9, 12, 9} &&
            vector_foldr(divide, 5.0, Reals{4, 3, 2, 1}) == list_foldr(divide, 5.0, {4, 3, 2, 1});
   });
@@ -49,7 +52,8 @@ void vector_register_selftests() {
     const std::list<int64_t> numbers{9, 3, 1, 4, 1, 8, 3, 4};
     const auto expected = list_diff(numbers);
     return vector_diff(Ints{1, 2, 3, 5}) == Ints{1, 1, 2} &&
-           vector_diff(Ints(numbers.begin(), numbers.end())) == Ints(expected.begin(), expected.end());
+           vector_diff(Ints(numbers.begin(), numbers.end())) ==
+               Ints(expected.begin(), expected.end());
   });
 }
 

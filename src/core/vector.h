@@ -14,15 +14,16 @@ namespace core {
 
 // target[i] := f(v[i]) for i = len - 1 down to 0 (the last element first).
 template <typename F, typename T, typename U>
-std::vector<T>& vector_map1(F&& f, std::vector<T>& target, const std::vector<U>& v, std::size_t len) {
+std::vector<T>& vector_map1(F&& f, std::vector<T>& target, const std::vector<U>& v,
+                            std::size_t len) {
   for (std::size_t i = len; i-- > 0;) target[i] = f(v[i]);
   return target;
 }
 
 // target[i] := f(v[i], ws[i]...) for i = len - 1 down to 0.
 template <typename F, typename T, typename U, typename... W>
-std::vector<T>& vector_map2_plus(F&& f, std::vector<T>& target, std::size_t len, const std::vector<U>& v,
-                                 const std::vector<W>&... ws) {
+std::vector<T>& vector_map2_plus(F&& f, std::vector<T>& target, std::size_t len,
+                                 const std::vector<U>& v, const std::vector<W>&... ws) {
   for (std::size_t i = len; i-- > 0;) target[i] = f(v[i], ws[i]...);
   return target;
 }

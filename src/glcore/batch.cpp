@@ -63,7 +63,9 @@ void glCoreBegin(int type) {
   overflow_reported = false;
 }
 
-void glCoreVertex2f(double x, double y) { glCoreVertex2f(x, y, 0.5, 0.5); }
+void glCoreVertex2f(double x, double y) {
+  glCoreVertex2f(x, y, 0.5, 0.5);
+}
 
 void glCoreVertex2f(double x, double y, double u, double v) {
   // A batch that switched from 3D to 2D may hold more floats than 2D vertices fit.
@@ -75,7 +77,9 @@ void glCoreVertex2f(double x, double y, double u, double v) {
   glCore_use3D = false;
 }
 
-void glCoreVertex3f(double x, double y, double z) { glCoreVertex3f(x, y, z, 0.5, 0.5); }
+void glCoreVertex3f(double x, double y, double z) {
+  glCoreVertex3f(x, y, z, 0.5, 0.5);
+}
 
 void glCoreVertex3f(double x, double y, double z, double u, double v) {
   if (!has_room() || glCore_vindex + 3 > 3 * glCore_MAX) return;

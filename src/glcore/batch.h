@@ -20,7 +20,7 @@ extern std::array<uint8_t, 4 * glCore_MAX> glCore_carray;
 extern int glCore_vindex;
 extern int glCore_tindex;
 extern int glCore_cindex;
-extern bool glCore_use3D;                // the last vertex appended was 3D
+extern bool glCore_use3D;               // the last vertex appended was 3D
 extern std::optional<int> glCore_type;  // primitive of the last glCoreBegin
 
 // The current drawing colour, 0 to 255 each, opaque white at start-up.  Every vertex

@@ -73,11 +73,12 @@ void glCoreClipPush() {
   take_clip_edges();
 }
 
-void glCoreClipPop() { glCoreClipPush(); }
+void glCoreClipPop() {
+  glCoreClipPush();
+}
 
-void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1,
-                       double y1, double x2, double y2, double r,
-                       std::span<const uint32_t> colours) {
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::span<const uint32_t> colours) {
   const TextureEntry* e = drawable(t, "glCoreTextureDraw");
   if (!e) return;
   // |w| < 1 is a w whose integer part is 0.
@@ -90,14 +91,26 @@ void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, d
   }
 }
 
-void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours) {
   glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r, colours);
 }
 
-void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t,
-                                 double x1, double y1, double x2, double y2, double r,
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::initializer_list<uint32_t> colours) {
+  glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r,
+                    std::span<const uint32_t>(colours.begin(), colours.size()));
+}
+
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
+                               std::initializer_list<uint32_t> colours) {
+  glCoreTextureDraw(x, y, w, h, t, x1, y1, x2, y2, r, colours);
+}
+
+void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                                 double y1, double x2, double y2, double r,
                                  std::span<const uint32_t> colours) {
   glcore_log(5, "glCoreTextureDrawUnclipped enter");
   const double hw = w / 2;
@@ -110,8 +123,8 @@ void glCore_TextureDrawUnClipped(double x, double y, double w, double h, Texture
   glcore_log(5, "glCoreTextureDrawUnclipped leave");
 }
 
-void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours) {
   // A negative size is the same rectangle mirrored: make it positive and swap the
   // texture coordinates, so x1 still lands at x and x2 at x + w.

@@ -5,6 +5,7 @@
 // glCoreBegin and glCoreEnd.  A texture index without a texture (or without a valid
 // format) is an ERROR line and nothing is drawn.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -37,20 +38,26 @@ void glCoreClipPop();
 // (or h) whose integer part is 0 means the texture's own width (height).  Corner colours,
 // when given, go to top-left, top-right, bottom-left, bottom-right and each becomes the
 // current colour in turn; only the first four count, and with fewer than four the
-// corners without one take the current colour.  Allocates nothing.
-void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1,
-                       double y1, double x2, double y2, double r,
-                       std::span<const uint32_t> colours = {});
-void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+// remaining corners keep the last one given.  Allocates nothing.
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::span<const uint32_t> colours = {});
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours = {});
 
+// The same with the corner colours written in place: ..., r, {c1, c2, c3, c4}).
+void glCoreTextureDraw(double x, double y, double w, double h, TextureIndex t, double x1, double y1,
+                       double x2, double y2, double r, std::initializer_list<uint32_t> colours);
+void glCoreTextureGradientDraw(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
+                               std::initializer_list<uint32_t> colours);
+
 // The two paths of glCoreTextureDraw, which picks one by the clip stack.
-void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t,
-                                 double x1, double y1, double x2, double y2, double r,
+void glCore_TextureDrawUnClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                                 double y1, double x2, double y2, double r,
                                  std::span<const uint32_t> colours = {});
-void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t,
-                               double x1, double y1, double x2, double y2, double r,
+void glCore_TextureDrawClipped(double x, double y, double w, double h, TextureIndex t, double x1,
+                               double y1, double x2, double y2, double r,
                                std::span<const uint32_t> colours = {});
 
 struct PolygonPoint {

@@ -16,7 +16,9 @@ namespace {
 bool client_arrays_enabled = false;
 }  // namespace
 
-void glCore_registerhook(std::function<void()> hook) { glCore_customhook = std::move(hook); }
+void glCore_registerhook(std::function<void()> hook) {
+  glCore_customhook = std::move(hook);
+}
 
 void glCoreInit() {
   const bool size_known = core::app_width.has_value() && core::app_height.has_value();

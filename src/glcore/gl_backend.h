@@ -20,13 +20,12 @@ class GlBackend {
   virtual void rotatef(float angle, float x, float y, float z) = 0;
   virtual void vertex_pointer(int32_t size, int32_t type, int32_t stride, const void* data) = 0;
   virtual void color_pointer(int32_t size, int32_t type, int32_t stride, const void* data) = 0;
-  virtual void tex_coord_pointer(int32_t size, int32_t type, int32_t stride,
-                                 const void* data) = 0;
+  virtual void tex_coord_pointer(int32_t size, int32_t type, int32_t stride, const void* data) = 0;
   virtual void gen_textures(int32_t n, uint32_t* names) = 0;
   virtual void delete_textures(uint32_t n, const uint32_t* names) = 0;
-  virtual void tex_image_2d(int32_t target, int32_t level, int32_t internal_format,
-                            int32_t width, int32_t height, int32_t border, int32_t format,
-                            int32_t type, const void* pixels) = 0;
+  virtual void tex_image_2d(int32_t target, int32_t level, int32_t internal_format, int32_t width,
+                            int32_t height, int32_t border, int32_t format, int32_t type,
+                            const void* pixels) = 0;
   virtual void tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset,
                                 int32_t width, int32_t height, int32_t format, int32_t type,
                                 const void* pixels) = 0;

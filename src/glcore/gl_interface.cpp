@@ -4,8 +4,8 @@ namespace glcore {
 
 namespace detail {
 void refuse(const char* op, int position, const char* kind) {
-  throw GlArgumentError(std::string(op) + ": argument " + std::to_string(position) +
-                        " must be " + kind);
+  throw GlArgumentError(std::string(op) + ": argument " + std::to_string(position) + " must be " +
+                        kind);
 }
 }  // namespace detail
 
@@ -34,8 +34,7 @@ void glReadPixels(GlInt x, GlInt y, GlInt width, GlInt height, GlInt format, GlI
                   void* pixels) {
   const char* op = "glReadPixels";
   int32_t a1 = detail::i(x, op, 1), a2 = detail::i(y, op, 2), a3 = detail::i(width, op, 3),
-          a4 = detail::i(height, op, 4), a5 = detail::i(format, op, 5),
-          a6 = detail::i(type, op, 6);
+          a4 = detail::i(height, op, 4), a5 = detail::i(format, op, 5), a6 = detail::i(type, op, 6);
   gl_backend().read_pixels(a1, a2, a3, a4, a5, a6, pixels);
 }
 

@@ -71,7 +71,7 @@ namespace detail {
 template <typename T>
 concept Integer = std::integral<T> && !std::same_as<T, bool>;
 template <typename T>
-concept Number = (std::integral<T> || std::floating_point<T>) && !std::same_as<T, bool>;
+concept Number = (std::integral<T> || std::floating_point<T>)&&!std::same_as<T, bool>;
 
 [[noreturn]] void refuse(const char* op, int position, const char* kind);
 }  // namespace detail
@@ -119,8 +119,7 @@ inline uint32_t u(const GlUint& a, const char* op, int pos) {
 
 // Real-argument operations.
 inline void glOrtho(GlReal l, GlReal r, GlReal b, GlReal t, GlReal n, GlReal f) {
-  gl_backend().ortho(l.widened(), r.widened(), b.widened(), t.widened(), n.widened(),
-                     f.widened());
+  gl_backend().ortho(l.widened(), r.widened(), b.widened(), t.widened(), n.widened(), f.widened());
 }
 inline void glFrustum(GlReal l, GlReal r, GlReal b, GlReal t, GlReal n, GlReal f) {
   gl_backend().frustum(l.widened(), r.widened(), b.widened(), t.widened(), n.widened(),
@@ -132,7 +131,9 @@ inline void glColor4f(GlReal r, GlReal g, GlReal b, GlReal a) {
 inline void glTranslatef(GlReal x, GlReal y, GlReal z) {
   gl_backend().translatef(x.f(), y.f(), z.f());
 }
-inline void glScalef(GlReal x, GlReal y, GlReal z) { gl_backend().scalef(x.f(), y.f(), z.f()); }
+inline void glScalef(GlReal x, GlReal y, GlReal z) {
+  gl_backend().scalef(x.f(), y.f(), z.f());
+}
 inline void glRotatef(GlReal angle, GlReal x, GlReal y, GlReal z) {
   gl_backend().rotatef(angle.f(), x.f(), y.f(), z.f());
 }
@@ -168,18 +169,30 @@ void glReadPixels(GlInt x, GlInt y, GlInt width, GlInt height, GlInt format, GlI
                   void* pixels);
 
 // Direct operations.
-inline void glLoadIdentity() { gl_backend().load_identity(); }
-inline void glClear(GlInt mask) { gl_backend().clear(detail::i(mask, "glClear", 1)); }
+inline void glLoadIdentity() {
+  gl_backend().load_identity();
+}
+inline void glClear(GlInt mask) {
+  gl_backend().clear(detail::i(mask, "glClear", 1));
+}
 inline void glClearColor(GlFloat r, GlFloat g, GlFloat b, GlFloat a) {
   gl_backend().clear_color(r.value, g.value, b.value, a.value);
 }
 inline void glMatrixMode(GlInt mode) {
   gl_backend().matrix_mode(detail::i(mode, "glMatrixMode", 1));
 }
-inline void glPushMatrix() { gl_backend().push_matrix(); }
-inline void glPopMatrix() { gl_backend().pop_matrix(); }
-inline void glEnable(GlInt cap) { gl_backend().enable(detail::i(cap, "glEnable", 1)); }
-inline void glDisable(GlInt cap) { gl_backend().disable(detail::i(cap, "glDisable", 1)); }
+inline void glPushMatrix() {
+  gl_backend().push_matrix();
+}
+inline void glPopMatrix() {
+  gl_backend().pop_matrix();
+}
+inline void glEnable(GlInt cap) {
+  gl_backend().enable(detail::i(cap, "glEnable", 1));
+}
+inline void glDisable(GlInt cap) {
+  gl_backend().disable(detail::i(cap, "glDisable", 1));
+}
 inline void glBlendFunc(GlInt s, GlInt d) {
   const char* op = "glBlendFunc";
   int32_t a1 = detail::i(s, op, 1), a2 = detail::i(d, op, 2);
@@ -206,11 +219,15 @@ inline void glTexParameteri(GlInt target, GlInt pname, GlInt param) {
   int32_t a1 = detail::i(target, op, 1), a2 = detail::i(pname, op, 2), a3 = detail::i(param, op, 3);
   gl_backend().tex_parameteri(a1, a2, a3);
 }
-inline void glLineWidth(GlFloat width) { gl_backend().line_width(width.value); }
+inline void glLineWidth(GlFloat width) {
+  gl_backend().line_width(width.value);
+}
 // Only the low 8 bits of the flag reach OpenGL's boolean.
 inline void glDepthMask(GlInt flag) {
   gl_backend().depth_mask(static_cast<uint8_t>(detail::i(flag, "glDepthMask", 1) & 0xFF));
 }
-inline void glCullFace(GlInt mode) { gl_backend().cull_face(detail::i(mode, "glCullFace", 1)); }
+inline void glCullFace(GlInt mode) {
+  gl_backend().cull_face(detail::i(mode, "glCullFace", 1));
+}
 
 }  // namespace glcore

@@ -24,8 +24,7 @@ class LibGlBackend final : public GlBackend {
   void color_pointer(int32_t size, int32_t type, int32_t stride, const void* data) override {
     ::glColorPointer(size, static_cast<GLenum>(type), stride, data);
   }
-  void tex_coord_pointer(int32_t size, int32_t type, int32_t stride,
-                         const void* data) override {
+  void tex_coord_pointer(int32_t size, int32_t type, int32_t stride, const void* data) override {
     ::glTexCoordPointer(size, static_cast<GLenum>(type), stride, data);
   }
   void gen_textures(int32_t n, uint32_t* names) override { ::glGenTextures(n, names); }
@@ -60,12 +59,8 @@ class LibGlBackend final : public GlBackend {
   void blend_func(int32_t s, int32_t d) override {
     ::glBlendFunc(static_cast<GLenum>(s), static_cast<GLenum>(d));
   }
-  void enable_client_state(int32_t a) override {
-    ::glEnableClientState(static_cast<GLenum>(a));
-  }
-  void disable_client_state(int32_t a) override {
-    ::glDisableClientState(static_cast<GLenum>(a));
-  }
+  void enable_client_state(int32_t a) override { ::glEnableClientState(static_cast<GLenum>(a)); }
+  void disable_client_state(int32_t a) override { ::glDisableClientState(static_cast<GLenum>(a)); }
   void draw_arrays(int32_t mode, int32_t first, int32_t count) override {
     ::glDrawArrays(static_cast<GLenum>(mode), first, count);
   }
@@ -85,10 +80,14 @@ GlBackend* current_backend = &the_libgl_backend;
 
 }  // namespace
 
-GlBackend& gl_backend() { return *current_backend; }
+GlBackend& gl_backend() {
+  return *current_backend;
+}
 void set_gl_backend(GlBackend* backend) {
   current_backend = backend ? backend : &the_libgl_backend;
 }
-GlBackend& libgl_backend() { return the_libgl_backend; }
+GlBackend& libgl_backend() {
+  return the_libgl_backend;
+}
 
 }  // namespace glcore

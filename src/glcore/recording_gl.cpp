@@ -13,43 +13,74 @@ namespace {
 
 const char* enum_name(int v) {
   switch (v) {
-    case GL_VERTEX_ARRAY: return "GL_VERTEX_ARRAY";
-    case GL_COLOR_ARRAY: return "GL_COLOR_ARRAY";
-    case GL_TEXTURE_COORD_ARRAY: return "GL_TEXTURE_COORD_ARRAY";
-    case GL_BLEND: return "GL_BLEND";
-    case GL_SRC_ALPHA: return "GL_SRC_ALPHA";
-    case GL_ONE_MINUS_SRC_ALPHA: return "GL_ONE_MINUS_SRC_ALPHA";
-    case GL_UNSIGNED_BYTE: return "GL_UNSIGNED_BYTE";
-    case GL_FLOAT: return "GL_FLOAT";
-    case GL_SHORT: return "GL_SHORT";
-    case GL_PROJECTION: return "GL_PROJECTION";
-    case GL_MODELVIEW: return "GL_MODELVIEW";
-    case GL_TEXTURE_2D: return "GL_TEXTURE_2D";
-    case GL_TEXTURE_MIN_FILTER: return "GL_TEXTURE_MIN_FILTER";
-    case GL_TEXTURE_MAG_FILTER: return "GL_TEXTURE_MAG_FILTER";
-    case GL_TEXTURE_WRAP_S: return "GL_TEXTURE_WRAP_S";
-    case GL_TEXTURE_WRAP_T: return "GL_TEXTURE_WRAP_T";
-    case GL_LINEAR: return "GL_LINEAR";
-    case GL_NEAREST: return "GL_NEAREST";
-    case GL_LINEAR_MIPMAP_LINEAR: return "GL_LINEAR_MIPMAP_LINEAR";
-    case GL_REPEAT: return "GL_REPEAT";
-    case GL_CLAMP: return "GL_CLAMP";
-    case GL_RGB: return "GL_RGB";
-    case GL_RGBA: return "GL_RGBA";
-    case GL_ALPHA: return "GL_ALPHA";
-    case GL_SCISSOR_TEST: return "GL_SCISSOR_TEST";
-    case GL_DEPTH_TEST: return "GL_DEPTH_TEST";
-    case GL_CULL_FACE: return "GL_CULL_FACE";
-    case GL_LINE_SMOOTH: return "GL_LINE_SMOOTH";
-    case GL_FRONT: return "GL_FRONT";
-    case GL_BACK: return "GL_BACK";
-    default: return nullptr;
+    case GL_VERTEX_ARRAY:
+      return "GL_VERTEX_ARRAY";
+    case GL_COLOR_ARRAY:
+      return "GL_COLOR_ARRAY";
+    case GL_TEXTURE_COORD_ARRAY:
+      return "GL_TEXTURE_COORD_ARRAY";
+    case GL_BLEND:
+      return "GL_BLEND";
+    case GL_SRC_ALPHA:
+      return "GL_SRC_ALPHA";
+    case GL_ONE_MINUS_SRC_ALPHA:
+      return "GL_ONE_MINUS_SRC_ALPHA";
+    case GL_UNSIGNED_BYTE:
+      return "GL_UNSIGNED_BYTE";
+    case GL_FLOAT:
+      return "GL_FLOAT";
+    case GL_SHORT:
+      return "GL_SHORT";
+    case GL_PROJECTION:
+      return "GL_PROJECTION";
+    case GL_MODELVIEW:
+      return "GL_MODELVIEW";
+    case GL_TEXTURE_2D:
+      return "GL_TEXTURE_2D";
+    case GL_TEXTURE_MIN_FILTER:
+      return "GL_TEXTURE_MIN_FILTER";
+    case GL_TEXTURE_MAG_FILTER:
+      return "GL_TEXTURE_MAG_FILTER";
+    case GL_TEXTURE_WRAP_S:
+      return "GL_TEXTURE_WRAP_S";
+    case GL_TEXTURE_WRAP_T:
+      return "GL_TEXTURE_WRAP_T";
+    case GL_LINEAR:
+      return "GL_LINEAR";
+    case GL_NEAREST:
+      return "GL_NEAREST";
+    case GL_LINEAR_MIPMAP_LINEAR:
+      return "GL_LINEAR_MIPMAP_LINEAR";
+    case GL_REPEAT:
+      return "GL_REPEAT";
+    case GL_CLAMP:
+      return "GL_CLAMP";
+    case GL_RGB:
+      return "GL_RGB";
+    case GL_RGBA:
+      return "GL_RGBA";
+    case GL_ALPHA:
+      return "GL_ALPHA";
+    case GL_SCISSOR_TEST:
+      return "GL_SCISSOR_TEST";
+    case GL_DEPTH_TEST:
+      return "GL_DEPTH_TEST";
+    case GL_CULL_FACE:
+      return "GL_CULL_FACE";
+    case GL_LINE_SMOOTH:
+      return "GL_LINE_SMOOTH";
+    case GL_FRONT:
+      return "GL_FRONT";
+    case GL_BACK:
+      return "GL_BACK";
+    default:
+      return nullptr;
   }
 }
 
 const char* primitive_name(int v) {
-  static const char* names[] = {"GL_POINTS",    "GL_LINES",          "GL_LINE_LOOP",
-                                "GL_LINE_STRIP", "GL_TRIANGLES",     "GL_TRIANGLE_STRIP",
+  static const char* names[] = {"GL_POINTS",      "GL_LINES",     "GL_LINE_LOOP",
+                                "GL_LINE_STRIP",  "GL_TRIANGLES", "GL_TRIANGLE_STRIP",
                                 "GL_TRIANGLE_FAN"};
   return v >= 0 && v <= 6 ? names[v] : nullptr;
 }
@@ -69,8 +100,7 @@ unsigned enum_positions(const std::string& n) {
       n == "glCullFace")
     return 1u << 0;
   if (n == "glBlendFunc") return 3u;
-  if (n == "glVertexPointer" || n == "glColorPointer" || n == "glTexCoordPointer")
-    return 1u << 1;
+  if (n == "glVertexPointer" || n == "glColorPointer" || n == "glTexCoordPointer") return 1u << 1;
   if (n == "glTexParameteri") return 7u;
   if (n == "glTexImage2D") return 1u << 0 | 1u << 2 | 1u << 6 | 1u << 7;
   if (n == "glTexSubImage2D") return 1u << 0 | 1u << 6 | 1u << 7;
@@ -142,10 +172,9 @@ void RecordingGl::record(const char* name, std::initializer_list<double> args,
   calls.push_back(c);
 }
 
-void RecordingGl::upload(uint32_t texture, bool sub, int32_t width, int32_t height,
-                         int32_t format, const void* pixels) {
-  const int64_t bytes =
-      static_cast<int64_t>(width) * height * bytes_per_pixel(format);
+void RecordingGl::upload(uint32_t texture, bool sub, int32_t width, int32_t height, int32_t format,
+                         const void* pixels) {
+  const int64_t bytes = static_cast<int64_t>(width) * height * bytes_per_pixel(format);
   upload_bytes += bytes;
   if (!recording) return;
   RecordedUpload u{texture, width, height, format, sub, {}};
@@ -206,8 +235,7 @@ void RecordingGl::color_pointer(int32_t size, int32_t type, int32_t stride, cons
   if (forward) forward->color_pointer(size, type, stride, data);
   color_ptr_ = data;
 }
-void RecordingGl::tex_coord_pointer(int32_t size, int32_t type, int32_t stride,
-                                    const void* data) {
+void RecordingGl::tex_coord_pointer(int32_t size, int32_t type, int32_t stride, const void* data) {
   record("glTexCoordPointer", {double(size), double(type), double(stride)}, data);
   if (forward) forward->tex_coord_pointer(size, type, stride, data);
   tex_ptr_ = data;
@@ -224,24 +252,28 @@ void RecordingGl::delete_textures(uint32_t n, const uint32_t* names) {
 void RecordingGl::tex_image_2d(int32_t target, int32_t level, int32_t internal_format,
                                int32_t width, int32_t height, int32_t border, int32_t format,
                                int32_t type, const void* pixels) {
-  record("glTexImage2D", {double(target), double(level), double(internal_format),
-                          double(width), double(height), double(border), double(format),
-                          double(type)},
+  record("glTexImage2D",
+         {double(target), double(level), double(internal_format), double(width), double(height),
+          double(border), double(format), double(type)},
          pixels);
-  if (forward) forward->tex_image_2d(target, level, internal_format, width, height, border, format, type, pixels);
+  if (forward)
+    forward->tex_image_2d(target, level, internal_format, width, height, border, format, type,
+                          pixels);
   upload(bound_, false, width, height, format, pixels);
 }
-void RecordingGl::tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffset,
-                                   int32_t yoffset, int32_t width, int32_t height,
-                                   int32_t format, int32_t type, const void* pixels) {
-  record("glTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset),
-                             double(width), double(height), double(format), double(type)},
+void RecordingGl::tex_sub_image_2d(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset,
+                                   int32_t width, int32_t height, int32_t format, int32_t type,
+                                   const void* pixels) {
+  record("glTexSubImage2D",
+         {double(target), double(level), double(xoffset), double(yoffset), double(width),
+          double(height), double(format), double(type)},
          pixels);
-  if (forward) forward->tex_sub_image_2d(target, level, xoffset, yoffset, width, height, format, type, pixels);
+  if (forward)
+    forward->tex_sub_image_2d(target, level, xoffset, yoffset, width, height, format, type, pixels);
   upload(bound_, true, width, height, format, pixels);
 }
-void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t height,
-                              int32_t format, int32_t type, void* pixels) {
+void RecordingGl::read_pixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
+                              int32_t type, void* pixels) {
   record("glReadPixels",
          {double(x), double(y), double(width), double(height), double(format), double(type)},
          pixels);
@@ -269,8 +301,10 @@ void RecordingGl::clear_color(float r, float g, float b, float a) {
   record("glClearColor", {r, g, b, a});
   if (forward) forward->clear_color(r, g, b, a);
 }
-void RecordingGl::matrix_mode(int32_t mode) { record("glMatrixMode", {double(mode)});
-  if (forward) forward->matrix_mode(mode); }
+void RecordingGl::matrix_mode(int32_t mode) {
+  record("glMatrixMode", {double(mode)});
+  if (forward) forward->matrix_mode(mode);
+}
 void RecordingGl::push_matrix() {
   record("glPushMatrix", {});
   if (forward) forward->push_matrix();
@@ -293,10 +327,14 @@ void RecordingGl::disable(int32_t cap) {
   if (forward) forward->disable(cap);
   if (cap == GL_TEXTURE_2D) texturing_ = false;
 }
-void RecordingGl::blend_func(int32_t s, int32_t d) { record("glBlendFunc", {double(s), double(d)});
-  if (forward) forward->blend_func(s, d); }
-void RecordingGl::enable_client_state(int32_t a) { record("glEnableClientState", {double(a)});
-  if (forward) forward->enable_client_state(a); }
+void RecordingGl::blend_func(int32_t s, int32_t d) {
+  record("glBlendFunc", {double(s), double(d)});
+  if (forward) forward->blend_func(s, d);
+}
+void RecordingGl::enable_client_state(int32_t a) {
+  record("glEnableClientState", {double(a)});
+  if (forward) forward->enable_client_state(a);
+}
 void RecordingGl::disable_client_state(int32_t a) {
   record("glDisableClientState", {double(a)});
   if (forward) forward->disable_client_state(a);
@@ -312,8 +350,9 @@ void RecordingGl::draw_arrays(int32_t mode, int32_t first, int32_t count) {
   const Affine& m = stack_.back();
   for (int32_t i = first; i < first + count && pos && col; ++i) {
     const double x = pos[i * vertex_size_], y = pos[i * vertex_size_ + 1];
-    RecordedVertex v{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f, 0, 0,
-                     col[4 * i], col[4 * i + 1], col[4 * i + 2], col[4 * i + 3]};
+    RecordedVertex v{
+        m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f, 0, 0, col[4 * i], col[4 * i + 1],
+        col[4 * i + 2],          col[4 * i + 3]};
     if (tex) {
       v.u = tex[2 * i];
       v.v = tex[2 * i + 1];
@@ -331,11 +370,17 @@ void RecordingGl::tex_parameteri(int32_t target, int32_t pname, int32_t param) {
   record("glTexParameteri", {double(target), double(pname), double(param)});
   if (forward) forward->tex_parameteri(target, pname, param);
 }
-void RecordingGl::line_width(float width) { record("glLineWidth", {width});
-  if (forward) forward->line_width(width); }
-void RecordingGl::depth_mask(uint8_t flag) { record("glDepthMask", {double(flag)});
-  if (forward) forward->depth_mask(flag); }
-void RecordingGl::cull_face(int32_t mode) { record("glCullFace", {double(mode)});
-  if (forward) forward->cull_face(mode); }
+void RecordingGl::line_width(float width) {
+  record("glLineWidth", {width});
+  if (forward) forward->line_width(width);
+}
+void RecordingGl::depth_mask(uint8_t flag) {
+  record("glDepthMask", {double(flag)});
+  if (forward) forward->depth_mask(flag);
+}
+void RecordingGl::cull_face(int32_t mode) {
+  record("glCullFace", {double(mode)});
+  if (forward) forward->cull_face(mode);
+}
 
 }  // namespace glcore

@@ -16,7 +16,7 @@
 namespace glcore {
 
 struct RecordedCall {
-  const char* name;           // the OpenGL function, e.g. "glBindTexture"
+  const char* name;            // the OpenGL function, e.g. "glBindTexture"
   std::array<double, 9> args;  // the numeric arguments in order (pointers left out)
   int nargs;
   const void* pointer;  // the array argument, if any
@@ -30,7 +30,7 @@ struct RecordedVertex {
 
 struct RecordedDraw {
   int mode;
-  bool textured;  // GL_TEXTURE_2D enabled at the draw
+  bool textured;     // GL_TEXTURE_2D enabled at the draw
   uint32_t texture;  // bound texture name
   std::vector<RecordedVertex> vertices;
 };
@@ -46,7 +46,7 @@ class RecordingGl final : public GlBackend {
  public:
   bool recording = true;
   GlBackend* forward = nullptr;
-  uint32_t next_name = 1;     // glGenTextures hands out rising names from here
+  uint32_t next_name = 1;      // glGenTextures hands out rising names from here
   bool fail_generate = false;  // glGenTextures then writes 0
 
   std::vector<RecordedCall> calls;
@@ -108,8 +108,7 @@ class RecordingGl final : public GlBackend {
   struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   };
-  void record(const char* name, std::initializer_list<double> args,
-              const void* pointer = nullptr);
+  void record(const char* name, std::initializer_list<double> args, const void* pointer = nullptr);
   void upload(uint32_t w, bool sub, int32_t width, int32_t height, int32_t format,
               const void* pixels);
 

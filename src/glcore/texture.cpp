@@ -16,6 +16,10 @@ TextureEntry* glcore_texture_entry(TextureIndex t) {
 
 TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, int filter,
                                  int wrap) {
+  return glCoreTextureCreate(w, h, std::vector<uint8_t>(data.begin(), data.end()), filter, wrap);
+}
+
+TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data, int filter, int wrap) {
   glcore_log(5, "glCoreTextureCreate");
   const TextureIndex index = glCore_tidx;
   const int64_t n = static_cast<int64_t>(data.size());
@@ -34,7 +38,7 @@ TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, in
   }
   entry.width = w;
   entry.height = h;
-  entry.pixels.assign(data.begin(), data.end());
+  entry.pixels = std::move(data);
   entry.filter = filter;
   entry.wrap = wrap;
   glCore_textures.push_back(std::move(entry));
@@ -66,15 +70,16 @@ std::optional<std::span<uint8_t>> glCoreTextureData(TextureIndex t) {
 void _glCoreTextureInit(TextureIndex t) {
   glcore_log(5, "_glCoreTextureInit");
   TextureEntry& e = *glcore_texture_entry(t);
-  uint32_t name = 0;
-  glGenTextures(1, &name);
+  e.name = 0;
+  glGenTextures(1, &e.name);
   // Name 0 is never a texture: generation failed (no context, or OpenGL refused).
-  // Any other name is valid, whatever its value (Mesa hands out rising names).
-  if (name == 0) {
+  // Any other name is valid, whatever its value (Mesa hands out rising names).  After a
+  // failure the bind step binds 0, the default texture, rather than an old deleted name,
+  // which OpenGL would bring back to life as an empty texture.
+  if (e.name == 0) {
     core::log_error("_glCoreTextureInit: failed to generate texture");
     return;
   }
-  e.name = name;
   e.uploaded = true;
   glBindTexture(GL_TEXTURE_2D, e.name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.filter);

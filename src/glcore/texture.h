@@ -33,6 +33,7 @@ struct ImageDescriptor {
   double height = 0;
   TextureIndex texture = 0;
   double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  bool operator==(const ImageDescriptor&) const = default;
 };
 
 // Index -> entry; a deque so that entries and their pixel blocks never move.
@@ -45,6 +46,9 @@ extern int64_t glCore_curtexture;
 // give GL_ALPHA, 3*w*h GL_RGB, 4*w*h GL_RGBA; any other length writes the ERROR line
 // "glCoreTextureCreate: Invalid data range" and still uses up an index.
 TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data,
+                                 int filter = GL_LINEAR, int wrap = GL_CLAMP);
+// The same, taking over a block the caller no longer needs instead of copying it.
+TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data,
                                  int filter = GL_LINEAR, int wrap = GL_CLAMP);
 
 std::optional<int> glCoreTextureWidth(TextureIndex t);

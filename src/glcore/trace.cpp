@@ -14,8 +14,7 @@ namespace {
 constexpr float kNoSample = std::numeric_limits<float>::quiet_NaN();
 }
 
-Gltrace make_gltrace(int w, int h, int mode, double vmin, double vmax, double vlo,
-                     double vhi) {
+Gltrace make_gltrace(int w, int h, int mode, double vmin, double vmax, double vlo, double vhi) {
   Gltrace t;
   t.w = std::max(w, 1);
   t.h = std::max(h, 1);
@@ -167,6 +166,8 @@ void gltrace_draw(const Gltrace& t, double x, double y, double w, double h) {
   glCoreTextureDraw(x, y, w, h, t.texture, 0.0, 0.0, t.wr, t.hr, 0.0);
 }
 
-void gltrace_update(const Gltrace& t) { glCoreTextureUpdate(t.texture); }
+void gltrace_update(const Gltrace& t) {
+  glCoreTextureUpdate(t.texture);
+}
 
 }  // namespace glcore

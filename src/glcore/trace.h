@@ -34,8 +34,8 @@ struct Gltrace {
   TextureIndex texture = 0;
   ImageDescriptor image;
   std::span<uint8_t> data;
-  int x = 0;               // the slot the next sample fills
-  std::optional<int> y;    // row of the last plotted sample
+  int x = 0;             // the slot the next sample fills
+  std::optional<int> y;  // row of the last plotted sample
   int mode = GLTRACE_RESET;
   std::vector<float> values;  // NaN marks a slot without a sample
 };

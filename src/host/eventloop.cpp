@@ -113,7 +113,9 @@ void make_window(double w, double h, std::optional<bool> fullscreen) {
   }
 }
 
-void event_push(int t, int x, int y) { loop().fifo.push_back({t, x, y}); }
+void event_push(int t, int x, int y) {
+  loop().fifo.push_back({t, x, y});
+}
 
 std::optional<Event> event_pop() {
   if (loop().fifo.empty()) return std::nullopt;
@@ -122,8 +124,12 @@ std::optional<Event> event_pop() {
   return e;
 }
 
-void eventloop_grab() { loop().mutex.lock(); }
-void eventloop_release() { loop().mutex.unlock(); }
+void eventloop_grab() {
+  loop().mutex.lock();
+}
+void eventloop_release() {
+  loop().mutex.unlock();
+}
 
 void c_event(int t, int x, int y) {
   std::lock_guard lock(loop().mutex);
@@ -175,12 +181,24 @@ int as_int(const std::optional<double>& v) {
 }
 }  // namespace
 
-int c_width() { return as_int(core::app_width); }
-int c_height() { return as_int(core::app_height); }
-int c_forcefullscreen() { return app_forcefullscreen ? 1 : 0; }
-int c_screenwidth() { return app_screenwidth.value_or(0); }
-int c_screenheight() { return app_screenheight.value_or(0); }
-int c_runflag() { return app_runflag; }
+int c_width() {
+  return as_int(core::app_width);
+}
+int c_height() {
+  return as_int(core::app_height);
+}
+int c_forcefullscreen() {
+  return app_forcefullscreen ? 1 : 0;
+}
+int c_screenwidth() {
+  return app_screenwidth.value_or(0);
+}
+int c_screenheight() {
+  return app_screenheight.value_or(0);
+}
+int c_runflag() {
+  return app_runflag;
+}
 
 void terminate() {
   if (loop().hooks.terminate) loop().hooks.terminate();
@@ -189,11 +207,25 @@ void terminate() {
 }  // namespace host
 
 extern "C" {
-void c_event_entry(int t, int x, int y) { host::c_event(t, x, y); }
-int c_width_entry() { return host::c_width(); }
-int c_height_entry() { return host::c_height(); }
-int c_forcefullscreen_entry() { return host::c_forcefullscreen(); }
-int c_screenwidth_entry() { return host::c_screenwidth(); }
-int c_screenheight_entry() { return host::c_screenheight(); }
-int c_runflag_entry() { return host::c_runflag(); }
+void c_event_entry(int t, int x, int y) {
+  host::c_event(t, x, y);
+}
+int c_width_entry() {
+  return host::c_width();
+}
+int c_height_entry() {
+  return host::c_height();
+}
+int c_forcefullscreen_entry() {
+  return host::c_forcefullscreen();
+}
+int c_screenwidth_entry() {
+  return host::c_screenwidth();
+}
+int c_screenheight_entry() {
+  return host::c_screenheight();
+}
+int c_runflag_entry() {
+  return host::c_runflag();
+}
 }

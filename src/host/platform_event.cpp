@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/events.h"
+#include "core/core_init.h"
 #include "core/log.h"
 #include "core/system_info.h"
 #include "host/eventloop.h"
@@ -31,11 +32,13 @@ void runtime_start() {
   core::system_info_init();
   core::system_info_start();
   eventloop_start();
-  core::log_init();
+  core::core_init();
   if (application_startup()) application_startup()();
 }
 
-void runtime_stop() { core::runtime_stop(); }
+void runtime_stop() {
+  core::runtime_stop();
+}
 
 }  // namespace host
 

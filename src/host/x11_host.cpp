@@ -95,7 +95,9 @@ extern "C" Bool host_is_mapped(Display*, XEvent* event, XPointer arg) {
   return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(arg);
 }
 
-void host_swap_buffers() { glXSwapBuffers(display, window); }
+void host_swap_buffers() {
+  glXSwapBuffers(display, window);
+}
 
 // Full-screen window manager hints, each only when the server knows its atom.
 bool set_fullscreen_hints() {
@@ -138,8 +140,8 @@ int host_open_window(int w, int h, int fullscreen) {
   XSetWindowAttributes attributes{};
   attributes.event_mask = mask;
   Window root = RootWindow(display, DefaultScreen(display));
-  window = XCreateWindow(display, root, 0, 0, w, h, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWEventMask, &attributes);
+  window = XCreateWindow(display, root, 0, 0, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWEventMask, &attributes);
   if (fullscreen) {
     if (set_fullscreen_hints()) {
       XSetTransientForHint(display, window, root);
@@ -192,8 +194,12 @@ int host_open_window(int w, int h, int fullscreen) {
   return 1;
 }
 
-int host_open_windowed(int w, int h) { return host_open_window(w, h, 0); }
-int host_open_fullscreen(int w, int h) { return host_open_window(w, h, 1); }
+int host_open_windowed(int w, int h) {
+  return host_open_window(w, h, 0);
+}
+int host_open_fullscreen(int w, int h) {
+  return host_open_window(w, h, 1);
+}
 
 void host_close_window() {
   glXMakeCurrent(display, None, nullptr);
@@ -210,18 +216,34 @@ int host_translate_key(XKeyEvent* event) {
   KeySym sym = NoSymbol;
   XLookupString(event, nullptr, 0, &sym, nullptr);
   switch (sym) {
-    case XK_Return: return core::EVENT_KEYENTER;
-    case XK_Tab: return core::EVENT_KEYTAB;
-    case XK_BackSpace: return core::EVENT_KEYBACKSPACE;
-    case XK_Right: case XK_KP_Right: return core::EVENT_KEYRIGHT;
-    case XK_Left: case XK_KP_Left: return core::EVENT_KEYLEFT;
-    case XK_Up: case XK_KP_Up: return core::EVENT_KEYUP;
-    case XK_Down: case XK_KP_Down: return core::EVENT_KEYDOWN;
-    case XK_Escape: return core::EVENT_KEYESCAPE;
-    case XK_Delete: return core::EVENT_KEYDELETE;
-    case XK_Home: return core::EVENT_KEYHOME;
-    case XK_End: return core::EVENT_KEYEND;
-    default: break;
+    case XK_Return:
+      return core::EVENT_KEYENTER;
+    case XK_Tab:
+      return core::EVENT_KEYTAB;
+    case XK_BackSpace:
+      return core::EVENT_KEYBACKSPACE;
+    case XK_Right:
+    case XK_KP_Right:
+      return core::EVENT_KEYRIGHT;
+    case XK_Left:
+    case XK_KP_Left:
+      return core::EVENT_KEYLEFT;
+    case XK_Up:
+    case XK_KP_Up:
+      return core::EVENT_KEYUP;
+    case XK_Down:
+    case XK_KP_Down:
+      return core::EVENT_KEYDOWN;
+    case XK_Escape:
+      return core::EVENT_KEYESCAPE;
+    case XK_Delete:
+      return core::EVENT_KEYDELETE;
+    case XK_Home:
+      return core::EVENT_KEYHOME;
+    case XK_End:
+      return core::EVENT_KEYEND;
+    default:
+      break;
   }
   if ((sym >= 32 && sym <= 126) || (sym >= 160 && sym <= 255)) return static_cast<int>(sym);
   return 0;
@@ -316,10 +338,18 @@ std::string display_name() {
 
 }  // namespace
 
-int host_screen_width() { return screen_width; }
-int host_screen_height() { return screen_height; }
-bool host_keyboard_grabbed() { return keyboard_grabbed; }
-bool host_pointer_grabbed() { return pointer_grabbed; }
+int host_screen_width() {
+  return screen_width;
+}
+int host_screen_height() {
+  return screen_height;
+}
+bool host_keyboard_grabbed() {
+  return keyboard_grabbed;
+}
+bool host_pointer_grabbed() {
+  return pointer_grabbed;
+}
 
 int host_main(int argc, char** argv, std::function<void()> app_startup) {
   core::system_set_cmdargs(argc, argv);

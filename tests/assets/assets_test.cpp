@@ -1,7 +1,10 @@
 #include "assets/assets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -39,10 +42,22 @@ std::map<std::string, CatalogueRow> catalogue() {
   return rows;
 }
 
+using assets::round6;
+
+TEST(Round6, HalvesGoToTheEvenDigit) {
+  EXPECT_EQ(round6(1, 128), 0.007812);  // 0.0078125
+  EXPECT_EQ(round6(65, 128), 0.507812);
+  EXPECT_EQ(round6(319, 512), 0.623047);
+  EXPECT_EQ(round6(5, 1024), 0.004883);
+}
+
 // Start-up runs once per process, on an empty texture table, as in the program.
 class Assets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     ASSERT_EQ(glcore::glCore_tidx, 0) << "no texture may exist before the assets start";
     assets::assets_init();
   }
@@ -110,7 +125,7 @@ TEST_F(Assets, EveryDescriptorAndBlockMatchesTheCatalogue) {
 }
 
 TEST_F(Assets, NamedDescriptorsAreTheReadImages) {
-  EXPECT_EQ(&assets::floor_img, &assets::image_asset("floor")->img);
+  EXPECT_EQ(assets::floor_img, assets::image_asset("floor")->img);
   EXPECT_EQ(assets::velka_tongeAmalgam_img.texture, assets::image_asset("velka-tongeAmalgam")->raw);
   EXPECT_EQ(assets::ostrel_hurt_skeleton1_fast_img.width, 16);
   EXPECT_EQ(assets::test_button_closed_img.texture, 317);
@@ -177,7 +192,9 @@ TEST_F(Fonts, TablesObeyTheStructuralRules) {
     for (std::size_t i = 1; i < t.size(); ++i) {
       const auto& e = t[i];
       SCOPED_TRACE(e.code);
-      if (i > 1) EXPECT_GT(e.code, t[i - 1].code);
+      if (i > 1) {
+        EXPECT_GT(e.code, t[i - 1].code);
+      }
       EXPECT_EQ(e.image.texture, atlas);
       EXPECT_TRUE(e.offsetx_field && e.advancex_field && e.offsety_field) << "five elements";
       EXPECT_EQ(e.advancex() * 64, std::floor(e.advancex() * 64)) << "a multiple of 1/64";
@@ -185,10 +202,10 @@ TEST_F(Fonts, TablesObeyTheStructuralRules) {
       const int x = static_cast<int>(std::lround(e.image.u1 * tw));
       const int y = static_cast<int>(std::lround(e.image.v2 * th));
       const int w = static_cast<int>(e.image.width), h = static_cast<int>(e.image.height);
-      EXPECT_NEAR(e.image.u1, double(x) / tw, 5e-7);
-      EXPECT_NEAR(e.image.v1, (y + h + 0.5) / th, 5e-7);
-      EXPECT_NEAR(e.image.u2, (x + w + 0.5) / tw, 5e-7);
-      EXPECT_NEAR(e.image.v2, double(y) / th, 5e-7);
+      EXPECT_EQ(e.image.u1, round6(x, tw));
+      EXPECT_EQ(e.image.v1, round6(2 * (y + h) + 1, 2 * th));
+      EXPECT_EQ(e.image.u2, round6(2 * (x + w) + 1, 2 * tw));
+      EXPECT_EQ(e.image.v2, round6(y, th));
       EXPECT_GT(e.image.v1, e.image.v2);
       EXPECT_LE(x + w, tw - 1) << "clear of the last column";
       EXPECT_LE(y + h, th - 1) << "clear of the last row";

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,8 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes compress(int level, const Bytes& in) {
   Bytes out(core::fastlz_compress_bound(in.size()));
-  const std::size_t k = level == 0 ? core::fastlz_compress(in.data(), in.size(), out.data())
-                                   : core::fastlz_compress_level(level, in.data(), in.size(), out.data());
+  const std::size_t k = level == 0
+                            ? core::fastlz_compress(in.data(), in.size(), out.data())
+                            : core::fastlz_compress_level(level, in.data(), in.size(), out.data());
   EXPECT_LE(k, out.size());
   out.resize(k);
   return out;
@@ -43,8 +44,8 @@ Bytes random_bytes(std::size_t n, uint64_t seed) {
 
 // Words from a small vocabulary: compressible like text, with matches of every length.
 Bytes text_bytes(std::size_t n, uint64_t seed) {
-  static const char* kWords[] = {"the ", "arena ", "bone ", "dust ", "skull ", "of ", "a ",
-                                 "turn ", "monster ", "gate ", "eye ", "and ", "chips "};
+  static const char* kWords[] = {"the ",  "arena ",   "bone ", "dust ", "skull ", "of ",   "a ",
+                                 "turn ", "monster ", "gate ", "eye ",  "and ",   "chips "};
   std::mt19937_64 rng(seed);
   Bytes v;
   while (v.size() < n) {
@@ -71,9 +72,9 @@ Bytes far_repeats() {
 }
 
 TEST(FastLZ, RoundTripsAtBothLevelsWithExactCapacity) {
-  const std::vector<std::size_t> lengths = {1,   2,    3,    4,    5,    15,    16,    17,   31,
-                                            32,  33,   100,  1000, 4096, 8191,  8192,  8193, 65535,
-                                            65536, 100000};
+  const std::vector<std::size_t> lengths = {1,    2,    3,    4,     5,     15,    16,
+                                            17,   31,   32,   33,    100,   1000,  4096,
+                                            8191, 8192, 8193, 65535, 65536, 100000};
   struct Source {
     const char* name;
     Bytes (*make)(std::size_t);
@@ -127,7 +128,8 @@ TEST(FastLZ, BoundHoldsForTheWorstCaseAndStaysUnderTheClassicRule) {
   for (std::size_t n : {16u, 63u, 64u, 65u, 100u, 107u, 1000u, 65536u}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(compress(1, random_bytes(n, 5)).size(), n + (n + 31) / 32);
-    EXPECT_LE(core::fastlz_compress_bound(n), std::max<std::size_t>(66, std::size_t(1.05 * double(n))));
+    EXPECT_LE(core::fastlz_compress_bound(n),
+              std::max<std::size_t>(66, std::size_t(1.05 * double(n))));
   }
 }
 
@@ -153,13 +155,17 @@ TEST(FastLZ, DecodesHandMadeBlocks) {
   };
   const std::vector<Case> cases = {
       {"level 1 zero-17", {0x01, 0, 0, 0xe0, 0x01, 0x01, 0x04, 0, 0, 0, 0, 0}, Bytes(17, 0)},
-      {"level 2 zero-1000", {0x21, 0, 0, 0xe0, 0xff, 0xff, 0xff, 0xdb, 0x01, 0x04, 0, 0, 0, 0, 0},
+      {"level 2 zero-1000",
+       {0x21, 0, 0, 0xe0, 0xff, 0xff, 0xff, 0xdb, 0x01, 0x04, 0, 0, 0, 0, 0},
        Bytes(1000, 0)},
-      {"level 1 lone ff length byte means 264", {0x00, 5, 0xe0, 0xff, 0x00, 0x00, 5},
+      {"level 1 lone ff length byte means 264",
+       {0x00, 5, 0xe0, 0xff, 0x00, 0x00, 5},
        Bytes(266, 5)},
-      {"distance 1 repeats one byte", {0x00, 'x', 0x60, 0x00, 0x00, 'y'},
+      {"distance 1 repeats one byte",
+       {0x00, 'x', 0x60, 0x00, 0x00, 'y'},
        {'x', 'x', 'x', 'x', 'x', 'x', 'y'}},
-      {"distance 3 repeats a pattern", {0x02, 'a', 'b', 'c', 0xe0, 0x00, 0x02, 0x00, '.'},
+      {"distance 3 repeats a pattern",
+       {0x02, 'a', 'b', 'c', 0xe0, 0x00, 0x02, 0x00, '.'},
        {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', '.'}},
       {"level 2 far match", far_block, far_expect},
   };
@@ -169,6 +175,36 @@ TEST(FastLZ, DecodesHandMadeBlocks) {
     ASSERT_EQ(decode(c.block, c.expect.size(), &out), c.expect.size());
     EXPECT_EQ(out, c.expect);
     EXPECT_EQ(decode(c.block, c.expect.size() - 1), 0u);
+  }
+}
+
+// Every short distance with lengths around the word sizes, decoded both with slack behind the
+// output and with the exact capacity: the result must equal a byte-at-a-time copy.
+TEST(FastLZ, OverlappingMatchesRepeatThePattern) {
+  for (std::size_t dist = 1; dist <= 32; ++dist) {
+    for (std::size_t len : {3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u, 64u, 100u, 264u}) {
+      SCOPED_TRACE("dist=" + std::to_string(dist) + " len=" + std::to_string(len));
+      Bytes block = {uint8_t(dist - 1)};
+      Bytes expect;
+      for (std::size_t i = 0; i < dist; ++i) expect.push_back(uint8_t(0x41 + i));
+      block.insert(block.end(), expect.begin(), expect.end());
+      const std::size_t d = dist - 1;
+      if (len < 9) {
+        block.push_back(uint8_t((len - 2) << 5 | d >> 8));
+      } else {
+        block.push_back(uint8_t(7 << 5 | d >> 8));
+        block.push_back(uint8_t(len - 9));
+      }
+      block.push_back(uint8_t(d & 255));
+      for (std::size_t i = 0; i < len; ++i) expect.push_back(expect[expect.size() - dist]);
+      block.insert(block.end(), {0x00, '.'});
+      expect.push_back('.');
+      for (std::size_t slack : {0u, 1u, 9u, 64u}) {
+        Bytes out;
+        ASSERT_EQ(decode(block, expect.size() + slack, &out), expect.size()) << "slack " << slack;
+        EXPECT_EQ(out, expect) << "slack " << slack;
+      }
+    }
   }
 }
 

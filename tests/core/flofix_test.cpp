@@ -14,9 +14,12 @@ TEST(Fix, TruncatesFloatsTowardZeroAndKeepsIntegers) {
     std::int64_t want;
   };
   const Case cases[] = {
-      {2.7, 2}, {-2.7, -2}, {-0.5, 0}, {0.99, 0},
-      {2305843009213693696.0, 2305843009213693696},    // 2^61 - 256: fast path
-      {2305843009213693952.0, 2305843009213693952},    // 2^61: whole-number path
+      {2.7, 2},
+      {-2.7, -2},
+      {-0.5, 0},
+      {0.99, 0},
+      {2305843009213693696.0, 2305843009213693696},  // 2^61 - 256: fast path
+      {2305843009213693952.0, 2305843009213693952},  // 2^61: whole-number path
       {-1e18, -1000000000000000000},
   };
   for (const auto& c : cases) {
@@ -29,8 +32,9 @@ TEST(Fix, TruncatesFloatsTowardZeroAndKeepsIntegers) {
 }
 
 TEST(Fix, FloatsWithoutAnIntegerValueThrow) {
-  for (double x : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity(), 1e19, -1e19}) {
+  for (double x :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 1e19, -1e19}) {
     SCOPED_TRACE(x);
     EXPECT_THROW(core::fix(x), std::range_error);
   }

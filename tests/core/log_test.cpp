@@ -6,14 +6,24 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/system_info.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+
+namespace test_values {
+// A value whose text cannot be made.
+struct Unprintable {};
+inline std::string plain_text(const Unprintable&) {
+  throw std::runtime_error("no text");
+}
+}  // namespace test_values
 
 namespace {
 
@@ -33,7 +43,9 @@ std::vector<std::string> folder_names(const fs::path& dir) {
   return names;
 }
 
-void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+void touch(const fs::path& p) {
+  std::ofstream(p) << "x";
+}
 
 // Each test sets the log up for its own executable folder and turns it off again after.
 class LogFolder : public ::testing::Test {
@@ -95,7 +107,12 @@ TEST_F(LogFolder, WritesTheSixLineTypesInTheLineFormat) {
   const std::vector<std::pair<std::string, std::string>> want = {
       {"SYSTEM", "Application Morrowgast built " + core::system_builddatetime()},
       {"SYSTEM", "Git hash " + core::system_buildhash()},
-      {"SYSTEM", "s"}, {"STATUS", "t"}, {"ERROR", "e"}, {"WARNING", "w"}, {"DEBUG", "d"}, {"C", "c"}};
+      {"SYSTEM", "s"},
+      {"STATUS", "t"},
+      {"ERROR", "e"},
+      {"WARNING", "w"},
+      {"DEBUG", "d"},
+      {"C", "c"}};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     std::smatch m;
@@ -157,6 +174,23 @@ TEST_F(LogFolder, LinesLostWhenTheFolderVanishes) {
   EXPECT_FALSE(fs::exists(log_dir()));
 }
 
+TEST_F(LogFolder, FailureWhileBuildingALineLeavesTheLogUsable) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_THROW(core::log_error("value: ", test_values::Unprintable{}), std::runtime_error);
+  // A lock left held would hang the next line; a second thread makes that a failure instead.
+  auto done = std::async(std::launch::async, [] { core::log_error("after"); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(read_lines(core::log_file()).back().ends_with(": after"));
+}
+
+TEST_F(LogFolder, UncaughtFailureInAPlainThreadGoesThroughTheHandler) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_EXIT(std::thread([] { throw std::runtime_error("stray"); }).join(),
+              ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread: stray");
+}
+
 TEST(ExceptionToString, ReversesTheDescriptionLines) {
   EXPECT_EQ(core::exception_to_string(std::runtime_error("a\nb\n")), "b: a");
   EXPECT_EQ(core::exception_to_string(std::runtime_error("one line")), "one line");
@@ -166,8 +200,9 @@ TEST(ExceptionToString, ReversesTheDescriptionLines) {
 TEST_F(LogFolder, UncaughtFailureWritesErrorLinesHaltAndExitsOne) {
   fs::create_directory(log_dir());
   core::log_init_for_directory(dir_.path().string());
-  EXPECT_EXIT(core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
-              ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
+  EXPECT_EXIT(
+      core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
+      ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
   auto lines = read_lines(core::log_file());
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);

@@ -49,7 +49,10 @@ TEST(SystemInfo, BuildTimeInTheLocalZone) {
   setenv("TZ", "XST-5:30", 1);  // POSIX form, +05:30, no zone files needed
   tzset();
   EXPECT_EQ(core::system_builddatetime(), "2017-06-11 19:30:36");
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -79,8 +82,9 @@ TEST(SystemInfo, UnreadableLinkFailsStartUpClearly) {
     core::system_info_init_from_link("/nonexistent/exe");
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "cannot read the executable's path from /nonexistent/exe: No such file or directory");
+    EXPECT_STREQ(
+        e.what(),
+        "cannot read the executable's path from /nonexistent/exe: No such file or directory");
   }
 }
 

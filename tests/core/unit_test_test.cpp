@@ -19,14 +19,24 @@ std::vector<std::string> messages(const testing_support::LogCapture& c) {
 
 TEST(UnitTestRegistry, RunsAGroupAndReportsEachTest) {
   int runs = 0;
-  core::unit_test("reg-a", "first", [&] { ++runs; return true; });
-  core::unit_test("reg-a", "second", [&] { ++runs; return false; });
-  core::unit_test("reg-a", "third", [&] { ++runs; return true; });
+  core::unit_test("reg-a", "first", [&] {
+    ++runs;
+    return true;
+  });
+  core::unit_test("reg-a", "second", [&] {
+    ++runs;
+    return false;
+  });
+  core::unit_test("reg-a", "third", [&] {
+    ++runs;
+    return true;
+  });
   testing_support::LogCapture capture;
   EXPECT_FALSE(core::unit_test("reg-a"));
   EXPECT_EQ(runs, 3);  // a failure does not stop the group
-  EXPECT_EQ(messages(capture), (std::vector<std::string>{"reg-a: first.. OK", "reg-a: second.. FAIL",
-                                                         "reg-a: third.. OK"}));
+  EXPECT_EQ(
+      messages(capture),
+      (std::vector<std::string>{"reg-a: first.. OK", "reg-a: second.. FAIL", "reg-a: third.. OK"}));
   // Registering a description again replaces its test.
   core::unit_test("reg-a", "second", [] { return true; });
   EXPECT_TRUE(core::unit_test("reg-a"));

@@ -49,21 +49,20 @@ TEST_F(FakeGlTest, ColourUnpacksComponentsAndTintsLaterVertices) {
 TEST_F(FakeGlTest, EndSwitchesTexturingByPrimitiveType) {
   const Calls textured = {"glVertexPointer(2, GL_FLOAT, 0, varray)",
                           "glColorPointer(4, GL_UNSIGNED_BYTE, 0, carray)",
-                          "glEnable(GL_TEXTURE_2D)",
-                          "glEnableClientState(GL_TEXTURE_COORD_ARRAY)",
+                          "glEnable(GL_TEXTURE_2D)", "glEnableClientState(GL_TEXTURE_COORD_ARRAY)",
                           "glTexCoordPointer(2, GL_FLOAT, 0, tarray)"};
   const Calls lines = {"glVertexPointer(2, GL_FLOAT, 0, varray)",
-                       "glColorPointer(4, GL_UNSIGNED_BYTE, 0, carray)",
-                       "glDisable(GL_TEXTURE_2D)",
+                       "glColorPointer(4, GL_UNSIGNED_BYTE, 0, carray)", "glDisable(GL_TEXTURE_2D)",
                        "glDisableClientState(GL_TEXTURE_COORD_ARRAY)"};
   struct Row {
     int type;
     const char* name;
     bool textured;
   };
-  const Row rows[] = {{GL_LINES, "GL_LINES", false},           {GL_LINE_LOOP, "GL_LINE_LOOP", false},
-                      {GL_LINE_STRIP, "GL_LINE_STRIP", false}, {GL_POINTS, "GL_POINTS", true},
-                      {GL_TRIANGLES, "GL_TRIANGLES", true},    {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP", true}};
+  const Row rows[] = {
+      {GL_LINES, "GL_LINES", false},           {GL_LINE_LOOP, "GL_LINE_LOOP", false},
+      {GL_LINE_STRIP, "GL_LINE_STRIP", false}, {GL_POINTS, "GL_POINTS", true},
+      {GL_TRIANGLES, "GL_TRIANGLES", true},    {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP", true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     gl.clear();

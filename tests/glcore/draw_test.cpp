@@ -113,8 +113,8 @@ TEST_F(Drawing, SizeBelowOneMeansTheTexturesOwn) {
     double w, h;
     double want_w, want_h;
   };
-  const Row rows[] = {{0, 0, 64, 32}, {0.5, 0, 64, 32}, {-0.9, 0, 64, 32},
-                      {1, 0, 1, 32},  {0, 20, 64, 20}};
+  const Row rows[] = {
+      {0, 0, 64, 32}, {0.5, 0, 64, 32}, {-0.9, 0, 64, 32}, {1, 0, 1, 32}, {0, 20, 64, 20}};
   for (const bool clipped : {false, true}) {
     glcore_cliplist.clear();
     if (clipped) glCoreClipPush(-1000, -1000, 1000, 1000);
@@ -129,19 +129,20 @@ TEST_F(Drawing, SizeBelowOneMeansTheTexturesOwn) {
 
 TEST_F(Drawing, UnclippedRectangleIsOneStripAboutItsCentre) {
   glCoreTextureDraw(10, 20, 30, 40, tex, 0, 0, 1, 1, 15);
-  EXPECT_EQ(gl.text(), (Calls{"glPushMatrix()", "glTranslatef(25, 40, 0)", "glRotatef(15, 0, 0, 1)",
-                              "glGenTextures(1)", "glBindTexture(GL_TEXTURE_2D, 1)",
-                              "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)",
-                              "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)",
-                              "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP)",
-                              "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP)",
-                              "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, data)",
-                              "glBindTexture(GL_TEXTURE_2D, 1)",
-                              "glVertexPointer(2, GL_FLOAT, 0, varray)",
-                              "glColorPointer(4, GL_UNSIGNED_BYTE, 0, carray)",
-                              "glEnable(GL_TEXTURE_2D)", "glEnableClientState(GL_TEXTURE_COORD_ARRAY)",
-                              "glTexCoordPointer(2, GL_FLOAT, 0, tarray)",
-                              "glDrawArrays(GL_TRIANGLE_STRIP, 0, 4)", "glPopMatrix()"}));
+  EXPECT_EQ(
+      gl.text(),
+      (Calls{"glPushMatrix()", "glTranslatef(25, 40, 0)", "glRotatef(15, 0, 0, 1)",
+             "glGenTextures(1)", "glBindTexture(GL_TEXTURE_2D, 1)",
+             "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)",
+             "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)",
+             "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP)",
+             "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP)",
+             "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, data)",
+             "glBindTexture(GL_TEXTURE_2D, 1)", "glVertexPointer(2, GL_FLOAT, 0, varray)",
+             "glColorPointer(4, GL_UNSIGNED_BYTE, 0, carray)", "glEnable(GL_TEXTURE_2D)",
+             "glEnableClientState(GL_TEXTURE_COORD_ARRAY)",
+             "glTexCoordPointer(2, GL_FLOAT, 0, tarray)", "glDrawArrays(GL_TRIANGLE_STRIP, 0, 4)",
+             "glPopMatrix()"}));
   EXPECT_EQ(gl.matrix_depth, 0);
 }
 
@@ -161,8 +162,10 @@ TEST_F(Drawing, CornerColoursGoToTheirCornersAndLastStaysCurrent) {
     double x, y;
     std::array<uint8_t, 4> rgba;
   };
-  const Corner corners[] = {{0, 10, {255, 0, 0, 255}}, {10, 10, {0, 255, 0, 255}},
-                            {0, 0, {0, 0, 255, 255}},  {10, 0, {255, 255, 255, 128}}};
+  const Corner corners[] = {{0, 10, {255, 0, 0, 255}},
+                            {10, 10, {0, 255, 0, 255}},
+                            {0, 0, {0, 0, 255, 255}},
+                            {10, 0, {255, 255, 255, 128}}};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(v[i].x, corners[i].x, 1e-4);
@@ -171,6 +174,11 @@ TEST_F(Drawing, CornerColoursGoToTheirCornersAndLastStaysCurrent) {
   }
   EXPECT_EQ((std::array{glCore_red, glCore_green, glCore_blue, glCore_alpha}),
             (std::array{255, 255, 255, 128}));
+
+  // Fewer than four: the remaining corners keep the last colour given.
+  glCoreTextureDraw(0, 0, 10, 10, tex, 0, 0, 1, 1, 0, {0xFF0000FFu});
+  for (const auto& c : gl.draws.back().vertices)
+    EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(Drawing, UnknownTextureLogsAndDrawsNothing) {

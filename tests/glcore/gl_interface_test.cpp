@@ -14,8 +14,10 @@ TEST(GlInterface, ConstantsCarryOpenGLValuesWithClampToEdge) {
     int expected;
   };
   const Row rows[] = {
-      {"GL_CLAMP", GL_CLAMP, 33071},      {"GL_REPEAT", GL_REPEAT, 10497},
-      {"GL_POINTS", GL_POINTS, 0},        {"GL_TRUE", GL_TRUE, 1},
+      {"GL_CLAMP", GL_CLAMP, 33071},
+      {"GL_REPEAT", GL_REPEAT, 10497},
+      {"GL_POINTS", GL_POINTS, 0},
+      {"GL_TRUE", GL_TRUE, 1},
       {"GL_TEXTURE_2D", GL_TEXTURE_2D, 3553},
       {"GL_INVALID_VALUE", GL_INVALID_VALUE, 1281},
       {"GL_COLOR_BUFFER_BIT", GL_COLOR_BUFFER_BIT, 16384},
@@ -68,8 +70,11 @@ TEST_F(FakeGlTest, OutOfRangeIntegersAreRefusedAtTheirPositionBeforeOpenGL) {
        "glEnable: argument 1 must be an integer from -2147483648 to 2147483647"},
       {"first bad wins", [] { glBlendFunc(int64_t{1} << 40, int64_t{1} << 40); },
        "glBlendFunc: argument 1 must be an integer from -2147483648 to 2147483647"},
-      {"image height", [] { glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, int64_t{1} << 33, 0,
-                                         GL_RGB, GL_UNSIGNED_BYTE, nullptr); },
+      {"image height",
+       [] {
+         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, int64_t{1} << 33, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                      nullptr);
+       },
        "glTexImage2D: argument 5 must be an integer from -2147483648 to 2147483647"},
   };
   for (const Row& r : rows) {
@@ -92,8 +97,8 @@ TEST_F(FakeGlTest, DirectOperationsPassTheirValues) {
   glClearColor(0.0, 0.0, 0.0, 0.0);
   glEnable(3553);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  EXPECT_EQ(gl.text(), (std::vector<std::string>{
-                           "glGenTextures(-1)", "glDepthMask(0)", "glDepthMask(1)",
-                           "glClearColor(0, 0, 0, 0)", "glEnable(GL_TEXTURE_2D)",
-                           "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)"}));
+  EXPECT_EQ(gl.text(),
+            (std::vector<std::string>{"glGenTextures(-1)", "glDepthMask(0)", "glDepthMask(1)",
+                                      "glClearColor(0, 0, 0, 0)", "glEnable(GL_TEXTURE_2D)",
+                                      "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)"}));
 }

@@ -80,9 +80,9 @@ TEST_F(Pixels, RotatedRectangleCoversTheTurnedArea) {
     int x, y;
     bool covered;
   };
-  for (const Probe p : {Probe{30, 25, true}, Probe{26, 16, true}, Probe{33, 34, true},
-                        Probe{22, 25, false}, Probe{38, 22, false}, Probe{30, 13, false},
-                        Probe{30, 36, false}}) {
+  for (const Probe p :
+       {Probe{30, 25, true}, Probe{26, 16, true}, Probe{33, 34, true}, Probe{22, 25, false},
+        Probe{38, 22, false}, Probe{30, 13, false}, Probe{30, 36, false}}) {
     SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
     EXPECT_EQ(pixel(p.x, p.y), (p.covered ? Rgb{255, 255, 255} : Rgb{0, 0, 0}));
   }
@@ -166,7 +166,7 @@ TEST_F(Pixels, SnapshotFrame) {
   const std::vector<uint8_t> frame = glCoreReadPixels(0, 0, kSize, kSize);
   EXPECT_NE(pixel(16, 48), (Rgb{0, 0, 0}));  // inside the gradient square
   if (const char* dir = std::getenv("GLCORE_SNAPSHOT_DIR")) {
-    EXPECT_TRUE(testing_support::write_png_bottom_up(std::string(dir) + "/glcore_frame.png",
-                                                     frame, kSize, kSize));
+    EXPECT_TRUE(testing_support::write_png_bottom_up(std::string(dir) + "/glcore_frame.png", frame,
+                                                     kSize, kSize));
   }
 }

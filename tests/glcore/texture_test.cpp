@@ -13,7 +13,7 @@ TEST_F(FakeGlTest, TexturesGetIndicesInCallOrderAndFormatsFromLength) {
     std::optional<int> format;
   };
   const Row rows[] = {
-      {4, 2, 8, GL_ALPHA}, {4, 2, 24, GL_RGB}, {4, 2, 32, GL_RGBA},
+      {4, 2, 8, GL_ALPHA},      {4, 2, 24, GL_RGB},   {4, 2, 32, GL_RGBA},
       {4, 2, 16, std::nullopt}, {8, 8, 64, GL_ALPHA},  // an invalid length still uses index 3
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
@@ -42,19 +42,22 @@ TEST_F(FakeGlTest, UploadUsesFilterAndWrapDefaultsOrGiven) {
     SCOPED_TRACE(r.filter + std::string(" ") + r.wrap);
     gl.clear();
     const std::vector<uint8_t> px(16 * 3, 1);
-    const TextureIndex t =
-        r.extra.empty()        ? glCoreTextureCreate(4, 4, px)
-        : r.extra.size() == 1 ? glCoreTextureCreate(4, 4, px, r.extra[0])
+    const TextureIndex t = r.extra.empty() ? glCoreTextureCreate(4, 4, px)
+                           : r.extra.size() == 1
+                               ? glCoreTextureCreate(4, 4, px, r.extra[0])
                                : glCoreTextureCreate(4, 4, px, r.extra[0], r.extra[1]);
     ASSERT_TRUE(_glCoreTextureBind(t));
     const std::string n = std::to_string(gl.next_name - 1);
-    EXPECT_EQ(gl.text(), (Calls{"glGenTextures(1)", "glBindTexture(GL_TEXTURE_2D, " + n + ")",
-                                std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ") + r.filter + ")",
-                                std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ") + r.filter + ")",
-                                std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ") + r.wrap + ")",
-                                std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ") + r.wrap + ")",
-                                "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, data)",
-                                "glBindTexture(GL_TEXTURE_2D, " + n + ")"}));
+    EXPECT_EQ(
+        gl.text(),
+        (Calls{
+            "glGenTextures(1)", "glBindTexture(GL_TEXTURE_2D, " + n + ")",
+            std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ") + r.filter + ")",
+            std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ") + r.filter + ")",
+            std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ") + r.wrap + ")",
+            std::string("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ") + r.wrap + ")",
+            "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, data)",
+            "glBindTexture(GL_TEXTURE_2D, " + n + ")"}));
   }
 }
 
@@ -93,7 +96,7 @@ TEST_F(FakeGlTest, BindCacheUploadsOncePerFrameAndRebindsAfterFrameEntry) {
 TEST_F(FakeGlTest, TableKeepsItsOwnCopyAndDataIsTheLiveBlock) {
   std::vector<uint8_t> px(4 * 4, 10);
   const TextureIndex t = glCoreTextureCreate(4, 4, px);
-  px[0] = 99;  // the caller's array is not the texture's
+  px[0] = 99;              // the caller's array is not the texture's
   glCoreTextureUpdate(t);  // no GPU copy: uploads, then replaces with the same bytes
   ASSERT_EQ(gl.uploads.size(), 2u);
   EXPECT_FALSE(gl.uploads[0].sub_image);
@@ -150,6 +153,7 @@ TEST_F(FakeGlTest, FailedNameGenerationLogsAndRetriesNextBind) {
   EXPECT_TRUE(log.contains("ERROR", "_glCoreTextureInit: failed to generate texture"));
   EXPECT_FALSE(glcore_texture_entry(t)->uploaded);
   EXPECT_TRUE(gl.text_of("glTexImage2D").empty());
+  EXPECT_EQ(gl.text_of("glBindTexture"), Calls{"glBindTexture(GL_TEXTURE_2D, 0)"});
   gl.fail_generate = false;
   _glCoreTextureBind(t);
   EXPECT_EQ(gl.text_of("glTexImage2D").size(), 1u);

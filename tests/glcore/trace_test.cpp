@@ -54,7 +54,8 @@ TEST_F(FakeGlTest, MakeGltraceSizesItsPowerOfTwoTexture) {
 TEST_F(FakeGlTest, ValuesMapToRowsRoundingHalfToEven) {
   const Gltrace t = make_gltrace(4, 10, GLTRACE_RESET, 0, 4, 0, 4);
   const double inf = std::numeric_limits<double>::infinity();
-  const std::pair<double, int> rows[] = {{1, 2}, {3, 8}, {4, 10}, {5, 10}, {-1, 0}, {inf, 10}, {-inf, 0}};
+  const std::pair<double, int> rows[] = {{1, 2},  {3, 8},    {4, 10},  {5, 10},
+                                         {-1, 0}, {inf, 10}, {-inf, 0}};
   for (const auto& [v, row] : rows) {
     SCOPED_TRACE(v);
     EXPECT_EQ(gltrace_row(t, v), row);
@@ -104,7 +105,7 @@ TEST_F(FakeGlTest, OverwriteModeStoresThenJoinsSamples) {
   EXPECT_EQ(px(t, 1, 5), 0);  // column 1 erased, nothing drawn
   EXPECT_EQ(px(t, 0, 5), 9);
   gltrace_add(t, 4.0);
-  EXPECT_EQ(px(t, 2, 5), 0);  // column 2 erased first ...
+  EXPECT_EQ(px(t, 2, 5), 0);    // column 2 erased first ...
   EXPECT_EQ(px(t, 1, 2), 255);  // ... then the segment (1, 2) -> (2, 4)
   EXPECT_EQ(px(t, 2, 3), 127);
   EXPECT_EQ(t.values[1], 4.0f);

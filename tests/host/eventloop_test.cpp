@@ -17,12 +17,15 @@ using namespace core;  // event codes
 struct Recorder {
   std::vector<std::string> calls;
   void registerAll() {
-    host::main([this](int w, int h) { calls.push_back("init " + std::to_string(w) + " " + std::to_string(h)); },
-               [this](int t, int x, int y) {
-                 calls.push_back(std::to_string(t) + " " + std::to_string(x) + " " + std::to_string(y));
-               },
-               [this] { calls.push_back("terminate"); }, [this] { calls.push_back("suspend"); },
-               [this] { calls.push_back("resume"); });
+    host::main(
+        [this](int w, int h) {
+          calls.push_back("init " + std::to_string(w) + " " + std::to_string(h));
+        },
+        [this](int t, int x, int y) {
+          calls.push_back(std::to_string(t) + " " + std::to_string(x) + " " + std::to_string(y));
+        },
+        [this] { calls.push_back("terminate"); }, [this] { calls.push_back("suspend"); },
+        [this] { calls.push_back("resume"); });
   }
 };
 
@@ -47,7 +50,7 @@ TEST_F(EventLoop, InitSetsTheGeometryAndQueuedEventsDrainOnePerDelivery) {
   EXPECT_EQ(host::c_forcefullscreen(), 0);
   host::event_push(EVENT_KEYPRESS, 66, 0);
   host::c_event(EVENT_REDRAW, 0, 0);
-  host::c_event(EVENT_INIT, 1, 1);  // a second initialisation does nothing
+  host::c_event(EVENT_INIT, 1, 1);               // a second initialisation does nothing
   host::c_event(EVENT_BUTTON1DOWN, 1919, 1079);  // no scaling without forced full screen
   host::c_event(EVENT_CLOSE, 5, 6);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"15 0 0", "init 1920 1080", "2 65 0", "15 0 0",
@@ -125,8 +128,11 @@ TEST(PlatformEvent, FirstCallStartsTheEngineOnceThenDelivers) {
   std::vector<std::string> calls;
   host::set_application_startup([&] {
     ++startups;
-    host::main([&](int w, int h) { calls.push_back("init " + std::to_string(w) + "x" + std::to_string(h)); },
-               [&](int t, int, int) { calls.push_back(std::to_string(t)); }, [] {});
+    host::main(
+        [&](int w, int h) {
+          calls.push_back("init " + std::to_string(w) + "x" + std::to_string(h));
+        },
+        [&](int t, int, int) { calls.push_back(std::to_string(t)); }, [] {});
   });
   platform_event(0, 0, 0);  // starts the engine, forwards nothing
   EXPECT_EQ(startups, 1);

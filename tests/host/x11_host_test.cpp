@@ -1,6 +1,7 @@
 // The host as a whole process on a private Xvfb: window, input, shutdown, failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,8 @@ fs::path install(const char* built, const fs::path& dir) {
 std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display,
                                     std::vector<std::string> args = {}) {
   args.insert(args.begin(), exe.string());
-  return std::make_unique<ChildProcess>(args, std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}});
+  return std::make_unique<ChildProcess>(args,
+                                        std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}});
 }
 
 std::vector<std::string> read_lines(const fs::path& file) {
@@ -99,11 +101,12 @@ class RunningProbe : public ::testing::Test {
 TEST_F(RunningProbe, OpensTheTitledWindowAndRedrawsContinuously) {
   launch();
   EXPECT_EQ(probe_->lines().at(1), "INIT 1024 768");  // after "START <folder>"
-  EXPECT_EQ(probe_->lines().at(0), "START " + dir_.path().string());
+  EXPECT_EQ(probe_->lines().at(0), "START " + fs::canonical(dir_.path()).string());
   EXPECT_EQ(window_.width, 320);
   EXPECT_EQ(window_.height, 480);
   EXPECT_FALSE(window_.override_redirect);
-  EXPECT_TRUE(probe_->wait_for([n = 0](const std::string& l) mutable { return l == "EVENT 15 0 0" && ++n == 10; }));
+  EXPECT_TRUE(probe_->wait_for(
+      [n = 0](const std::string& l) mutable { return l == "EVENT 15 0 0" && ++n == 10; }));
 }
 
 TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
@@ -117,32 +120,41 @@ TEST_F(RunningProbe, KeysArriveWithTheirCodes) {
     int code;
   };
   const Case cases[] = {
-      {XK_Return, false, 1}, {XK_Tab, false, 2},    {XK_BackSpace, false, 3}, {XK_Right, false, 4},
-      {XK_Left, false, 5},   {XK_Up, false, 6},     {XK_Down, false, 7},      {XK_Escape, false, 8},
-      {XK_Delete, false, 11}, {XK_Home, false, 12}, {XK_End, false, 13},      {XK_KP_Right, false, 4},
-      {XK_KP_Left, false, 5}, {XK_KP_Up, false, 6}, {XK_KP_Down, false, 7},   {XK_a, false, 97},
-      {XK_a, true, 65},       {XK_space, false, 32}, {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0},
-      {XK_F1, false, 0},
+      {XK_Return, false, 1},   {XK_Tab, false, 2},     {XK_BackSpace, false, 3},
+      {XK_Right, false, 4},    {XK_Left, false, 5},    {XK_Up, false, 6},
+      {XK_Down, false, 7},     {XK_Escape, false, 8},  {XK_Delete, false, 11},
+      {XK_Home, false, 12},    {XK_End, false, 13},    {XK_KP_Right, false, 4},
+      {XK_KP_Left, false, 5},  {XK_KP_Up, false, 6},   {XK_KP_Down, false, 7},
+      {XK_a, false, 97},       {XK_a, true, 65},       {XK_space, false, 32},
+      {XK_KP_Enter, false, 0}, {XK_KP_Home, false, 0}, {XK_F1, false, 0},
+  };
+  // Key events (motion dropped) that arrived since `before`, once there are `n` of them.
+  auto keys_since = [&](std::size_t before, std::size_t n) {
+    std::vector<std::string> fresh;
+    probe_->wait_for([&](const std::string&) {
+      auto events = input_events(probe_->lines());
+      fresh.assign(events.begin() + before, events.end());
+      std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
+      return fresh.size() >= n;
+    });
+    return fresh;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(XKeysymToString(c.sym)) + (c.shift ? " with Shift" : ""));
-    std::size_t before = input_events(probe_->lines()).size();
+    const std::size_t before = input_events(probe_->lines()).size();
     client_->key(c.sym, c.shift);
-    const std::string press = "2 " + std::to_string(c.code) + " 0";
-    const std::string release = "3 " + std::to_string(c.code) + " 0";
-    ASSERT_TRUE(probe_->wait_for([&](const std::string&) {
-      auto events = input_events(probe_->lines());
-      return events.size() >= before + 2 && count(events, release) > 0;
-    }));
-    auto events = input_events(probe_->lines());
-    std::vector<std::string> fresh(events.begin() + before, events.end());
-    std::erase_if(fresh, [](const std::string& e) { return e.starts_with("1 "); });
-    EXPECT_EQ(count(fresh, press), 1);
-    EXPECT_EQ(count(fresh, release), 1);
+    std::vector<std::string> want = {"2 " + std::to_string(c.code) + " 0",
+                                     "3 " + std::to_string(c.code) + " 0"};
+    if (c.shift) {  // Shift itself is a key without a code of its own
+      want.insert(want.begin(), "2 0 0");
+      want.push_back("3 0 0");
+    }
+    EXPECT_EQ(keys_since(before, want.size()), want);
   }
   SCOPED_TRACE("a keycode without any key symbol");
+  const std::size_t before = input_events(probe_->lines()).size();
   client_->key_code(*unmapped);
-  EXPECT_TRUE(probe_->wait_for_line("EVENT 3 0 0"));
+  EXPECT_EQ(keys_since(before, 2), (std::vector<std::string>{"2 0 0", "3 0 0"}));
 }
 
 TEST_F(RunningProbe, ButtonsArriveAtOnceWithYCountedUpward) {
@@ -190,11 +202,13 @@ TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
   // With the host stopped, everything below lands in its X queue as one batch.
   probe_->send_signal(SIGSTOP);
+  probe_->drain(100);  // what it wrote before it stopped
   client_->move_pointer(10, 10);
   client_->move_pointer(20, 20);
   client_->key(XK_b);
   client_->move_pointer(30, 40);
   client_->sync();
+  usleep(50000);  // lets the server pass the events on to the stopped host
   const std::size_t before = probe_->lines().size();
   probe_->send_signal(SIGCONT);
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 30 439"));
@@ -211,7 +225,8 @@ struct EndCase {
 };
 
 TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
-  const EndCase cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
+  const EndCase cases[] = {
+      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -221,8 +236,10 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
     XClient client(xvfb_.display_name());
     auto w = client.find_window("Morrowgast");
     ASSERT_TRUE(w);
-    if (c.signal) probe->send_signal(c.signal);
-    else client.send_delete_request(w->id);
+    if (c.signal)
+      probe->send_signal(c.signal);
+    else
+      client.send_delete_request(w->id);
     EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
     const auto& lines = probe->lines();
     ASSERT_GE(lines.size(), 2u);
@@ -237,7 +254,8 @@ TEST(HostStartUp, SignalDuringStartUpStillClosesAndTerminates) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;
-  auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--slow-init", "400"});
+  auto probe =
+      start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name(), {"--slow-init", "400"});
   ASSERT_TRUE(probe->wait_for_line("SLOW"));
   probe->send_signal(SIGTERM);
   EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
@@ -266,8 +284,8 @@ TEST(HostFullScreen, ScreenSizedRequestGivesAFullScreenWindowWithGrabs) {
   Display* d = client.display();
   EXPECT_EQ(XGrabKeyboard(d, DefaultRootWindow(d), True, GrabModeAsync, GrabModeAsync, CurrentTime),
             AlreadyGrabbed);
-  EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                         None, None, CurrentTime),
+  EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, ButtonPressMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime),
             AlreadyGrabbed);
   // Pointer events come through the grab, y still counted upward.
   client.move_pointer(0, 0);
@@ -297,10 +315,12 @@ TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {
   }
   auto files = log_files(dir.path());
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(log_\d{8}_\d{6}\.txt)")));
+  EXPECT_TRUE(
+      std::regex_match(files[0].filename().string(), std::regex(R"(log_\d{8}_\d{6}\.txt)")));
   auto lines = read_lines(files[0]);
   ASSERT_FALSE(lines.empty());
-  const std::regex format(R"(\[(SYSTEM|STATUS|ERROR|WARNING|DEBUG|C)\] \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: .*)");
+  const std::regex format(
+      R"(\[(SYSTEM|STATUS|ERROR|WARNING|DEBUG|C)\] \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}: .*)");
   for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, format)) << l;
   EXPECT_NE(lines.front().find("Application Morrowgast built "), std::string::npos);
   EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
@@ -322,7 +342,8 @@ TEST(HostFailure, UncaughtExceptionWritesErrorLinesHaltAndExitsOne) {
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("[ERROR] "));
   EXPECT_TRUE(lines[lines.size() - 2].ends_with(": main: while handling a key: probe failure"))
       << lines[lines.size() - 2];
-  EXPECT_TRUE(lines.back().starts_with("[ERROR] ") && lines.back().ends_with(": HALT")) << lines.back();
+  EXPECT_TRUE(lines.back().starts_with("[ERROR] ") && lines.back().ends_with(": HALT"))
+      << lines.back();
   EXPECT_EQ(all_lines(dir.path()).find("System shutdown"), std::string::npos);
 }
 
@@ -361,6 +382,24 @@ TEST_F(RunningProbe, LosingTheDisplayEndsWithAMessageAndStatusOne) {
             std::string::npos)
       << probe_->stderr_text();
   EXPECT_NE(all_lines(dir_.path()).find("[ERROR] "), std::string::npos);
+}
+
+TEST(HostStartUp, UnreadableExecutablePathEndsStartUp) {
+  // /proc hidden in a private mount namespace; skipped where namespaces are not allowed.
+  TempDir dir;
+  ChildProcess probe({"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                      "mount -t tmpfs none /proc || exit 99; exec \"$0\"",
+                      install(HOST_PROBE_PATH, dir.path()).string()},
+                     {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  auto status = probe.wait_exit();
+  if (status != 1 && probe.stderr_text().find("Morrowgast:") == std::string::npos)
+    GTEST_SKIP() << "no private mount namespace here: " << probe.stderr_text();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(
+      probe.stderr_text().find("Morrowgast: cannot read the executable's path from /proc/self/exe"),
+      std::string::npos)
+      << probe.stderr_text();
+  EXPECT_TRUE(probe.lines().empty());  // the engine never started
 }
 
 TEST(HostStartUp, UnregisteredApplicationRunsAndEndsCleanly) {

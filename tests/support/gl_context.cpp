@@ -57,19 +57,27 @@ GlContext::GlContext(int width, int height) : width_(width), height_(height) {
   impl_->display = display;
   // Double-buffered, so drawing stays in the back buffer in client memory and read-back
   // never goes through the X server.
-  const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                            GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                            GLX_DOUBLEBUFFER, True, None};
+  const int attributes[] = {GLX_DRAWABLE_TYPE,
+                            GLX_PBUFFER_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DOUBLEBUFFER,
+                            True,
+                            None};
   int count = 0;
-  GLXFBConfig* configs =
-      glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
   if (!configs || count == 0) {
     reason_ = "no GLX frame-buffer configuration with a pbuffer";
     if (configs) XFree(configs);
     return;
   }
-  const int pbuffer_attributes[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height,
-                                    None};
+  const int pbuffer_attributes[] = {GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, None};
   impl_->pbuffer = glXCreatePbuffer(display, configs[0], pbuffer_attributes);
   impl_->context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
   XFree(configs);
@@ -106,7 +114,9 @@ void GlContext::finish() {
   if (ok_) glFinish();
 }
 
-unsigned GlContext::gl_error() { return ok_ ? glGetError() : 0; }
+unsigned GlContext::gl_error() {
+  return ok_ ? glGetError() : 0;
+}
 
 std::string GlContext::renderer() {
   if (!ok_) return "";
@@ -114,8 +124,7 @@ std::string GlContext::renderer() {
   return s ? s : "";
 }
 
-bool write_png_bottom_up(const std::string& path, const std::vector<uint8_t>& rgb, int w,
-                         int h) {
+bool write_png_bottom_up(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h) {
   if (w <= 0 || h <= 0 || rgb.size() != static_cast<size_t>(w) * h * 3) return false;
   stbi_flip_vertically_on_write(1);
   return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;

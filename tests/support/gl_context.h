@@ -41,8 +41,7 @@ class GlContext {
 };
 
 // Writes w x h RGB pixels, bottom row first (as read back from OpenGL), to a PNG file.
-bool write_png_bottom_up(const std::string& path, const std::vector<uint8_t>& rgb, int w,
-                         int h);
+bool write_png_bottom_up(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h);
 
 }  // namespace testing_support
 

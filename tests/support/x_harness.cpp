@@ -1,7 +1,7 @@
 #include "support/x_harness.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace testing_support {
@@ -24,11 +25,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int ms_left(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 int first_display() {
   const char* v = std::getenv("MORROWGAST_XVFB_FIRST");
@@ -51,14 +55,31 @@ std::optional<int> reap(pid_t pid, int timeout_ms) {
   }
 }
 
+// The process id written in an X server's lock file, or -1.
+pid_t lock_owner(const std::string& lock) {
+  std::ifstream in(lock);
+  long pid = -1;
+  return (in >> pid) ? static_cast<pid_t>(pid) : -1;
+}
+
 }  // namespace
 
 XvfbServer::XvfbServer(int width, int height, bool glx) {
   const int first = first_display();
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // All nine numbers may be taken by tests running in parallel: they free up quickly.
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  for (int attempt = 0; pid_ < 0 && !missing_ && Clock::now() < give_up; ++attempt) {
+    if (attempt > 0) sleep_ms(100);
+    start_on_free_display(first, screen, glx);
+  }
+}
+
+void XvfbServer::start_on_free_display(int first, const std::string& screen, bool glx) {
   for (int n = first; n < first + 9 && pid_ < 0; ++n) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(lock.c_str(), F_OK) == 0) continue;
+    // A lock of a live server means taken; Xvfb itself clears the lock of a dead one.
+    if (pid_t owner = lock_owner(lock); owner > 0 && kill(owner, 0) == 0) continue;
     std::string name = ":" + std::to_string(n);
     pid_t pid = fork();
     if (pid == 0) {
@@ -72,7 +93,15 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
     // Ready once a client can connect; a server that exits (display taken) moves us on.
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
-      if (reap(pid, 0)) break;
+      if (auto status = reap(pid, 0)) {
+        missing_ = *status == 127;  // no Xvfb to run
+        break;
+      }
+      // Parallel tests may race for a number: the server is ours only if the lock names it.
+      if (lock_owner(lock) != pid) {
+        sleep_ms(20);
+        continue;
+      }
       if (Display* d = XOpenDisplay(name.c_str())) {
         XCloseDisplay(d);
         pid_ = pid;
@@ -88,7 +117,9 @@ XvfbServer::XvfbServer(int width, int height, bool glx) {
   }
 }
 
-XvfbServer::~XvfbServer() { stop(); }
+XvfbServer::~XvfbServer() {
+  stop();
+}
 
 void XvfbServer::stop() {
   if (pid_ > 0) {
@@ -101,7 +132,8 @@ void XvfbServer::stop() {
   }
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<EnvChange>& env) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   pid_ = fork();
@@ -109,8 +141,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (const auto& [name, value] : env) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -170,6 +204,11 @@ bool ChildProcess::wait_for(const std::function<bool(const std::string&)>& pred,
   }
 }
 
+void ChildProcess::drain(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (out_fd_ >= 0 && Clock::now() < deadline) pump(std::min(ms_left(deadline), 20));
+}
+
 void ChildProcess::send_signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
 }
@@ -184,8 +223,10 @@ std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
       break;
     }
     if (Clock::now() >= deadline) return std::nullopt;
-    if (out_fd_ >= 0 || err_fd_ >= 0) pump(std::min(ms_left(deadline), 20));
-    else sleep_ms(5);
+    if (out_fd_ >= 0 || err_fd_ >= 0)
+      pump(std::min(ms_left(deadline), 20));
+    else
+      sleep_ms(5);
   }
   // What the child wrote before it ended.
   auto drain_deadline = Clock::now() + std::chrono::seconds(2);
@@ -215,8 +256,8 @@ std::optional<WindowInfo> XClient::find_window(const std::string& title, int tim
           XWindowAttributes a;
           if (title == name && XGetWindowAttributes(display_, children[i], &a) &&
               a.map_state == IsViewable) {
-            found = WindowInfo{children[i], a.x, a.y, a.width, a.height,
-                               a.override_redirect != 0, true};
+            found = WindowInfo{children[i], a.x, a.y, a.width, a.height, a.override_redirect != 0,
+                               true};
           }
           XFree(name);
         }
@@ -280,6 +321,8 @@ void XClient::send_delete_request(XWindowId w) {
   XFlush(display_);
 }
 
-void XClient::sync() { XSync(display_, False); }
+void XClient::sync() {
+  XSync(display_, False);
+}
 
 }  // namespace testing_support

@@ -31,7 +31,9 @@ class XvfbServer {
   const std::string& display_name() const { return name_; }
 
  private:
+  void start_on_free_display(int first, const std::string& screen, bool glx);
   pid_t pid_ = -1;
+  bool missing_ = false;
   std::string name_;
 };
 
@@ -50,6 +52,8 @@ class ChildProcess {
   bool wait_for_line(const std::string& line, int timeout_ms = 10000) {
     return wait_for([&](const std::string& l) { return l == line; }, timeout_ms);
   }
+  // Reads output for the given time (lines written before a stop, say).
+  void drain(int ms);
   // Every output line read so far, in order.
   const std::vector<std::string>& lines() const { return lines_; }
   const std::string& stderr_text() const { return err_; }

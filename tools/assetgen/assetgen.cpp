@@ -3,11 +3,12 @@
 //   assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir>
 //
 // Checks the image catalogue against its known figures, orders the images by their sort key,
-// turns each source picture (<name>.txt pixel art over palette.txt, or <name>.png) into its stored block (texture-sized, bottom row first, zero fill,
-// compressed with the method byte in front), renders the two fonts into glyph atlases with
-// FreeType, and writes <out-dir>/asset_blob.bin, <out-dir>/asset_data.cpp and
-// <out-dir>/include/assets/images.h.  Any mismatch or failure ends with a message and status 1.
-// The output depends only on the inputs: two runs give identical bytes.
+// turns each source picture (<name>.txt pixel art over palette.txt, or <name>.png) into its stored
+// block (texture-sized, bottom row first, zero fill, compressed with the method byte in front),
+// renders the two fonts into glyph atlases with FreeType, and writes <out-dir>/asset_blob.bin,
+// <out-dir>/asset_data.cpp and <out-dir>/include/assets/images.h.  Any mismatch or failure ends
+// with a message and status 1. The output depends only on the inputs: two runs give identical
+// bytes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -39,7 +40,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
+[[noreturn]] void fail(const std::string& why) {
+  throw std::runtime_error(why);
+}
 
 struct CatalogueRow {
   std::string name;
@@ -48,14 +51,6 @@ struct CatalogueRow {
   bool read = false;
   int tw = 0, th = 0, bpp = 0;
 };
-
-// n / d rounded to six decimal places, an exact half to the even digit, as the nearest double.
-double round6(long long n, long long d) {
-  long long scaled = n * 1000000;
-  long long q = scaled / d, r = scaled % d;
-  if (2 * r > d || (2 * r == d && (q % 2) != 0)) ++q;
-  return static_cast<double>(q) / 1e6;
-}
 
 std::string fmt_double(double v) {
   char buf[40];
@@ -81,10 +76,14 @@ std::vector<CatalogueRow> read_catalogue(const fs::path& path) {
     if (!r.read && read != "no") fail("read_by_game must be yes or no: " + line);
     r.tw = assets::pow2_at_least(r.iw);
     r.th = assets::pow2_at_least(r.ih);
-    if (r.format == "RGBA") r.bpp = 4;
-    else if (r.format == "RGB") r.bpp = 3;
-    else if (r.format == "ALPHA") r.bpp = 1;
-    else fail("unknown format in: " + line);
+    if (r.format == "RGBA")
+      r.bpp = 4;
+    else if (r.format == "RGB")
+      r.bpp = 3;
+    else if (r.format == "ALPHA")
+      r.bpp = 1;
+    else
+      fail("unknown format in: " + line);
     if (!assets::valid_image_name(r.name)) fail("invalid image name: " + r.name);
     rows.push_back(r);
   }
@@ -100,18 +99,18 @@ void check_catalogue(const std::vector<CatalogueRow>& rows) {
     int images, read;
   };
   static const Class classes[] = {
-      {16, 24, 16, 32, "RGBA", 134, 57},   {16, 16, 16, 16, "RGBA", 109, 65},
+      {16, 24, 16, 32, "RGBA", 134, 57},    {16, 16, 16, 16, "RGBA", 109, 65},
       {320, 480, 512, 512, "RGBA", 57, 19}, {64, 64, 64, 64, "RGBA", 41, 11},
-      {128, 64, 128, 64, "RGBA", 8, 4},    {24, 24, 32, 32, "RGBA", 7, 6},
-      {64, 64, 64, 64, "RGB", 7, 7},       {8, 8, 8, 8, "RGBA", 5, 4},
-      {15, 22, 16, 32, "RGBA", 3, 3},      {48, 24, 64, 32, "RGBA", 3, 0},
-      {288, 24, 512, 32, "RGBA", 3, 2},    {4, 14, 4, 16, "RGBA", 2, 0},
-      {8, 14, 8, 16, "RGBA", 2, 0},        {18, 288, 32, 512, "RGBA", 2, 2},
-      {64, 64, 64, 64, "ALPHA", 2, 2},     {65, 64, 128, 64, "RGBA", 2, 2},
-      {3, 3, 4, 4, "RGBA", 1, 0},          {13, 17, 16, 32, "RGBA", 1, 0},
-      {15, 24, 16, 32, "RGBA", 1, 0},      {20, 24, 32, 32, "RGBA", 1, 1},
-      {64, 24, 64, 32, "RGBA", 1, 0},      {128, 128, 128, 128, "ALPHA", 1, 0},
-      {288, 288, 512, 512, "RGBA", 1, 1},  {319, 480, 512, 512, "RGBA", 1, 0},
+      {128, 64, 128, 64, "RGBA", 8, 4},     {24, 24, 32, 32, "RGBA", 7, 6},
+      {64, 64, 64, 64, "RGB", 7, 7},        {8, 8, 8, 8, "RGBA", 5, 4},
+      {15, 22, 16, 32, "RGBA", 3, 3},       {48, 24, 64, 32, "RGBA", 3, 0},
+      {288, 24, 512, 32, "RGBA", 3, 2},     {4, 14, 4, 16, "RGBA", 2, 0},
+      {8, 14, 8, 16, "RGBA", 2, 0},         {18, 288, 32, 512, "RGBA", 2, 2},
+      {64, 64, 64, 64, "ALPHA", 2, 2},      {65, 64, 128, 64, "RGBA", 2, 2},
+      {3, 3, 4, 4, "RGBA", 1, 0},           {13, 17, 16, 32, "RGBA", 1, 0},
+      {15, 24, 16, 32, "RGBA", 1, 0},       {20, 24, 32, 32, "RGBA", 1, 1},
+      {64, 24, 64, 32, "RGBA", 1, 0},       {128, 128, 128, 128, "ALPHA", 1, 0},
+      {288, 288, 512, 512, "RGBA", 1, 1},   {319, 480, 512, 512, "RGBA", 1, 0},
   };
   if (rows.size() != 395) fail("catalogue has " + std::to_string(rows.size()) + " rows, not 395");
   std::map<std::string, int> by_format;
@@ -167,7 +166,8 @@ Bytes texture_block(const CatalogueRow& r, const fs::path& images, const assets:
   } else {
     int n = 0;
     unsigned char* px = stbi_load(png_file.c_str(), &w, &h, &n, 4);
-    if (!px) fail("no picture for " + r.name + ": " + png_file.string() + ": " + stbi_failure_reason());
+    if (!px)
+      fail("no picture for " + r.name + ": " + png_file.string() + ": " + stbi_failure_reason());
     if (w == r.iw && h == r.ih) block = assets::texture_block(px, w, h, r.bpp);
     stbi_image_free(px);
   }
@@ -280,10 +280,10 @@ void pack(FontSpec& f) {
     for (int row = 0; row < g->h; ++row)
       std::copy_n(g->bitmap.begin() + static_cast<std::ptrdiff_t>(row) * g->w, g->w,
                   f.atlas.begin() + static_cast<std::ptrdiff_t>(g->y + row) * f.tw + g->x);
-    g->u1 = round6(g->x, f.tw);
-    g->v1 = round6(2LL * (g->y + g->h) + 1, 2LL * f.th);
-    g->u2 = round6(2LL * (g->x + g->w) + 1, 2LL * f.tw);
-    g->v2 = round6(g->y, f.th);
+    g->u1 = assets::round6(g->x, f.tw);
+    g->v1 = assets::round6(2LL * (g->y + g->h) + 1, 2LL * f.th);
+    g->u2 = assets::round6(2LL * (g->x + g->w) + 1, 2LL * f.tw);
+    g->v2 = assets::round6(g->y, f.th);
   }
 }
 
@@ -318,7 +318,8 @@ void write_if_changed(const fs::path& path, const std::string& text) {
 }
 
 void run(int argc, char** argv) {
-  if (argc != 6) fail("usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir>");
+  if (argc != 6)
+    fail("usage: assetgen <catalogue.tsv> <images-dir> <ascii.ttf> <deva.ttf> <out-dir>");
   fs::path catalogue = argv[1], images = argv[2], ascii_ttf = argv[3], deva_ttf = argv[4],
            out = argv[5];
   auto rows = read_catalogue(catalogue);
@@ -327,7 +328,8 @@ void run(int argc, char** argv) {
   std::vector<fs::path> palette_files;
   for (const auto& entry : fs::directory_iterator(images)) {
     const std::string file = entry.path().filename().string();
-    if (file.starts_with("palette") && file.ends_with(".txt")) palette_files.push_back(entry.path());
+    if (file.starts_with("palette") && file.ends_with(".txt"))
+      palette_files.push_back(entry.path());
   }
   std::sort(palette_files.begin(), palette_files.end());
   for (const auto& file : palette_files) {
@@ -352,10 +354,11 @@ void run(int argc, char** argv) {
   data << "// Generated by assetgen from assets/catalogue.tsv, assets/images and the fonts; do not "
           "edit.\n#include \"assets/asset_records.h\"\n#include \"assets/images.h\"\n\n"
        << "__asm__(\".section .rodata\\n.balign 16\\nmorrowgast_asset_blob:\\n.incbin \\\""
-       << fs::absolute(out / "asset_blob.bin").string()
-       << "\\\"\\n.byte 0\\n.previous\\n\");\n"
-       << "extern \"C\" const unsigned char morrowgast_asset_blob[] __asm__(\"morrowgast_asset_blob\");\n\n"
-       << "namespace assets::generated {\n\nconst unsigned char* blob() { return morrowgast_asset_blob; }\n\n"
+       << fs::absolute(out / "asset_blob.bin").string() << "\\\"\\n.byte 0\\n.previous\\n\");\n"
+       << "extern \"C\" const unsigned char morrowgast_asset_blob[] "
+          "__asm__(\"morrowgast_asset_blob\");\n\n"
+       << "namespace assets::generated {\n\nconst unsigned char* blob() { return "
+          "morrowgast_asset_blob; }\n\n"
        << "const ImageRecord image_records[] = {\n";
   std::ostringstream names_h;
   names_h << "#pragma once\n// Generated by assetgen from assets/catalogue.tsv; do not edit.\n"
@@ -367,12 +370,14 @@ void run(int argc, char** argv) {
     Bytes z = stored_block(texture_block(r, images, palette));
     data << "    {\"" << r.name << "\", " << r.iw << ", " << r.ih << ", " << r.tw << ", " << r.th
          << ", " << r.bpp << ", " << blob.size() << "u, " << z.size() << "u, "
-         << fmt_double(round6(r.iw, r.tw)) << ", " << fmt_double(round6(r.ih, r.th)) << "},\n";
+         << fmt_double(assets::round6(r.iw, r.tw)) << ", " << fmt_double(assets::round6(r.ih, r.th))
+         << "},\n";
     blob.insert(blob.end(), z.begin(), z.end());
     if (r.read) {
       std::string id = assets::identifier(r.name) + "_img";
       names_h << "extern const ImageDescriptor& " << id << ";\n";
-      names_cpp << "const ImageDescriptor& " << id << " = generated::image_descriptors[" << i << "];\n";
+      names_cpp << "const ImageDescriptor& " << id << " = generated::image_descriptors[" << i
+                << "];\n";
     }
   }
   data << "};\nconst std::size_t image_record_count = " << rows.size() << ";\n\n";
@@ -381,7 +386,8 @@ void run(int argc, char** argv) {
   FT_Library lib;
   if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
   std::vector<FontSpec> fonts;
-  fonts.push_back(make_font("ascii", ascii_ttf, 1024, {{12, 12}, {14, 13}, {16, 15}, {18, 17}}, lib));
+  fonts.push_back(
+      make_font("ascii", ascii_ttf, 1024, {{12, 12}, {14, 13}, {16, 15}, {18, 17}}, lib));
   fonts.push_back(make_font("deva", deva_ttf, 512, {{18, 26}}, lib));
   FT_Done_FreeType(lib);
 
@@ -405,7 +411,8 @@ void run(int argc, char** argv) {
     font_list << "    {\"" << f.name << "\", " << f.tw << ", " << f.th << ", " << offset << "u, "
               << f.stored.size() << "u, " << f.name << "_tables, " << f.tables.size() << "u},\n";
   }
-  data << "const FontRecord font_records[] = {\n" << font_list.str() << "};\n"
+  data << "const FontRecord font_records[] = {\n"
+       << font_list.str() << "};\n"
        << "const std::size_t font_record_count = " << fonts.size() << ";\n\n"
        << "glcore::ImageDescriptor image_descriptors[" << rows.size() << "];\n\n"
        << "}  // namespace assets::generated\n\nnamespace assets {\n\n"
@@ -414,8 +421,7 @@ void run(int argc, char** argv) {
   fs::create_directories(out / "include" / "assets");
   std::string blob_text(blob.begin(), blob.end());
   write_if_changed(out / "asset_blob.bin", blob_text);
-  write_if_changed(out / "asset_data.cpp",
-                   "#include \"assets/assets.h\"\n" + data.str());
+  write_if_changed(out / "asset_data.cpp", "#include \"assets/assets.h\"\n" + data.str());
   write_if_changed(out / "include" / "assets" / "images.h", names_h.str());
 }
 

@@ -72,7 +72,9 @@ void probe_event(int t, int x, int y) {
     throw std::runtime_error("probe failure\nwhile handling a key");
 }
 
-void probe_terminate() { say("TERMINATE"); }
+void probe_terminate() {
+  say("TERMINATE");
+}
 
 void probe_startup() {
   read_options();
@@ -82,4 +84,6 @@ void probe_startup() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::host_main(argc, argv, probe_startup); }
+int main(int argc, char** argv) {
+  return host::host_main(argc, argv, probe_startup);
+}

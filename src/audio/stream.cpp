@@ -1,0 +1,209 @@
+// Every PortAudio call of the program is in this file: the output stream over the sound
+// table, the device queries and the full-duplex stream.
+#include "audio/stream.h"
+
+#include <portaudio.h>
+
+#include "audio/devices.h"
+#include "audio/rtaudio.h"
+#include "audio/sound_table.h"
+
+namespace audio {
+
+int pa_needs_init = 1;
+int pa_selected_output_device = -1;
+int pa_selected_input_device = -1;
+
+namespace {
+
+PaStream* output_stream = nullptr;
+int output_device = -1;
+
+// Duplex stream state.
+PaStream* duplex_stream = nullptr;
+int duplex_needs_open = 1;
+int duplex_rate = 0;
+bool duplex_mono = false;
+
+// Pa_Terminate closes every stream, so all handles are forgotten and the next use
+// initialises PortAudio again.
+void terminate_portaudio() {
+  Pa_Terminate();
+  pa_needs_init = 1;
+  output_stream = nullptr;
+  output_device = -1;
+  duplex_stream = nullptr;
+  duplex_needs_open = 1;
+}
+
+// Device info of an index PortAudio knows, else null (never dereferenced then).
+const PaDeviceInfo* known_device(int device) {
+  if (device < 0 || device >= Pa_GetDeviceCount()) return nullptr;
+  return Pa_GetDeviceInfo(device);
+}
+
+int output_callback(const void*, void* out, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                    PaStreamCallbackFlags, void*) {
+  sound_table().mix(static_cast<std::int16_t*>(out), frames);
+  return paContinue;
+}
+
+int duplex_callback(const void* in, void* out, unsigned long frames,
+                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void*) {
+  if (in && out)
+    rtaudio_process(static_cast<const std::int32_t*>(in), static_cast<std::int32_t*>(out), frames,
+                    duplex_mono);
+  return paContinue;
+}
+
+// Queries initialise PortAudio once and clear the flag whatever it answers.
+void ensure_initialised_for_query() {
+  if (pa_needs_init) {
+    Pa_Initialize();
+    pa_needs_init = 0;
+  }
+}
+
+}  // namespace
+
+int audiofile_native_init() {
+  if (output_stream) return 0;
+  if (pa_needs_init) {
+    if (Pa_Initialize() != paNoError) {
+      terminate_portaudio();
+      return -1;
+    }
+    pa_needs_init = 0;
+  }
+  const int device =
+      pa_selected_output_device >= 0 ? pa_selected_output_device : Pa_GetDefaultOutputDevice();
+  const PaDeviceInfo* info = known_device(device);
+  if (!info) {
+    terminate_portaudio();
+    return -1;
+  }
+  PaStreamParameters params{};
+  params.device = device;
+  params.channelCount = 2;
+  params.sampleFormat = paInt16;
+  params.suggestedLatency = info->defaultLowOutputLatency;
+  params.hostApiSpecificStreamInfo = nullptr;
+  PaStream* stream = nullptr;
+  if (Pa_OpenStream(&stream, nullptr, &params, 44100.0, 1024, paClipOff, output_callback,
+                    nullptr) != paNoError) {
+    terminate_portaudio();
+    return -1;
+  }
+  if (Pa_StartStream(stream) != paNoError) {
+    terminate_portaudio();
+    return -1;
+  }
+  output_stream = stream;
+  output_device = device;
+  return 0;
+}
+
+int audiofile_stream_device() {
+  return output_device;
+}
+
+void audio_terminate() {
+  if (output_stream) {
+    Pa_StopStream(output_stream);
+    Pa_CloseStream(output_stream);
+  }
+  if (duplex_stream) {
+    Pa_StopStream(duplex_stream);
+    Pa_CloseStream(duplex_stream);
+  }
+  if (!pa_needs_init) terminate_portaudio();
+  output_stream = nullptr;
+  output_device = -1;
+  duplex_stream = nullptr;
+  duplex_needs_open = 1;
+}
+
+int pa_devcount() {
+  ensure_initialised_for_query();
+  return Pa_GetDeviceCount();
+}
+
+std::optional<std::string> pa_devinfo_name(int i) {
+  ensure_initialised_for_query();
+  const PaDeviceInfo* info = known_device(i);
+  if (!info || !info->name) return std::nullopt;
+  return std::string(info->name);
+}
+
+std::optional<int> pa_devinfo_inputs(int i) {
+  ensure_initialised_for_query();
+  const PaDeviceInfo* info = known_device(i);
+  if (!info) return std::nullopt;
+  return info->maxInputChannels;
+}
+
+std::optional<int> pa_devinfo_outputs(int i) {
+  ensure_initialised_for_query();
+  const PaDeviceInfo* info = known_device(i);
+  if (!info) return std::nullopt;
+  return info->maxOutputChannels;
+}
+
+void rtaudio_start(int rate, double) {
+  if (duplex_needs_open) {
+    duplex_rate = rate;
+    if (rtaudio_hooks().init) rtaudio_hooks().init(rate);
+    if (pa_needs_init) {
+      if (Pa_Initialize() != paNoError) {
+        terminate_portaudio();
+        return;
+      }
+      pa_needs_init = 0;
+    }
+    const int in_device =
+        pa_selected_input_device >= 0 ? pa_selected_input_device : Pa_GetDefaultInputDevice();
+    const PaDeviceInfo* in_info = known_device(in_device);
+    if (!in_info) {
+      terminate_portaudio();
+      return;
+    }
+    duplex_mono = in_info->maxInputChannels == 1;
+    PaStreamParameters in_params{};
+    in_params.device = in_device;
+    in_params.channelCount = duplex_mono ? 1 : 2;
+    in_params.sampleFormat = paInt32;
+    in_params.suggestedLatency = in_info->defaultLowInputLatency;
+
+    const int out_device =
+        pa_selected_output_device >= 0 ? pa_selected_output_device : Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* out_info = known_device(out_device);
+    if (!out_info) {
+      terminate_portaudio();
+      return;
+    }
+    PaStreamParameters out_params{};
+    out_params.device = out_device;
+    out_params.channelCount = 2;
+    out_params.sampleFormat = paInt32;
+    out_params.suggestedLatency = out_info->defaultLowOutputLatency;
+
+    PaStream* stream = nullptr;
+    if (Pa_OpenStream(&stream, &in_params, &out_params, duplex_rate, 64, paClipOff, duplex_callback,
+                      nullptr) != paNoError) {
+      terminate_portaudio();
+      return;
+    }
+    duplex_stream = stream;
+    duplex_needs_open = 0;
+  }
+  // Starting a stream that already runs is not a failure worth tearing PortAudio down for.
+  const PaError err = Pa_StartStream(duplex_stream);
+  if (err != paNoError && err != paStreamIsNotStopped) terminate_portaudio();
+}
+
+void rtaudio_stop() {
+  if (rtaudio_hooks().close) rtaudio_hooks().close();
+  if (duplex_stream) Pa_StopStream(duplex_stream);
+}
+
+}  // namespace audio

@@ -1,0 +1,26 @@
+#pragma once
+// The output stream that plays the sound table: 2 channels of 16-bit samples at 44,100 Hz,
+// 1,024 frames per buffer, mixed on PortAudio's thread.  Main thread only.  Failures are
+// return values (-1 from init); nothing here throws.  This unit is the only PortAudio caller.
+
+namespace audio {
+
+// Process-wide values shared by the output stream, device selection and the duplex stream.
+// pa_needs_init is 1 until Pa_Initialize has been called and again after every Pa_Terminate.
+extern int pa_needs_init;
+extern int pa_selected_output_device;  // -1: PortAudio's default output device
+extern int pa_selected_input_device;   // -1: PortAudio's default input device
+
+// Opens and starts the output stream over sound_table() on the selected (else the default)
+// output device.  0 on success (also when the stream already runs), -1 on failure, after
+// which PortAudio is terminated and the program stays silent.
+int audiofile_native_init();
+
+// The device the running output stream opened on, -1 when none runs.
+int audiofile_stream_device();
+
+// Stops and closes both streams, then terminates PortAudio; the next query or open
+// initialises it again.  Call before tearing down anything the callbacks use.
+void audio_terminate();
+
+}  // namespace audio

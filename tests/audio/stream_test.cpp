@@ -1,0 +1,158 @@
+// The real output stream through PortAudio on ALSA, with the harness's file device.
+#include "audio/stream.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "audio/audiofile.h"
+#include "audio/devices.h"
+#include "fixtures.h"
+#include "support/alsa_harness.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Samples = std::vector<std::int16_t>;
+
+// Tears the stream down before the harness (declared first, destroyed last) goes away.
+class StreamTest : public ::testing::Test {
+ protected:
+  explicit StreamTest(testing_support::AlsaHarness::Options options = {})
+      : alsa(std::move(options)) {}
+  void SetUp() override {
+    std::filesystem::create_directory(alsa.dir() / "sounds");
+    audio::audiofile_set_appdirectory(alsa.dir().string());
+  }
+  void TearDown() override {
+    audio::audiofile_stop_all();
+    audio::audio_terminate();
+    audio::pa_odev_set(-1);
+    audio::audiofile_set_appdirectory(std::nullopt);
+  }
+  testing_support::AlsaHarness alsa;
+};
+
+// Index of the first non-silent frame at or after from, or npos.
+std::size_t first_sound(const Samples& capture, std::size_t from = 0) {
+  for (std::size_t f = from; 2 * f + 1 < capture.size(); ++f)
+    if (capture[2 * f] != 0 || capture[2 * f + 1] != 0) return f;
+  return std::string::npos;
+}
+
+TEST_F(StreamTest, PlayedSoundReachesCaptureSampleForSample) {
+  Samples stereo;  // left rises, right falls: order and channel errors both show
+  for (int i = 0; i < 3000; ++i) {
+    stereo.push_back(static_cast<std::int16_t>(1 + i));
+    stereo.push_back(static_cast<std::int16_t>(-1 - 7 * i));
+  }
+  audio_test::write_wav(alsa.dir() / "sounds" / "blip.wav", stereo, {.channels = 2});
+
+  ASSERT_EQ(audio::audiofile_native_init(), 0);
+  EXPECT_GE(audio::audiofile_stream_device(), 0);
+  const auto id = audio::audiofile_load("blip");
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(alsa.wait_for_bytes(4 * 1024, 5s));  // the stream runs: silence flows
+  audio::audiofile_play(id);
+
+  std::size_t start = std::string::npos;
+  Samples capture;
+  for (int tries = 0; tries < 500; ++tries) {
+    capture = alsa.captured<std::int16_t>();
+    start = first_sound(capture);
+    if (start != std::string::npos && capture.size() >= 2 * (start + 3000 + 64)) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(start, std::string::npos) << "nothing audible captured";
+  ASSERT_GE(capture.size(), 2 * (start + 3000 + 64));
+  const Samples played(capture.begin() + static_cast<long>(2 * start),
+                       capture.begin() + static_cast<long>(2 * (start + 3000)));
+  EXPECT_EQ(played, stereo);
+  EXPECT_EQ(first_sound(capture, start + 3000), std::string::npos) << "sound after the end";
+}
+
+TEST_F(StreamTest, MissingSoundLogsAndStaysSilent) {
+  ASSERT_EQ(audio::audiofile_native_init(), 0);
+  testing_support::LogCapture log;
+  const auto id = audio::audiofile_load("absent");
+  EXPECT_EQ(id, std::nullopt);
+  EXPECT_TRUE(log.contains(
+      "SYSTEM",
+      "audiofile: file " + (alsa.dir() / "sounds" / "absent.ogg").string() + " not found"));
+  audio::audiofile_play(id);
+  ASSERT_TRUE(alsa.wait_for_bytes(16 * 1024, 5s));
+  EXPECT_EQ(first_sound(alsa.captured<std::int16_t>()), std::string::npos);
+}
+
+TEST_F(StreamTest, TerminateLetsQueriesInitialiseAgain) {
+  ASSERT_EQ(audio::audiofile_native_init(), 0);
+  EXPECT_EQ(audio::pa_needs_init, 0);
+  audio::audio_terminate();
+  EXPECT_EQ(audio::pa_needs_init, 1);
+  EXPECT_EQ(audio::audiofile_stream_device(), -1);
+  EXPECT_GT(audio::pa_devcount(), 0);  // re-initialised, not a dead library
+  EXPECT_EQ(audio::pa_needs_init, 0);
+  EXPECT_EQ(audio::audiofile_native_init(), 0);
+}
+
+TEST_F(StreamTest, SelectedDeviceOpensOrCountsAsNone) {
+  const auto outputs = audio::pa_devlist_outputs();
+  const auto sink = std::find_if(outputs.begin(), outputs.end(),
+                                 [](const auto& e) { return e.name == "morrowgast_sink"; });
+  ASSERT_NE(sink, outputs.end());
+  audio::pa_odev_set(sink->index);
+  ASSERT_EQ(audio::audiofile_native_init(), 0);
+  EXPECT_EQ(audio::audiofile_stream_device(), sink->index);
+  EXPECT_TRUE(alsa.wait_for_bytes(4 * 1024, 5s));
+  audio::audio_terminate();
+
+  audio::pa_odev_set(4242);  // an index PortAudio does not know
+  EXPECT_EQ(audio::audiofile_native_init(), -1);
+  EXPECT_EQ(audio::pa_needs_init, 1);
+}
+
+TEST_F(StreamTest, DeviceListShowsConfiguredPcms) {
+  const auto all = audio::pa_devlist();
+  ASSERT_EQ(static_cast<int>(all.size()), audio::pa_devcount());
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].index, static_cast<int>(i));
+    names.push_back(all[i].name);
+  }
+  EXPECT_THAT(names,
+              testing::UnorderedElementsAre("default", "morrowgast_sink", "morrowgast_source"));
+  for (const char* name : {"default", "morrowgast_sink"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(audio::pa_dev_exists_p(name));
+    EXPECT_TRUE(audio::pa_odev_exists_p(name));
+  }
+  EXPECT_TRUE(audio::pa_idev_exists_p("morrowgast_source"));
+  EXPECT_FALSE(audio::pa_dev_exists_p("hw:7"));
+  EXPECT_EQ(audio::pa_devinfo_name(static_cast<int>(all.size())), std::nullopt);
+  EXPECT_EQ(audio::pa_devinfo_outputs(-3), std::nullopt);
+}
+
+class UnopenableStreamTest : public StreamTest {
+ protected:
+  UnopenableStreamTest() : StreamTest({.pcm_config = "pcm.!default { type hw card 42 }\n"}) {}
+};
+
+TEST_F(UnopenableStreamTest, InitFailsAndProgramStaysSilent) {
+  audio_test::write_wav(alsa.dir() / "sounds" / "blip.wav", audio_test::ramp(100));
+  EXPECT_EQ(audio::audiofile_native_init(), -1);
+  EXPECT_EQ(audio::pa_needs_init, 1);
+  EXPECT_EQ(audio::audiofile_stream_device(), -1);
+  audio::audiofile_init();  // the game's call: no result, no crash
+  const auto id = audio::audiofile_load("blip");
+  ASSERT_TRUE(id);
+  audio::audiofile_play(id);
+  audio::audiofile_stop_one(id);
+  EXPECT_TRUE(audio::pa_devlist_outputs().empty());
+  EXPECT_EQ(alsa.captured_bytes(), 0u);
+}
+
+}  // namespace

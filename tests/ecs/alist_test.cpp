@@ -1,0 +1,192 @@
+#include "ecs/alist.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ecs/registry.h"
+#include "support/temp_dir.h"
+
+namespace ecs {
+namespace {
+
+namespace fs = std::filesystem;
+Value sym(const char* s) {
+  return Value::symbol(s);
+}
+Value kw(const char* s) {
+  return Value::keyword(s);
+}
+Value L(std::initializer_list<Value> items) {
+  return Value::list(items);
+}
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Alist, Lookups) {
+  const Value ab = L({L({sym("a"), 1}), L({sym("b"), 2})});
+  struct Row {
+    const char* name;
+    Value alist, key;
+    std::optional<Value> def;
+    Value expected;
+  };
+  const Row rows[] = {
+      {"list entry", ab, sym("b"), std::nullopt, Value(2)},
+      {"pair entry", L({Value::cons(sym("a"), 1)}), sym("a"), std::nullopt, Value(1)},
+      {"missing with default", L({L({sym("a"), 1})}), sym("c"), Value(9), Value(9)},
+      {"missing without default", ab, sym("c"), std::nullopt, Value(false)},
+      {"not a list", Value(false), sym("a"), Value(5), Value(5)},
+      {"first entry wins", L({L({sym("a"), 1}), L({sym("a"), 2})}), sym("a"), std::nullopt,
+       Value(1)},
+      {"list key", L({L({L({kw("fragment-index"), 0}), 3})}), L({kw("fragment-index"), 0}),
+       std::nullopt, Value(3)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.expected, alist_ref(r.alist, r.key, r.def));
+  }
+  EXPECT_THROW(alist_ref(L({L({sym("a")})}), sym("a")), Error);
+}
+
+TEST(Alist, TextAndNumberLookups) {
+  const Value al = L({L({sym("n"), Value("42")}), L({sym("x"), Value("x")}),
+                      L({sym("s"), sym("sym")}), L({sym("r"), 2.5}), L({sym("l"), L({1})})});
+  EXPECT_EQ(Value(42), alist_refnum(al, sym("n"), Value(0)));
+  EXPECT_EQ(Value(0), alist_refnum(al, sym("x"), Value(0)));
+  EXPECT_EQ(Value(2.5), alist_refnum(al, sym("r"), Value(0)));
+  EXPECT_EQ(Value(0), alist_refnum(al, sym("l"), Value(0)));
+  EXPECT_EQ("sym", alist_refstr(al, sym("s"), "d"));
+  EXPECT_EQ("2.5", alist_refstr(al, sym("r"), "d"));
+  EXPECT_EQ("d", alist_refstr(al, sym("l"), "d"));
+  EXPECT_EQ("d", alist_refstr(al, sym("missing"), "d"));
+}
+
+TEST(Alist, DeleteAndSet) {
+  EXPECT_EQ(L({L({sym("a"), 2})}),
+            alist_delkeys(L({L({sym("a"), 1}), L({sym("a"), 2})}), {sym("a"), sym("zz")}));
+  const Value given = L({L({sym("a"), 1}), L({sym("timestamp"), 5})});
+  const double before = now();
+  const Value set = alist_set(given, {sym("a"), 2, sym("b"), 3, sym("lone")});
+  ASSERT_EQ(3u, set.items().size());
+  EXPECT_EQ(L({sym("a"), 2}), set.items()[0]);
+  EXPECT_EQ(L({sym("b"), 3}), set.items()[1]);
+  const Value stamp = alist_ref(set, sym("timestamp"));
+  ASSERT_TRUE(stamp.is_real());
+  EXPECT_GE(stamp.as_real(), before);
+  EXPECT_LE(stamp.as_real(), now());
+  EXPECT_EQ(2u, given.items().size());  // the given list is unchanged
+  EXPECT_EQ(2u, alist_set(Value(false), sym("k"), 1).items().size());
+}
+
+TEST(AlistStore, GameShapesRoundTrip) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "dbal2";
+  const Value store = Value::read(
+      "((mute-state sound-only:) (last 12) (best 40) (fragment-index: 0) "
+      "((fragment-index: 0) 3) ((0 . 2) (#t #f)) (timestamp 1700000000.25) "
+      "(quote \"say \\\"hi\\\" \\\\ now\") (whole 2.0))");
+  write_alist_to_file(path.string(), store);
+  const std::string text = slurp(path);
+  EXPECT_EQ('(', text.front());
+  EXPECT_EQ(')', text.back());  // no line break after the datum
+  EXPECT_NE(std::string::npos, text.find("\\\"hi\\\""));
+  const Value back = read_alist_from_file(path.string());
+  EXPECT_EQ(store, back);
+  for (const Value& entry : store.items()) {
+    SCOPED_TRACE(entry.write());
+    EXPECT_EQ(alist_ref(store, entry.car()), alist_ref(back, entry.car()));
+  }
+  EXPECT_EQ(kw("sound-only"), alist_ref(back, sym("mute-state")));
+  EXPECT_EQ(Value(0), alist_ref(back, kw("fragment-index")));
+  EXPECT_EQ(Value(3), alist_ref(back, L({kw("fragment-index"), 0})));
+  EXPECT_EQ(L({true, false}), alist_ref(back, Value::cons(0, 2)));
+  EXPECT_EQ(Value(1700000000.25), alist_ref(back, sym("timestamp")));
+  EXPECT_TRUE(alist_ref(back, sym("whole")).is_real());
+  // Replacing keeps no temporary file behind.
+  write_alist_to_file(path.string(), alist_set(back, sym("best"), 41));
+  EXPECT_EQ(Value(41), alist_ref(read_alist_from_file(path.string()), sym("best")));
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+}
+
+TEST(AlistStore, BadFiles) {
+  testing_support::TempDir dir;
+  const fs::path empty = dir.path() / "empty";
+  std::ofstream(empty).close();
+  const Value eof = read_alist_from_file(empty.string());
+  EXPECT_TRUE(eof_object_p(eof));
+  EXPECT_EQ(Value(7), alist_ref(eof, sym("best"), Value(7)));
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"unclosed", "((a 1)"},
+      {"stray close", ")"},
+      {"bad string", "((a \"x))"},
+      {"very deep", std::string(200000, '(')},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const fs::path p = dir.path() / "bad";
+    std::ofstream(p) << r.text;
+    EXPECT_THROW(read_alist_from_file(p.string()), Error);
+  }
+  EXPECT_THROW(read_alist_from_file((dir.path() / "missing").string()), Error);
+  EXPECT_THROW(write_alist_to_file((dir.path() / "no" / "such").string(), Value()), Error);
+}
+
+// A writer killed at any moment leaves the old store or the new one, whole.
+TEST(AlistStore, KilledWriterLeavesAWholeStore) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  const Value old_store = L({L({sym("best"), 40})});
+  write_alist_to_file(path.string(), old_store);
+  std::vector<Value> entries;
+  for (int i = 0; i < 20000; ++i) entries.push_back(L({i, Value("padding padding padding")}));
+  const Value big = Value::list(std::move(entries));
+
+  bool caught_mid_write = false;
+  for (int attempt = 0; attempt < 20 && !caught_mid_write; ++attempt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) write_alist_to_file(path.string(), big);
+    }
+    // Kill as soon as the temporary file shows, that is while a write is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline &&
+           std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()) < 2) {
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const Value now_stored = read_alist_from_file(path.string());
+    EXPECT_TRUE(now_stored == old_store || now_stored == big);
+    for (const auto& f : fs::directory_iterator(dir.path()))
+      if (f.path() != path) {
+        caught_mid_write = true;
+        fs::remove(f.path());
+      }
+  }
+  EXPECT_TRUE(caught_mid_write) << "no write was interrupted; the test proved nothing";
+}
+
+}  // namespace
+}  // namespace ecs

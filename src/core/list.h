@@ -119,10 +119,11 @@ std::optional<std::size_t> list_pos(const std::vector<T>& lst, const T& element)
 }
 
 // The list read as a piecewise linear curve, at fraction x (clamped to 0..1) of its length.
-// An empty list gives 0.
+// An empty list gives 0; a NaN x gives NaN.
 template <typename N>
 double list_interpolate(const std::vector<N>& lst, double x) {
   if (lst.empty()) return 0.0;
+  if (std::isnan(x)) return x;  // min/max would pass it on into the index casts below
   x = std::max(std::min(x, 1.0), 0.0);
   double p = x * static_cast<double>(lst.size() - 1);
   double i1 = std::floor(p), i2 = std::ceil(p);

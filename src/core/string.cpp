@@ -164,6 +164,7 @@ std::string string_mapconcat(const std::vector<std::string>& sequence,
 std::string string_mapconcat(const Value& sequence, std::string_view separator) {
   if (sequence.is_vector()) return string_mapconcat(sequence.vector_items(), separator);
   if (sequence.is_pair()) return string_mapconcat(sequence.items(), separator);
+  if (sequence.is_string()) return string_mapconcat(sequence.as_string(), separator);
   return std::string();
 }
 

@@ -74,7 +74,7 @@ template <typename Seq>
 std::string string_mapconcat(const Seq& sequence, std::string_view separator) {
   return string_mapconcat(sequence, separator, [](const auto& e) -> const auto& { return e; });
 }
-// A Value list or vector; any other kind has no elements.
+// A Value list, vector or string (its characters); any other kind has no elements.
 std::string string_mapconcat(const Value& sequence, std::string_view separator);
 
 std::string string_replace_char(std::string_view str, char oldchr, char newchr);

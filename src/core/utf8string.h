@@ -13,8 +13,10 @@
 #include <functional>
 #include <optional>
 #include <ranges>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/string.h"
@@ -43,7 +45,13 @@ template <std::ranges::input_range R>
   requires std::integral<std::ranges::range_value_t<R>>
 std::string unicode_to_utf8string(const R& code_points) {
   std::string out;
-  for (auto cp : code_points) out += unicode_to_utf8string(static_cast<std::int64_t>(cp));
+  for (auto cp : code_points) {
+    // Checked before the cast: an unsigned value above int64 would wrap round to a negative.
+    if constexpr (std::is_unsigned_v<decltype(cp)>)
+      if (static_cast<std::uint64_t>(cp) > 0x7FFFFFFFu)
+        throw std::runtime_error("unicode->utf8string: illegal format");
+    out += unicode_to_utf8string(static_cast<std::int64_t>(cp));
+  }
   return out;
 }
 

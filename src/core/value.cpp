@@ -245,7 +245,9 @@ std::string real_text(double d) { return number_to_string(d); }
 // What a bare token means to the reader.
 enum class TokenKind { Integer, Real, Keyword, Symbol, Bad };
 
-std::optional<double> parse_real(std::string_view t) {
+// A real's value, or nullopt for a token that is not one.  *out_of_range is set for a token
+// spelled as a real whose value a double cannot hold (1e400, 1e-400).
+std::optional<double> parse_real(std::string_view t, bool* out_of_range) {
   if (t == "+inf.0") return HUGE_VAL;
   if (t == "-inf.0") return -HUGE_VAL;
   if (t == "+nan.0" || t == "-nan.0") return std::nan("");
@@ -262,7 +264,9 @@ std::optional<double> parse_real(std::string_view t) {
   if (body.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
   double d = 0;
   auto res = std::from_chars(body.data(), body.data() + body.size(), d);
-  if (res.ec != std::errc() || res.ptr != body.data() + body.size()) return std::nullopt;
+  if (res.ptr != body.data() + body.size()) return std::nullopt;
+  if (res.ec == std::errc::result_out_of_range) *out_of_range = true;
+  if (res.ec != std::errc()) return std::nullopt;
   return neg ? -d : d;
 }
 
@@ -278,12 +282,15 @@ TokenKind classify(std::string_view t, std::int64_t* integer, double* real) {
     if (integer) *integer = v;
     return TokenKind::Integer;
   }
-  if (auto d = parse_real(t)) {
+  bool out_of_range = false;
+  if (auto d = parse_real(t, &out_of_range)) {
     if (real) *real = *d;
     return TokenKind::Real;
   }
-  if (t.size() > 1 && t.back() == ':') return TokenKind::Keyword;
+  if (out_of_range) return TokenKind::Bad;
+  // '#' starts reader syntax, so no bare token that begins with it is a name.
   if (t[0] == '#' || t == ".") return TokenKind::Bad;
+  if (t.size() > 1 && t.back() == ':') return TokenKind::Keyword;
   return TokenKind::Symbol;
 }
 
@@ -470,6 +477,8 @@ class Reader {
     if (t == ".") fail("unexpected '.'");
     if (t.find_first_not_of("+-0123456789") == std::string_view::npos)
       fail("integer out of range '" + std::string(t) + "'");
+    if (t[0] != '#' && t.find_first_not_of("+-0123456789.eE") == std::string_view::npos)
+      fail("real out of range '" + std::string(t) + "'");
     fail("malformed token '" + std::string(t) + "'");
   }
 

@@ -105,9 +105,15 @@ Value alist_set(const Value& alist, const std::vector<Value>& kvs) {
 void write_alist_to_file(const std::string& filename, const Value& alist) {
   static std::atomic<unsigned> serial{0};
   const std::string text = alist.write();
-  const std::string temp =
-      filename + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A writer killed earlier may have left its temporary file under a process id this process
+  // now has: pass over names that are taken.
+  std::string temp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+    temp = filename + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) throw Error("Cannot write store file " + filename + ": " + errno_text());
   std::size_t done = 0;
   bool ok = true;

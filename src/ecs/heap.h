@@ -79,7 +79,8 @@ bool heap_leaf_p(const Heap<T, P>& h, std::size_t i) {
 
 template <class T, class P>
 void heap_double_max_size(Heap<T, P>& h) {
-  std::vector<std::optional<T>> bigger(h.data.size() * 2);
+  // A heap made without make_heap has no slot yet; doubling must still make room.
+  std::vector<std::optional<T>> bigger(std::max<std::size_t>(h.data.size() * 2, 1));
   for (std::size_t i = 0; i < h.size; ++i) bigger[i] = std::move(h.data[i]);
   h.data = std::move(bigger);
 }
@@ -102,9 +103,13 @@ void heap_add(Heap<T, P>& h, T v) {
   }
 }
 
+// Adds v unless it is "no value": an empty optional or, for pointer-like elements, null.
 template <class T, class P>
 Heap<T, P>& heap_add_if(Heap<T, P>& h, std::optional<std::type_identity_t<T>> v) {
-  if (v) heap_add(h, std::move(*v));
+  if (!v) return h;
+  if constexpr (std::is_constructible_v<bool, const T&> && requires { *v == nullptr; })
+    if (*v == nullptr) return h;
+  heap_add(h, std::move(*v));
   return h;
 }
 

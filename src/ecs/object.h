@@ -73,7 +73,9 @@ class GenericMethod<R(Args...)> {
     if (obj) {
       const std::any* m = obj->get_method(key_);
       if (!m) throw Error("Method not supported: " + detail::written(obj));
-      return std::any_cast<const Method&>(*m)(obj, std::forward<Args>(args)...);
+      // A copy: the method may change obj's list (and so destroy its entry) while it runs.
+      const Method method = std::any_cast<const Method&>(*m);
+      return method(obj, std::forward<Args>(args)...);
     }
     if (!default_) throw Error("Operation not supported: " + detail::written(obj));
     return default_(obj, std::forward<Args>(args)...);

@@ -369,10 +369,10 @@ int total_entity_count() {
 }
 
 bool system_execute(SystemId s) {
-  SystemRecord& rec = system_record(s);
-  if (rec.pre) rec.pre();
-  if (EntityHook every = rec.every) system_for_each_entity(every, s);
-  if (rec.post) rec.post();
+  // Each hook is copied before it runs: a hook may replace the record's hooks meanwhile.
+  if (Thunk pre = system_record(s).pre) pre();
+  if (EntityHook every = system_record(s).every) system_for_each_entity(every, s);
+  if (Thunk post = system_record(s).post) post();
   return true;
 }
 

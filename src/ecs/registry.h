@@ -252,11 +252,12 @@ bool entity_has_component_p(const Entity& e, ComponentId c);
 inline bool entity_component_p(const Entity& e, ComponentId c) {
   return entity_has_component_p(e, c);
 }
+// Unlike the component tests, the tag test also takes a null handle ("no entity"): false.
 inline bool entity_has_tag_p(const Entity& e, ComponentId c) {
-  return entity_has_component_p(e, c);
+  return e && entity_has_component_p(e, c);
 }
 inline bool tagged_p(const Entity& e, ComponentId c) {
-  return entity_has_component_p(e, c);
+  return entity_has_tag_p(e, c);
 }
 inline bool entity_lacks_component_p(const Entity& e, ComponentId c) {
   return !entity_has_component_p(e, c);

@@ -14,9 +14,34 @@ bool glCore_needsinit = true;
 namespace {
 // False until the vertex and colour arrays have been enabled once on this context.
 bool client_arrays_enabled = false;
+
+// A hook registered (or removed) by the running hook waits here until that hook has
+// returned: replacing the function while it runs would destroy the state it runs on.
+bool hook_running = false;
+bool hook_parked = false;
+std::function<void()> parked_hook;
+
+void run_hook() {
+  struct Finish {
+    ~Finish() {
+      hook_running = false;
+      if (!hook_parked) return;
+      hook_parked = false;
+      glCore_customhook = std::move(parked_hook);
+      parked_hook = nullptr;
+    }
+  } finish;
+  hook_running = true;
+  glCore_customhook();
+}
 }  // namespace
 
 void glCore_registerhook(std::function<void()> hook) {
+  if (hook_running) {
+    parked_hook = std::move(hook);
+    hook_parked = true;
+    return;
+  }
   glCore_customhook = std::move(hook);
 }
 
@@ -31,7 +56,7 @@ void glCoreInit() {
       glEnableClientState(GL_VERTEX_ARRAY);
       client_arrays_enabled = true;
     }
-    glCore_customhook();
+    run_hook();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glCore_needsinit = true;
@@ -65,6 +90,8 @@ void glCoreInit() {
 
 void glcore_startup() {
   glCore_customhook = nullptr;
+  hook_running = hook_parked = false;
+  parked_hook = nullptr;
   glCore_needsinit = true;
   client_arrays_enabled = false;
 

@@ -25,7 +25,8 @@ extern std::function<void()> glCore_customhook;
 // resume; glCoreInit sets it after every hook call.
 extern bool glCore_needsinit;
 
-// Stores the frame hook, replacing any earlier one; an empty function removes it.
+// Stores the frame hook, replacing any earlier one; an empty function removes it.  Called
+// from the running hook, it takes effect when that hook returns.
 void glCore_registerhook(std::function<void()> hook);
 
 // The frame entry, once per redraw: runs the hook (when registered and the application

@@ -174,12 +174,17 @@ void RecordingGl::record(const char* name, std::initializer_list<double> args,
 
 void RecordingGl::upload(uint32_t texture, bool sub, int32_t width, int32_t height, int32_t format,
                          const void* pixels) {
-  const int64_t bytes = static_cast<int64_t>(width) * height * bytes_per_pixel(format);
+  const int64_t row = static_cast<int64_t>(width) * bytes_per_pixel(format);
+  const int64_t bytes = row * height;
   upload_bytes += bytes;
   if (!recording) return;
   RecordedUpload u{texture, width, height, format, sub, {}};
   const auto* p = static_cast<const uint8_t*>(pixels);
-  if (p && bytes > 0) u.pixels.assign(p, p + bytes);
+  // Rows are read the way OpenGL reads them: each from a 4-byte boundary.
+  const int64_t stride = (row + 3) & ~int64_t{3};
+  if (p && bytes > 0)
+    for (int64_t r = 0; r < height; ++r)
+      u.pixels.insert(u.pixels.end(), p + r * stride, p + r * stride + row);
   uploads.push_back(std::move(u));
 }
 

@@ -39,7 +39,7 @@ struct RecordedUpload {
   uint32_t texture;
   int width, height, format;
   bool sub_image;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> pixels;  // the image as OpenGL reads it (rows from 4-byte boundaries)
 };
 
 class RecordingGl final : public GlBackend {

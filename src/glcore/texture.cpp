@@ -1,5 +1,7 @@
 #include "glcore/texture.h"
 
+#include <cstring>
+
 #include "core/log.h"
 #include "glcore/frame.h"
 
@@ -8,6 +10,26 @@ namespace glcore {
 std::deque<TextureEntry> glCore_textures;
 TextureIndex glCore_tidx = 0;
 int64_t glCore_curtexture = -1;
+
+namespace {
+
+// The pixels as OpenGL reads them: every row from a 4-byte boundary (its default unpack
+// alignment, which nothing changes).  Blocks whose rows are a multiple of 4 bytes, every
+// compiled-in one, go as they are; others (a narrow trace plot) through a padded copy,
+// since OpenGL would otherwise read past the block's end.  The copy is reused.
+const uint8_t* unpack_rows(const TextureEntry& e) {
+  const size_t bpp = *e.format == GL_ALPHA ? 1 : *e.format == GL_RGB ? 3 : 4;
+  const size_t row = bpp * static_cast<size_t>(e.width);
+  if (row % 4 == 0) return e.pixels.data();
+  const size_t stride = (row + 3) & ~static_cast<size_t>(3);
+  static std::vector<uint8_t> padded;
+  padded.assign(stride * static_cast<size_t>(e.height), 0);
+  for (size_t r = 0; r < static_cast<size_t>(e.height); ++r)
+    std::memcpy(padded.data() + r * stride, e.pixels.data() + r * row, row);
+  return padded.data();
+}
+
+}  // namespace
 
 TextureEntry* glcore_texture_entry(TextureIndex t) {
   if (t < 0 || static_cast<size_t>(t) >= glCore_textures.size()) return nullptr;
@@ -87,7 +109,7 @@ void _glCoreTextureInit(TextureIndex t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrap);
   glTexImage2D(GL_TEXTURE_2D, 0, *e.format, e.width, e.height, 0, *e.format, GL_UNSIGNED_BYTE,
-               e.pixels.data());
+               unpack_rows(e));
 }
 
 bool _glCoreTextureBind(TextureIndex t) {
@@ -113,7 +135,7 @@ void glCoreTextureUpdate(TextureIndex t) {
   if (!_glCoreTextureBind(t)) return;
   const TextureEntry& e = *glcore_texture_entry(t);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, *e.format, GL_UNSIGNED_BYTE,
-                  e.pixels.data());
+                  unpack_rows(e));
 }
 
 void _glCoreTextureReset(TextureIndex t) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -90,6 +91,8 @@ TEST(List, InterpolateAndResample) {
   EXPECT_EQ(core::list_resample(V{4, 10}, 1), (std::vector<double>{4.0}));
   EXPECT_TRUE(core::list_resample(V{4, 10}, 0).empty());
   EXPECT_DOUBLE_EQ(core::list_interpolate(V{3}, 0.7), 3.0);
+  // A NaN position has no place on the curve; it must not become an index.
+  EXPECT_TRUE(std::isnan(core::list_interpolate(V{0, 10, 20}, std::nan(""))));
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ TEST(String, MapconcatTurnsElementsIntoText) {
   EXPECT_EQ(core::string_mapconcat(std::vector<int>{1, 2}, "-", [](int x) { return 2 * x; }),
             "2-4");
   EXPECT_EQ(core::string_mapconcat(std::string("abc"), "."), "a.b.c");
+  EXPECT_EQ(core::string_mapconcat(Value("abc"), "."), "a.b.c");
+  EXPECT_EQ(core::string_mapconcat(Value(""), "."), "");
 }
 
 TEST(String, Replacing) {

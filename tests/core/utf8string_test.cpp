@@ -30,11 +30,18 @@ TEST(Utf8String, EncodesEachLengthAndDecodesBack) {
   EXPECT_EQ(core::unicode_to_utf8string({0x41, 0xE9, 0x20AC}), text);
   EXPECT_EQ(core::unicode_to_utf8string(U{0x41, 0xE9, 0x20AC}), text);
   EXPECT_EQ(core::unicode_to_utf8string(std::vector<std::int64_t>{}), "");
-  try {
-    core::unicode_to_utf8string(0x80000000LL);
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "unicode->utf8string: illegal format");
+  // Unsigned 64-bit code points beyond int64 must not wrap round to negative (one-byte) ones.
+  for (auto encode : {+[] { return core::unicode_to_utf8string(0x80000000LL); },
+                      +[] {
+                        return core::unicode_to_utf8string(
+                            std::vector<std::uint64_t>{0x41, 0x8000000000000041ULL});
+                      }}) {
+    try {
+      encode();
+      ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "unicode->utf8string: illegal format");
+    }
   }
 }
 

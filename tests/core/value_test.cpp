@@ -45,9 +45,13 @@ TEST(Value, WrittenFormOfEveryKind) {
       {sym("12"), "|12|"},
       {sym("a b"), "|a b|"},
       {sym("end:"), "|end:|"},
+      {sym("1e400"), "|1e400|"},
       {sym("."), "|.|"},
       {sym(""), "||"},
       {Value::keyword(""), "||:"},
+      // A bare token that starts with '#' is reader syntax, so such keywords take bars too.
+      {Value::keyword("#t"), "|#t|:"},
+      {Value::keyword("#x"), "|#x|:"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.written);
@@ -128,6 +132,8 @@ TEST(Value, MalformedTextRaisesClearErrors) {
       {"#u8(1 256)", "read: byte vector element is not 0 to 255 at offset 10"},
       {"99999999999999999999", "read: integer out of range '99999999999999999999' at offset 0"},
       {"a|b", "read: unexpected character in 'a|b' at offset 0"},
+      {"(1e400)", "read: real out of range '1e400' at offset 1"},
+      {"-1e-400", "read: real out of range '-1e-400' at offset 0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

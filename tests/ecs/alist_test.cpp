@@ -153,6 +153,20 @@ TEST(AlistStore, BadFiles) {
   EXPECT_THROW(write_alist_to_file((dir.path() / "no" / "such").string(), Value()), Error);
 }
 
+// A writer killed earlier may have left temporary files under a process id that this
+// process now has; they must not make the next writes fail.
+TEST(AlistStore, LeftoverTemporaryFilesDoNotBlockWrites) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  const std::string stem = path.string() + ".tmp-" + std::to_string(::getpid()) + "-";
+  for (int n = 0; n < 64; ++n) std::ofstream(stem + std::to_string(n)) << "((best";
+  for (int best : {1, 2}) {
+    SCOPED_TRACE(best);
+    write_alist_to_file(path.string(), L({L({sym("best"), best})}));
+    EXPECT_EQ(Value(best), alist_ref(read_alist_from_file(path.string()), sym("best")));
+  }
+}
+
 // A writer killed at any moment leaves the old store or the new one, whole.
 TEST(AlistStore, KilledWriterLeavesAWholeStore) {
   testing_support::TempDir dir;

@@ -101,6 +101,26 @@ TEST(Heap, Helpers) {
   EXPECT_EQ(6u, heap_right(2));
 }
 
+// For a heap of pointers a null pointer is "no value": heap_add_if leaves it out, so a
+// lookup that found nothing can be handed over unchecked.
+TEST(Heap, AddIfLeavesOutANullPointer) {
+  const int one = 1;
+  auto h = make_heap<const int*>([](const int* const& a, const int* const& b) { return *a < *b; });
+  heap_add_if(h, static_cast<const int*>(nullptr));
+  EXPECT_TRUE(heap_empty_p(h));
+  heap_add_if(h, &one);
+  ASSERT_EQ(1u, h.size);
+  EXPECT_EQ(&one, *heap_pop(h));
+}
+
+// A heap made without make_heap starts with no storage; the first add must still find room.
+TEST(Heap, DefaultMadeHeapGrows) {
+  Heap<int, std::less<int>> h;
+  for (int v : {3, 1, 2}) heap_add(h, v);
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), heap_empty_to_list(h));
+  EXPECT_EQ(4u, h.data.size());
+}
+
 TEST(Heap, OrderMaySetLater) {
   Heap<int> h = make_heap<int>(nullptr);
   heap_pred_set(h, [](const int& a, const int& b) { return a > b; });

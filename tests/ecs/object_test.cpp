@@ -69,6 +69,21 @@ TEST(Object, DefaultsAndErrors) {
   }
 }
 
+// A method may change its own object's method list while it runs (here a one-shot method
+// that removes itself); what it captured must stay alive until it returns.
+TEST(Object, MethodMayChangeItsObjectWhileRunning) {
+  auto speak = make_generic_method<Speak>();
+  ObjectPtr o = make_object();
+  make_method(o, speak, [](const ObjectPtr&, int) { return std::string("plain"); });
+  const std::string once(100, 'x');
+  make_method(o, speak, [once, speak](const ObjectPtr& self, int n) {
+    unmake_method(self, speak);
+    return once + std::to_string(n);
+  });
+  EXPECT_EQ(std::string(100, 'x') + "1", speak(o, 1));
+  EXPECT_EQ("plain", speak(o, 2));
+}
+
 TEST(Object, Predicates) {
   auto monster = make_generic_predicate();
   auto flying = make_generic_predicate();

@@ -153,6 +153,15 @@ TEST_F(Registry, ErrorsCarryTheirTextsAndChangeNothing) {
   }
 }
 
+// Presence of a tag may be asked of "no entity" (a null handle); the answer is false.
+TEST_F(Registry, TagTestsAcceptANullHandle) {
+  Tag t = tag();
+  const Entity none;
+  EXPECT_FALSE(entity_has_tag_p(none, t));
+  EXPECT_FALSE(tagged_p(none, t));
+  EXPECT_TRUE(tagged_p(entity({with(t)}), t));
+}
+
 TEST_F(Registry, ValueHelpers) {
   auto a = component<int>("a");
   auto b = component<int>("b");

@@ -43,6 +43,25 @@ TEST_F(SystemWalk, ExecuteRunsPreEveryPost) {
   EXPECT_EQ("pre 0 1 post", trace);
 }
 
+// A hook may replace the system's hooks while it runs; the running one stays intact and the
+// replacement is used from the next execution on.
+TEST_F(SystemWalk, HooksMayReplaceThemselves) {
+  std::string trace;
+  const std::string tag(100, 'p');  // long: lives on the heap inside the closure
+  SystemId t = system(uses(a));
+  system_record(t).pre = [&trace, tag, t] {
+    system_record(t).pre = [&trace] { trace += "new "; };
+    trace += tag.substr(0, 3) + " ";
+  };
+  system_record(t).post = [&trace, tag, t] {
+    system_record(t).post = nullptr;
+    trace += tag.substr(0, 1);
+  };
+  system_execute(t);
+  system_execute(t);
+  EXPECT_EQ("ppp pnew ", trace);
+}
+
 // Each row: which members remove themselves (or another) during one plain walk.
 TEST_F(SystemWalk, RemovalDuringTheWalk) {
   struct Row {

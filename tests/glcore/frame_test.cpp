@@ -106,6 +106,23 @@ TEST_F(FrameEntry, FailureInHookPropagatesAndSkipsTheRest) {
   EXPECT_EQ(glCore_curtexture, 7);
 }
 
+TEST_F(FrameEntry, HookMayReplaceOrRemoveItselfWhileItRuns) {
+  std::vector<int> seen;
+  const std::vector<int> payload(64, 7);  // kept in the hook, so the hook lives on the heap
+  glCore_registerhook([&seen, payload] {
+    glCore_registerhook([&seen] {
+      seen.push_back(2);
+      glCore_registerhook(nullptr);
+      seen.push_back(3);
+    });
+    seen.push_back(payload.back());  // the running hook's own state is still there
+  });
+  frame();
+  EXPECT_EQ(frame().back(), "glClear(GL_COLOR_BUFFER_BIT)");  // removed: this frame clears
+  EXPECT_EQ(frame(), Calls{"glClear(GL_COLOR_BUFFER_BIT)"});
+  EXPECT_EQ(seen, (std::vector<int>{7, 2, 3}));
+}
+
 TEST_F(FrameEntry, HookFramesDropEveryUploadAfterTheHook) {
   const TextureIndex t = rgba_texture(4, 4);
   glCore_registerhook([t] { glCoreTextureDraw(0, 0, 0, 0, t, 0, 0, 1, 1, 0); });

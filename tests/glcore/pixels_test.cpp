@@ -2,6 +2,7 @@
 // context, so GL state never leaks between tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/system_info.h"
@@ -50,24 +51,45 @@ class Pixels : public ::testing::Test {
 }  // namespace
 
 TEST_F(Pixels, TextureDrawnOneToOneReadsBackItsTexels) {
-  for (const int bpp : {3, 4}) {
-    SCOPED_TRACE(bpp);
-    const int w = 8, h = 4;
-    std::vector<uint8_t> texels(static_cast<size_t>(w * h * bpp));
-    for (size_t i = 0; i < texels.size(); ++i)
-      texels[i] = (bpp == 4 && i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 37 + 11);
-    const TextureIndex t = glCoreTextureCreate(w, h, texels);
-    begin_frame();
-    glCoreTextureDraw(10, 20, 0, 0, t, 0, 0, 1, 1, 0);
-    // 5 wide: rows of 15 bytes, which OpenGL would pad to 16.
-    const std::vector<uint8_t> got = glCoreReadPixels(10, 20, 5, h);
-    ASSERT_EQ(got.size(), static_cast<size_t>(5 * h * 3));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < 5; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(got[static_cast<size_t>((y * 5 + x) * 3 + k)],
-                    texels[static_cast<size_t>((y * w + x) * bpp + k)])
-              << x << "," << y;
+  struct Row {
+    int bpp, w, h;
+  };
+  // Rows of 2, 6 and 15 bytes are not a multiple of 4 (OpenGL's unpack alignment).
+  for (const Row r : {Row{3, 8, 4}, Row{4, 8, 4}, Row{1, 2, 4}, Row{1, 6, 3}, Row{3, 5, 3}}) {
+    SCOPED_TRACE(std::to_string(r.bpp) + " bytes, " + std::to_string(r.w) + " wide");
+    std::vector<uint8_t> texels(static_cast<size_t>(r.w * r.h * r.bpp));
+    auto fill = [&](int seed) {
+      for (size_t i = 0; i < texels.size(); ++i) {
+        if (r.bpp == 1)  // coverage of a white tint: 0 or 255 keeps blending exact
+          texels[i] = (i * 5 + static_cast<size_t>(seed)) % 3 == 0 ? 255 : 0;
+        else
+          texels[i] = (r.bpp == 4 && i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 37 + 11 + seed);
+      }
+    };
+    fill(0);
+    const TextureIndex t = glCoreTextureCreate(r.w, r.h, texels);
+    // Drawn after the upload, then again after the update replaced the image.
+    for (const int seed : {0, 1}) {
+      SCOPED_TRACE(seed ? "updated" : "uploaded");
+      begin_frame();  // without a hook the GPU copy survives the frame entry
+      if (seed) {
+        fill(seed);
+        std::copy(texels.begin(), texels.end(), glCoreTextureData(t)->begin());
+        glCoreTextureUpdate(t);
+      }
+      glCoreColor(0xFFFFFFFFu);
+      glCoreTextureDraw(10, 20, 0, 0, t, 0, 0, 1, 1, 0);
+      // At most 5 wide: rows of 15 bytes, which OpenGL would pad to 16.
+      const int rw = std::min(r.w, 5);
+      const std::vector<uint8_t> got = glCoreReadPixels(10, 20, rw, r.h);
+      ASSERT_EQ(got.size(), static_cast<size_t>(rw * r.h * 3));
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < rw; ++x)
+          for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(got[static_cast<size_t>((y * rw + x) * 3 + k)],
+                      texels[static_cast<size_t>((y * r.w + x) * r.bpp + (r.bpp == 1 ? 0 : k))])
+                << x << "," << y;
+    }
   }
   EXPECT_EQ(ctx.gl_error(), 0u);
 }

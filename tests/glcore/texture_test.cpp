@@ -112,6 +112,23 @@ TEST_F(FakeGlTest, TableKeepsItsOwnCopyAndDataIsTheLiveBlock) {
             "glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_ALPHA, GL_UNSIGNED_BYTE, data)");
 }
 
+TEST_F(FakeGlTest, RowsNotAMultipleOfFourBytesReachOpenGLWhole) {
+  struct Row {
+    int w, h, bpp;
+  };
+  for (const Row r : {Row{1, 8, 1}, Row{2, 4, 1}, Row{6, 3, 1}, Row{5, 3, 3}, Row{3, 2, 4}}) {
+    SCOPED_TRACE(std::to_string(r.w) + " wide, " + std::to_string(r.bpp) + " bytes");
+    gl.clear();
+    std::vector<uint8_t> px(static_cast<size_t>(r.w * r.h * r.bpp));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i + 1);
+    const TextureIndex t = glCoreTextureCreate(r.w, r.h, px);
+    glCoreTextureUpdate(t);  // the upload, then the whole image again
+    ASSERT_EQ(gl.uploads.size(), 2u);
+    EXPECT_EQ(gl.uploads[0].pixels, px);
+    EXPECT_EQ(gl.uploads[1].pixels, px);
+  }
+}
+
 TEST_F(FakeGlTest, QueriesOfUnknownIndicesLogAndReturnNothing) {
   rgba_texture(8, 2);
   EXPECT_EQ(glCoreTextureWidth(0), 8);

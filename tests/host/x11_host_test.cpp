@@ -250,6 +250,19 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
   }
 }
 
+TEST_F(RunningProbe, WindowDestroyedByAnotherClientEndsWithCloseAndTerminate) {
+  launch();
+  Display* d = client_->display();
+  XDestroyWindow(d, window_.id);
+  XSync(d, False);
+  EXPECT_EQ(probe_->wait_exit(), 0) << probe_->stderr_text();
+  const auto& lines = probe_->lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "TERMINATE");
+  EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
+  EXPECT_NE(all_lines(dir_.path()).find(": System shutdown\n"), std::string::npos);
+}
+
 TEST(HostStartUp, SignalDuringStartUpStillClosesAndTerminates) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());

@@ -29,9 +29,11 @@ struct Recorder {
   }
 };
 
+// The hooks capture the test's own objects: none may outlive the test that registered it.
 class EventLoop : public ::testing::Test {
  protected:
   void SetUp() override { host::eventloop_start(); }
+  void TearDown() override { host::eventloop_start(); }
   Recorder rec;
 };
 
@@ -142,6 +144,8 @@ TEST(PlatformEvent, FirstCallStartsTheEngineOnceThenDelivers) {
   EXPECT_EQ(startups, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"init 640x480", "15"}));
   EXPECT_FALSE(core::system_directory().empty());
+  host::set_application_startup({});
+  host::eventloop_start();  // the hooks above capture this test's locals
 }
 
 TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
@@ -149,6 +153,8 @@ TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
   EXPECT_EXIT(
       {
         testing_support::LogCapture capture;
+        platform_event(0, 0, 0);  // the engine may have started in an earlier test
+        host::eventloop_start();
         platform_event(EVENT_INIT, 10, 10);
         platform_event(EVENT_KEYPRESS, 65, 0);  // dropped: nobody registered
         platform_event(EVENT_TERMINATE, 0, 0);
@@ -158,12 +164,12 @@ TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
 }
 
 TEST(PlatformEvent, FailureInsideADeliveryHaltsWithStatusOne) {
-  host::set_application_startup([] {
-    host::main([](int, int) {}, [](int, int, int) { throw std::runtime_error("event failed"); },
-               [] {});
-  });
   EXPECT_EXIT(
       {
+        platform_event(0, 0, 0);  // the engine may have started in an earlier test
+        host::eventloop_start();
+        host::main([](int, int) {},
+                   [](int, int, int) { throw std::runtime_error("event failed"); }, [] {});
         platform_event(EVENT_INIT, 10, 10);
         platform_event(EVENT_REDRAW, 0, 0);
       },

@@ -201,6 +201,16 @@ void SafeThread::start() {
   });
 }
 
+SafeThread& SafeThread::operator=(SafeThread&& other) noexcept {
+  if (this != &other) {
+    if (thread_.joinable()) thread_.detach();
+    body_ = std::move(other.body_);
+    name_ = std::move(other.name_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
 SafeThread::~SafeThread() {
   if (thread_.joinable()) thread_.detach();
 }

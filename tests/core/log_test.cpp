@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <regex>
@@ -231,6 +232,19 @@ TEST_F(LogFolder, SafeThreadReportsItsFailureUnderItsName) {
   EXPECT_FALSE(ran);  // made unstarted
   quiet.start();
   quiet.join();
+  EXPECT_TRUE(ran);
+}
+
+TEST(SafeThread, ReplacingAStartedThreadDetachesItLikeTheDestructor) {
+  std::promise<void> release;
+  auto first = core::make_safe_thread([gate = release.get_future().share()] { gate.wait(); });
+  first.start();
+  std::atomic<bool> ran{false};
+  first = core::make_safe_thread([&] { ran = true; }, "second");  // must not end the program
+  release.set_value();
+  EXPECT_EQ(first.name(), "second");
+  first.start();
+  first.join();
   EXPECT_TRUE(ran);
 }
 

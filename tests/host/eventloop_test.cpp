@@ -98,6 +98,34 @@ TEST_F(EventLoop, ThreeProceduresLeaveSuspendAndResumeUnset) {
   EXPECT_TRUE(rec.calls.empty());
 }
 
+// An application may register new procedures from inside one of its own (a change of mode);
+// the procedure that is running must survive its own replacement.
+TEST_F(EventLoop, AProcedureMayReplaceTheProceduresWhileItRuns) {
+  const std::string mode = "the first mode, long enough to live on the heap";
+  auto second = [this](int t, int, int) { rec.calls.push_back("second " + std::to_string(t)); };
+  host::main(
+      [this, mode, second](int, int) {
+        host::main([](int, int) {}, second, [] {});
+        rec.calls.push_back("init in " + mode);
+      },
+      [this, mode, second](int t, int, int) {
+        host::main([](int, int) {}, second, [] {});
+        rec.calls.push_back("first " + std::to_string(t) + " in " + mode);
+      },
+      [] {});
+  host::c_event(EVENT_INIT, 10, 10);
+  host::main([](int, int) {},
+             [this, mode, second](int t, int, int) {
+               host::main([](int, int) {}, second, [] {});
+               rec.calls.push_back("first " + std::to_string(t) + " in " + mode);
+             },
+             [] {});
+  host::c_event(EVENT_REDRAW, 0, 0);
+  host::c_event(EVENT_REDRAW, 0, 0);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"init in " + mode, "first 15 in " + mode,
+                                                 "second 15"}));
+}
+
 TEST_F(EventLoop, EventsBeforeRegistrationAreDropped) {
   host::event_push(EVENT_KEYPRESS, 1, 0);
   host::c_event(EVENT_INIT, 100, 200);

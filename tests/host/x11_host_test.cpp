@@ -250,17 +250,29 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
   }
 }
 
-TEST_F(RunningProbe, WindowDestroyedByAnotherClientEndsWithCloseAndTerminate) {
-  launch();
-  Display* d = client_->display();
-  XDestroyWindow(d, window_.id);
-  XSync(d, False);
-  EXPECT_EQ(probe_->wait_exit(), 0) << probe_->stderr_text();
-  const auto& lines = probe_->lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines.back(), "TERMINATE");
-  EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
-  EXPECT_NE(all_lines(dir_.path()).find(": System shutdown\n"), std::string::npos);
+// The destruction races with the host's own requests for the window (its redraw request, the
+// buffer swap); several rounds make a lost race likely to show.
+TEST(HostWindow, DestroyedByAnotherClientEndsWithCloseAndTerminate) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    fs::create_directory(dir.path() / "log");
+    auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name());
+    ASSERT_TRUE(probe->wait_for_line("EVENT 15 0 0"));
+    XClient client(xvfb.display_name());
+    auto w = client.find_window("Morrowgast");
+    ASSERT_TRUE(w);
+    XDestroyWindow(client.display(), w->id);
+    client.sync();
+    EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
+    const auto& lines = probe->lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "TERMINATE");
+    EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
+    EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
+  }
 }
 
 TEST(HostStartUp, SignalDuringStartUpStillClosesAndTerminates) {

@@ -122,8 +122,8 @@ TEST_F(EventLoop, AProcedureMayReplaceTheProceduresWhileItRuns) {
              [] {});
   host::c_event(EVENT_REDRAW, 0, 0);
   host::c_event(EVENT_REDRAW, 0, 0);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"init in " + mode, "first 15 in " + mode,
-                                                 "second 15"}));
+  EXPECT_EQ(rec.calls,
+            (std::vector<std::string>{"init in " + mode, "first 15 in " + mode, "second 15"}));
 }
 
 TEST_F(EventLoop, EventsBeforeRegistrationAreDropped) {
@@ -196,8 +196,8 @@ TEST(PlatformEvent, FailureInsideADeliveryHaltsWithStatusOne) {
       {
         platform_event(0, 0, 0);  // the engine may have started in an earlier test
         host::eventloop_start();
-        host::main([](int, int) {},
-                   [](int, int, int) { throw std::runtime_error("event failed"); }, [] {});
+        host::main([](int, int) {}, [](int, int, int) { throw std::runtime_error("event failed"); },
+                   [] {});
         platform_event(EVENT_INIT, 10, 10);
         platform_event(EVENT_REDRAW, 0, 0);
       },

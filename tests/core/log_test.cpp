@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/system_info.h"
+#include "core/time.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -190,6 +192,21 @@ TEST_F(LogFolder, UncaughtFailureInAPlainThreadGoesThroughTheHandler) {
   core::log_init_for_directory(dir_.path().string());
   EXPECT_EXIT(std::thread([] { throw std::runtime_error("stray"); }).join(),
               ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread: stray");
+}
+
+// The time of a line cannot be made (a broken clock): the failure is reported and the program
+// ends, also from a thread with no handler of its own, and never waits on the log's lock.
+TEST_F(LogFolder, FailureWhileTimingALineIsReportedWithoutHanging) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a hang ends in SIGALRM, not in a stuck test
+        core::set_wall_clock(
+            [] { return core::ClockReading{std::numeric_limits<std::int64_t>::max(), 0}; });
+        std::thread([] { core::log_error("never written"); }).join();
+      },
+      ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread");
 }
 
 TEST(ExceptionToString, ReversesTheDescriptionLines) {

@@ -202,8 +202,9 @@ TEST_F(LogFolder, FailureWhileTimingALineIsReportedWithoutHanging) {
   EXPECT_EXIT(
       {
         alarm(10);  // a hang ends in SIGALRM, not in a stuck test
-        core::set_wall_clock(
-            [] { return core::ClockReading{std::numeric_limits<std::int64_t>::max(), 0}; });
+        core::set_wall_clock([] {
+          return core::ClockReading{std::numeric_limits<std::int64_t>::max(), 0};
+        });
         std::thread([] { core::log_error("never written"); }).join();
       },
       ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread");

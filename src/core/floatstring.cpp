@@ -95,9 +95,10 @@ std::string float_to_zeropaddedstring(double x, int p) {
   std::string s = float_to_string(x, p);
   auto pieces = string_split(s, '.');
   const bool has_decimals = pieces.size() == 2;
-  const int missing = p - (has_decimals ? static_cast<int>(pieces[1].size()) : 0);
+  const long long missing =
+      static_cast<long long>(p) - (has_decimals ? static_cast<long long>(pieces[1].size()) : 0);
   if (!has_decimals) s += ".";
-  if (missing > 0) s += std::string(missing, '0');
+  if (missing > 0) s += std::string(static_cast<std::size_t>(missing), '0');
   return s;
 }
 
@@ -105,7 +106,7 @@ const char* double_to_choppedstring(double x, int n) {
   static char buffer[16];
   std::memset(buffer, 0, sizeof buffer);
   std::snprintf(buffer, sizeof buffer, "%f", x);
-  const int k = n + (x < 0 ? 1 : 0);
+  const long long k = static_cast<long long>(n) + (x < 0 ? 1 : 0);
   if (k < 1) {
     buffer[0] = '\0';
   } else if (k < 16) {

@@ -106,11 +106,12 @@ void log_submit(std::string_view type, const std::string& message) {
   LogState& s = state();
   if (s.sink) s.sink(type, message);
   if (!s.on) return;
-  std::lock_guard lock(s.mutex);
+  // The whole line is made before the lock is taken: nothing that can fail runs under it.
   std::string line;
   line.reserve(type.size() + message.size() + 32);
   line.append("[").append(type).append("] ").append(local_time_text("%Y-%m-%d %T"));
   line.append(": ").append(message).append("\n");
+  std::lock_guard lock(s.mutex);
   if (std::FILE* f = std::fopen(s.file.c_str(), "ae")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
@@ -179,8 +180,12 @@ std::string log_thread_name() {
 void log_exception_handler(std::exception_ptr e) {
   std::string text = exception_to_string(e);
   std::string who = log_thread_name();
-  log_error(who, ": ", text);
-  log_error("HALT");
+  // The report must reach standard error and the exit even when its log lines cannot be made.
+  try {
+    log_error(who, ": ", text);
+    log_error("HALT");
+  } catch (...) {
+  }
   std::fprintf(stderr, "%s: uncaught failure in thread %s: %s\n", system_appname().c_str(),
                who.c_str(), text.c_str());
   std::fflush(nullptr);
@@ -199,6 +204,16 @@ void SafeThread::start() {
       log_exception_handler(std::current_exception());
     }
   });
+}
+
+SafeThread& SafeThread::operator=(SafeThread&& other) noexcept {
+  if (this != &other) {
+    if (thread_.joinable()) thread_.detach();
+    body_ = std::move(other.body_);
+    name_ = std::move(other.name_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
 }
 
 SafeThread::~SafeThread() {

@@ -107,8 +107,9 @@ class SafeThread {
  public:
   SafeThread(std::function<void()> body, std::string name);
   SafeThread(SafeThread&&) = default;
-  SafeThread& operator=(SafeThread&&) = default;
-  ~SafeThread();  // a started thread that was not joined is detached
+  // A started thread that was not joined is detached, here as in the destructor.
+  SafeThread& operator=(SafeThread&& other) noexcept;
+  ~SafeThread();
   void start();
   void join();
   const std::string& name() const { return name_; }

@@ -50,8 +50,17 @@ double current_time_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Each procedure is called through a copy: it may register new procedures (host::main) while
+// it runs, and the one running must not be destroyed under it.
+template <typename Proc, typename... Args>
+void call_hook(const Proc& hook, Args... args) {
+  if (!hook) return;
+  Proc running = hook;
+  running(args...);
+}
+
 void deliver_to_event_proc(int t, int x, int y) {
-  if (loop().hooks.event) loop().hooks.event(t, x, y);
+  call_hook(loop().hooks.event, t, x, y);
 }
 
 bool is_pointer_event(int t) {
@@ -154,21 +163,21 @@ void c_event(int t, int x, int y) {
       core::app_height = y;
       app_screenwidth = x;
       app_screenheight = y;
-      if (h.init) h.init(x, y);
+      call_hook(h.init, x, y);
       app_mustinit = false;
     }
   } else if (t == core::EVENT_TERMINATE) {
     core::log_system("System shutdown");
-    if (h.terminate) h.terminate();
+    call_hook(h.terminate);
   } else if (t == core::EVENT_SUSPEND) {
     if (!app_mustinit && !app_suspended) {
       app_suspended = true;
-      if (h.suspend) h.suspend();
+      call_hook(h.suspend);
     }
   } else if (t == core::EVENT_RESUME) {
     if (!app_mustinit && app_suspended) {
       app_suspended = false;
-      if (h.resume) h.resume();
+      call_hook(h.resume);
     }
   } else if (!app_mustinit) {
     deliver_to_event_proc(t, x, y);
@@ -201,7 +210,7 @@ int c_runflag() {
 }
 
 void terminate() {
-  if (loop().hooks.terminate) loop().hooks.terminate();
+  call_hook(loop().hooks.terminate);
 }
 
 }  // namespace host

@@ -40,6 +40,9 @@ int last_pointer_x = 0;
 int last_pointer_y = 0;
 int keyboard_grabbed = 0;
 int pointer_grabbed = 0;
+int window_fullscreen = 0;
+int glx_error_base = 0;  // first GLX error code, 0 without GLX
+XErrorHandler default_error_handler = nullptr;
 volatile std::sig_atomic_t run_flag = 1;
 volatile std::sig_atomic_t signalled_flag = 0;
 
@@ -79,10 +82,24 @@ extern "C" int host_on_io_error(Display*) {
   std::_Exit(1);
 }
 
+// Another client may destroy our windowed window at any moment: until its DestroyNotify is read
+// (which ends the loop in order) the requests already made for it fail.  Those failures are
+// expected and dropped; every other error goes to Xlib's default handler (message, exit 1).
+// A full-screen window selects no structure events, so it keeps the default handling.
+extern "C" int host_on_x_error(Display* d, XErrorEvent* e) {
+  const int code = e->error_code;
+  const bool glx_error = glx_error_base > 0 && code >= glx_error_base && code < glx_error_base + 14;
+  const bool window_gone = window != 0 && e->resourceid == window && !window_fullscreen &&
+                           (code == BadWindow || code == BadDrawable || glx_error);
+  if (window_gone) return 0;
+  return default_error_handler ? default_error_handler(d, e) : 0;
+}
+
 bool host_open_display() {
   display = XOpenDisplay(nullptr);
   if (!display) return false;
   XSetIOErrorHandler(host_on_io_error);
+  default_error_handler = XSetErrorHandler(host_on_x_error);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, RootWindow(display, DefaultScreen(display)), &attributes))
     return false;
@@ -134,6 +151,7 @@ bool set_fullscreen_hints() {
 int host_open_window(int w, int h, int fullscreen) {
   window_width = w;
   window_height = h;
+  window_fullscreen = fullscreen;
   long mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ExposureMask;
   if (!fullscreen)
     mask |= PointerMotionMask | VisibilityChangeMask | StructureNotifyMask | FocusChangeMask;
@@ -156,6 +174,7 @@ int host_open_window(int w, int h, int fullscreen) {
   int depth24[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
   int error_base = 0, event_base = 0;
   if (glXQueryExtension(display, &error_base, &event_base)) {
+    glx_error_base = error_base;
     visual = glXChooseVisual(display, kVisualScreen, depth16);
     if (!visual) visual = glXChooseVisual(display, kVisualScreen, depth24);
   }

@@ -70,6 +70,9 @@ TEST(FloatToZeropaddedstring, PadsDecimalsTextually) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(core::float_to_zeropaddedstring(c.x, c.p), c.text);
   }
+  // The smallest count leaves nothing missing (and must not overflow while counting).
+  EXPECT_EQ(core::float_to_zeropaddedstring(1.5, std::numeric_limits<int>::min()),
+            core::float_to_string(1.5, std::numeric_limits<int>::min()));
 }
 
 TEST(FloatToChoppedstring, CutsWithoutRounding) {
@@ -90,6 +93,8 @@ TEST(FloatToChoppedstring, CutsWithoutRounding) {
       {-123456789.0, 40, "-123456789.0000"},
       {1.5, 0, ""},
       {1.5, -3, ""},
+      // The minus sign's extra character must not overflow the largest count.
+      {-1.5, std::numeric_limits<int>::max(), "-1.500000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " p=" + std::to_string(c.p));

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/system_info.h"
+#include "core/time.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -191,6 +194,22 @@ TEST_F(LogFolder, UncaughtFailureInAPlainThreadGoesThroughTheHandler) {
               ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread: stray");
 }
 
+// The time of a line cannot be made (a broken clock): the failure is reported and the program
+// ends, also from a thread with no handler of its own, and never waits on the log's lock.
+TEST_F(LogFolder, FailureWhileTimingALineIsReportedWithoutHanging) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_EXIT(
+      {
+        alarm(10);  // a hang ends in SIGALRM, not in a stuck test
+        core::set_wall_clock([] {
+          return core::ClockReading{std::numeric_limits<std::int64_t>::max(), 0};
+        });
+        std::thread([] { core::log_error("never written"); }).join();
+      },
+      ::testing::ExitedWithCode(1), "uncaught failure in thread unnamed_thread");
+}
+
 TEST(ExceptionToString, ReversesTheDescriptionLines) {
   EXPECT_EQ(core::exception_to_string(std::runtime_error("a\nb\n")), "b: a");
   EXPECT_EQ(core::exception_to_string(std::runtime_error("one line")), "one line");
@@ -231,6 +250,19 @@ TEST_F(LogFolder, SafeThreadReportsItsFailureUnderItsName) {
   EXPECT_FALSE(ran);  // made unstarted
   quiet.start();
   quiet.join();
+  EXPECT_TRUE(ran);
+}
+
+TEST(SafeThread, ReplacingAStartedThreadDetachesItLikeTheDestructor) {
+  std::promise<void> release;
+  auto first = core::make_safe_thread([gate = release.get_future().share()] { gate.wait(); });
+  first.start();
+  std::atomic<bool> ran{false};
+  first = core::make_safe_thread([&] { ran = true; }, "second");  // must not end the program
+  release.set_value();
+  EXPECT_EQ(first.name(), "second");
+  first.start();
+  first.join();
   EXPECT_TRUE(ran);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "support/log_capture.h"
@@ -17,23 +18,25 @@ std::vector<std::string> messages(const testing_support::LogCapture& c) {
   return out;
 }
 
+// The registry lives for the whole test binary: registered tests capture nothing of a test's
+// stack, and a test that halts is registered only inside its death test.
 TEST(UnitTestRegistry, RunsAGroupAndReportsEachTest) {
-  int runs = 0;
-  core::unit_test("reg-a", "first", [&] {
-    ++runs;
+  auto runs = std::make_shared<int>(0);
+  core::unit_test("reg-a", "first", [runs] {
+    ++*runs;
     return true;
   });
-  core::unit_test("reg-a", "second", [&] {
-    ++runs;
+  core::unit_test("reg-a", "second", [runs] {
+    ++*runs;
     return false;
   });
-  core::unit_test("reg-a", "third", [&] {
-    ++runs;
+  core::unit_test("reg-a", "third", [runs] {
+    ++*runs;
     return true;
   });
   testing_support::LogCapture capture;
   EXPECT_FALSE(core::unit_test("reg-a"));
-  EXPECT_EQ(runs, 3);  // a failure does not stop the group
+  EXPECT_EQ(*runs, 3);  // a failure does not stop the group
   EXPECT_EQ(
       messages(capture),
       (std::vector<std::string>{"reg-a: first.. OK", "reg-a: second.. FAIL", "reg-a: third.. OK"}));
@@ -74,8 +77,12 @@ TEST(UnitTestRegistry, StdoutModeWritesLinesThere) {
 }
 
 TEST(UnitTestRegistry, ThrowingTestHaltsTheProgram) {
-  core::unit_test("throws", "raises", []() -> bool { throw std::runtime_error("boom"); });
-  EXPECT_EXIT(core::unit_test("throws"), ::testing::ExitedWithCode(1), "boom");
+  EXPECT_EXIT(
+      {
+        core::unit_test("throws", "raises", []() -> bool { throw std::runtime_error("boom"); });
+        core::unit_test("throws");
+      },
+      ::testing::ExitedWithCode(1), "boom");
 }
 
 }  // namespace

@@ -29,9 +29,11 @@ struct Recorder {
   }
 };
 
+// The hooks capture the test's own objects: none may outlive the test that registered it.
 class EventLoop : public ::testing::Test {
  protected:
   void SetUp() override { host::eventloop_start(); }
+  void TearDown() override { host::eventloop_start(); }
   Recorder rec;
 };
 
@@ -96,6 +98,34 @@ TEST_F(EventLoop, ThreeProceduresLeaveSuspendAndResumeUnset) {
   EXPECT_TRUE(rec.calls.empty());
 }
 
+// An application may register new procedures from inside one of its own (a change of mode);
+// the procedure that is running must survive its own replacement.
+TEST_F(EventLoop, AProcedureMayReplaceTheProceduresWhileItRuns) {
+  const std::string mode = "the first mode, long enough to live on the heap";
+  auto second = [this](int t, int, int) { rec.calls.push_back("second " + std::to_string(t)); };
+  host::main(
+      [this, mode, second](int, int) {
+        host::main([](int, int) {}, second, [] {});
+        rec.calls.push_back("init in " + mode);
+      },
+      [this, mode, second](int t, int, int) {
+        host::main([](int, int) {}, second, [] {});
+        rec.calls.push_back("first " + std::to_string(t) + " in " + mode);
+      },
+      [] {});
+  host::c_event(EVENT_INIT, 10, 10);
+  host::main([](int, int) {},
+             [this, mode, second](int t, int, int) {
+               host::main([](int, int) {}, second, [] {});
+               rec.calls.push_back("first " + std::to_string(t) + " in " + mode);
+             },
+             [] {});
+  host::c_event(EVENT_REDRAW, 0, 0);
+  host::c_event(EVENT_REDRAW, 0, 0);
+  EXPECT_EQ(rec.calls,
+            (std::vector<std::string>{"init in " + mode, "first 15 in " + mode, "second 15"}));
+}
+
 TEST_F(EventLoop, EventsBeforeRegistrationAreDropped) {
   host::event_push(EVENT_KEYPRESS, 1, 0);
   host::c_event(EVENT_INIT, 100, 200);
@@ -142,6 +172,8 @@ TEST(PlatformEvent, FirstCallStartsTheEngineOnceThenDelivers) {
   EXPECT_EQ(startups, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"init 640x480", "15"}));
   EXPECT_FALSE(core::system_directory().empty());
+  host::set_application_startup({});
+  host::eventloop_start();  // the hooks above capture this test's locals
 }
 
 TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
@@ -149,6 +181,8 @@ TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
   EXPECT_EXIT(
       {
         testing_support::LogCapture capture;
+        platform_event(0, 0, 0);  // the engine may have started in an earlier test
+        host::eventloop_start();
         platform_event(EVENT_INIT, 10, 10);
         platform_event(EVENT_KEYPRESS, 65, 0);  // dropped: nobody registered
         platform_event(EVENT_TERMINATE, 0, 0);
@@ -158,12 +192,12 @@ TEST(PlatformEvent, TerminateWithoutApplicationStillExitsZero) {
 }
 
 TEST(PlatformEvent, FailureInsideADeliveryHaltsWithStatusOne) {
-  host::set_application_startup([] {
-    host::main([](int, int) {}, [](int, int, int) { throw std::runtime_error("event failed"); },
-               [] {});
-  });
   EXPECT_EXIT(
       {
+        platform_event(0, 0, 0);  // the engine may have started in an earlier test
+        host::eventloop_start();
+        host::main([](int, int) {}, [](int, int, int) { throw std::runtime_error("event failed"); },
+                   [] {});
         platform_event(EVENT_INIT, 10, 10);
         platform_event(EVENT_REDRAW, 0, 0);
       },

@@ -196,6 +196,20 @@ TEST_F(RunningProbe, ButtonsArriveAtOnceWithYCountedUpward) {
   EXPECT_EQ(fresh, (std::vector<std::string>{"2 120 0", "3 120 0"}));
 }
 
+TEST_F(RunningProbe, ResizedByAnotherClientTheWindowTakesItsSizeBack) {
+  launch();
+  Display* d = client_->display();
+  XResizeWindow(d, window_.id, 100, 150);
+  client_->sync();
+  bool restored = false;
+  for (int i = 0; i < 200 && !restored; ++i) {
+    usleep(10000);
+    XWindowAttributes a;
+    restored = XGetWindowAttributes(d, window_.id, &a) && a.width == 320 && a.height == 480;
+  }
+  EXPECT_TRUE(restored);
+}
+
 TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
   launch();
   client_->move_pointer(5, 5);
@@ -217,6 +231,26 @@ TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
   std::vector<std::string> head(batch.begin(), first_motion + 1);
   EXPECT_EQ(head, (std::vector<std::string>{"EVENT 2 98 0", "EVENT 3 98 0", "EVENT 15 0 0",
                                             "EVENT 1 30 439"}));
+}
+
+TEST_F(RunningProbe, DeleteRequestEndsItsBatchWithoutRedrawOrMotion) {
+  launch();
+  client_->move_pointer(5, 5);
+  ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
+  probe_->send_signal(SIGSTOP);
+  probe_->drain(100);
+  client_->move_pointer(10, 10);
+  client_->send_delete_request(window_.id);
+  client_->sync();
+  usleep(50000);
+  const std::size_t before = probe_->lines().size();
+  probe_->send_signal(SIGCONT);
+  EXPECT_EQ(probe_->wait_exit(), 0) << probe_->stderr_text();
+  // A turn the stop interrupted may still finish its redraw; the batch itself ends at the close.
+  std::vector<std::string> rest(probe_->lines().begin() + before, probe_->lines().end());
+  std::erase(rest, "EVENT 15 0 0");
+  EXPECT_EQ(rest, (std::vector<std::string>{"EVENT 14 0 0", "TERMINATE"}));
+  EXPECT_EQ(probe_->lines().back(), "TERMINATE");
 }
 
 struct EndCase {
@@ -246,6 +280,31 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
     EXPECT_EQ(lines.back(), "TERMINATE");
     EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
     EXPECT_EQ(count(lines, "EVENT 14 0 0"), 1);
+    EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
+  }
+}
+
+// The destruction races with the host's own requests for the window (its redraw request, the
+// buffer swap); several rounds make a lost race likely to show.
+TEST(HostWindow, DestroyedByAnotherClientEndsWithCloseAndTerminate) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    fs::create_directory(dir.path() / "log");
+    auto probe = start(install(HOST_PROBE_PATH, dir.path()), xvfb.display_name());
+    ASSERT_TRUE(probe->wait_for_line("EVENT 15 0 0"));
+    XClient client(xvfb.display_name());
+    auto w = client.find_window("Morrowgast");
+    ASSERT_TRUE(w);
+    XDestroyWindow(client.display(), w->id);
+    client.sync();
+    EXPECT_EQ(probe->wait_exit(), 0) << probe->stderr_text();
+    const auto& lines = probe->lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "TERMINATE");
+    EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
     EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
   }
 }

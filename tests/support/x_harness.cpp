@@ -92,9 +92,11 @@ void XvfbServer::start_on_free_display(int first, const std::string& screen, boo
     }
     // Ready once a client can connect; a server that exits (display taken) moves us on.
     auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool reaped = false;
     while (Clock::now() < deadline) {
       if (auto status = reap(pid, 0)) {
         missing_ = *status == 127;  // no Xvfb to run
+        reaped = true;
         break;
       }
       // Parallel tests may race for a number: the server is ours only if the lock names it.
@@ -110,7 +112,7 @@ void XvfbServer::start_on_free_display(int first, const std::string& screen, boo
       }
       sleep_ms(20);
     }
-    if (pid_ < 0) {
+    if (pid_ < 0 && !reaped) {  // a reaped id may already belong to another process
       kill(pid, SIGKILL);
       reap(pid, 2000);
     }

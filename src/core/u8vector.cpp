@@ -134,7 +134,8 @@ int128 uXX_to_sXX(uint128 u, std::size_t bytecount) {
   if (bytecount == 0) return int128(u);
   const std::size_t bits = 8 * bytecount;
   if (bits == 128) return int128(u);
-  if (u >= uint128(1) << (bits - 1)) return int128(u) - (int128(1) << bits);
+  // Unsigned arithmetic: exact whenever the result fits, and no overflow for u above 2^127.
+  if (u >= uint128(1) << (bits - 1)) return int128(u - (uint128(1) << bits));
   return int128(u);
 }
 

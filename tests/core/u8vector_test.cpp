@@ -62,6 +62,15 @@ TEST(U8vector, SignConversionsAndArbitraryLengthIntegers) {
   EXPECT_THROW(core::u8vector_to_integer(u8vector(17, 1)), std::out_of_range);
 }
 
+// u - 2^(8 bytecount) is taken exactly whenever the result fits, even for u in the top half of
+// the 128-bit range (no signed overflow on the way).
+TEST(U8vector, SignConversionOfValuesWiderThanTheWidth) {
+  const core::uint128 top = core::uint128(1) << 127;
+  EXPECT_TRUE(core::uXX_to_sXX(top, 1) == core::int128(top - 256));
+  EXPECT_TRUE(core::uXX_to_sXX(top + 255, 1) == core::int128(top - 1));
+  EXPECT_TRUE(core::uXX_to_sXX(0xFFFE, 2) == -2);
+}
+
 TEST(U8vector, ReadsOutsideTheVectorRaise) {
   const u8vector v = {1, 2, 3};
   EXPECT_THROW(core::u8vector_to_u32(v), std::out_of_range);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +66,11 @@ u8vector hexstring_to_u8vector(std::string_view s) {
 }
 
 void u8vector_to_file(std::span<const uint8_t> v, const std::string& path) {
-  // The temporary name carries the process id so that two processes never share one.
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  // The temporary name carries the process id and a per-call number, so that no two writers
+  // (processes or threads) ever share one.
+  static std::atomic<unsigned long> serial{0};
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "." +
+                          std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f)
     throw std::runtime_error("u8vector->file: cannot create " + tmp + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -107,6 +108,27 @@ TEST(U8vector, FilesRoundTripAndMissingIsNullopt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   EXPECT_THROW(core::u8vector_to_file(v, (dir.path() / "no" / "such" / "x").string()),
                std::runtime_error);
+}
+
+// Two threads replacing one file: each write is whole, so the file ends as one of the two
+// contents, never a mix of both.
+TEST(U8vector, ConcurrentWritesOfOneFileNeverMix) {
+  testing_support::TempDir dir;
+  const std::string path = (dir.path() / "shared.bin").string();
+  const u8vector big(1 << 20, 'b'), small(1 << 16, 's');
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto write = [&](const u8vector& v) {
+      for (int i = 0; i < 5; ++i) core::u8vector_to_file(v, path);
+    };
+    std::thread a(write, std::cref(big)), b(write, std::cref(small));
+    a.join();
+    b.join();
+    const auto got = core::file_to_u8vector(path);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == big || *got == small) << "size " << got->size();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

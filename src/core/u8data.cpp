@@ -4,12 +4,30 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "core/log.h"
 
 namespace core {
 namespace {
 U8DataState state;
+
+// Decimal text of an absolute offset, which may lie beyond the 64-bit range.
+std::string offset_text(__int128 a) {
+  const bool negative = a < 0;
+  unsigned __int128 u = negative ? 0 - static_cast<unsigned __int128>(a) : a;
+  std::string s;
+  do {
+    s.insert(s.begin(), char('0' + int(u % 10)));
+    u /= 10;
+  } while (u);
+  return negative ? "-" + s : s;
+}
+
+// Whether index i of a valid view d is inside it (no overflow for any i).
+bool in_view(U8Data d, int64_t i) {
+  return i >= 0 && i < d.end - d.start;
+}
 }  // namespace
 
 const U8DataState& u8data_state() {
@@ -47,12 +65,12 @@ U8Data subu8data(U8Data d, int64_t start, int64_t end) {
     log_error("subu8data: invalid range: [", start, " -> ", end, "]");
     return d;
   }
-  const int64_t ns = d.start + start, ne = d.start + end;
-  if (ne <= d.end) return {ns, ne};
+  const int64_t length = d.end - d.start;
+  if (end <= length) return {d.start + start, d.start + end};
   log_warning("subu8data: invalid range: [", start, " -> ", end, "] really ends ", d.end, " (",
               state.length, ")");
   // Cut at the view's own end: a sub-view never reaches outside its parent.
-  return {std::min(ns, d.end), d.end};
+  return {d.start + std::min(start, length), d.end};
 }
 
 U8Data u8data_skip(U8Data d, int64_t count) {
@@ -72,12 +90,12 @@ int64_t u8data_ref(U8Data d, int64_t i) {
     log_error("u8data-ref: invalid data");
     return 0;
   }
-  const int64_t a = d.start + i;
-  if (i < 0 || a >= d.end) {
-    log_error("u8data-ref: invalid range: ", a, " in ", d.end, " (", state.length, ")");
+  if (!in_view(d, i)) {
+    log_error("u8data-ref: invalid range: ", offset_text(__int128(d.start) + i), " in ", d.end,
+              " (", state.length, ")");
     return 0;
   }
-  return (*state.vector)[std::size_t(a)];
+  return (*state.vector)[std::size_t(d.start + i)];
 }
 
 const u8vector* u8data_set(U8Data d, int64_t i, int64_t b) {
@@ -85,12 +103,11 @@ const u8vector* u8data_set(U8Data d, int64_t i, int64_t b) {
     log_error("u8data-set!: invalid data");
     return nullptr;
   }
-  const int64_t a = d.start + i;
-  if (i < 0 || a >= d.end) {
+  if (!in_view(d, i)) {
     log_error("u8data-set!: invalid range");
     return nullptr;
   }
-  (*state.vector)[std::size_t(a)] = uint8_t(b & 255);
+  (*state.vector)[std::size_t(d.start + i)] = uint8_t(b & 255);
   return &*state.vector;
 }
 

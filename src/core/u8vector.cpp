@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +66,11 @@ u8vector hexstring_to_u8vector(std::string_view s) {
 }
 
 void u8vector_to_file(std::span<const uint8_t> v, const std::string& path) {
-  // The temporary name carries the process id so that two processes never share one.
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  // The temporary name carries the process id and a per-call number, so that no two writers
+  // (processes or threads) ever share one.
+  static std::atomic<unsigned long> serial{0};
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "." +
+                          std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f)
     throw std::runtime_error("u8vector->file: cannot create " + tmp + ": " + std::strerror(errno));
@@ -134,7 +138,8 @@ int128 uXX_to_sXX(uint128 u, std::size_t bytecount) {
   if (bytecount == 0) return int128(u);
   const std::size_t bits = 8 * bytecount;
   if (bits == 128) return int128(u);
-  if (u >= uint128(1) << (bits - 1)) return int128(u) - (int128(1) << bits);
+  // Unsigned arithmetic: exact whenever the result fits, and no overflow for u above 2^127.
+  if (u >= uint128(1) << (bits - 1)) return int128(u - (uint128(1) << bits));
   return int128(u);
 }
 

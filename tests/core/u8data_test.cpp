@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "support/log_capture.h"
 
 namespace {
@@ -140,6 +143,25 @@ TEST_F(U8data, ShortAndEmptyViewsReadZeroPerMissingByte) {
   const U8Data empty = core::u8data();
   EXPECT_EQ(core::u8data_u32(empty), 0);
   EXPECT_EQ(log_.lines().size(), 4u);
+}
+
+// Indices and ranges at the ends of the integer range are out of range like any other, with
+// no arithmetic overflow on the way (the texts carry the exact sums).
+TEST_F(U8data, HugeIndicesAndRangesAreOutOfRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const U8Data tail{5, 10};
+  EXPECT_EQ(core::u8data_ref(tail, kMax), 0);
+  EXPECT_TRUE(log_.contains("ERROR", "u8data-ref: invalid range: 9223372036854775812 in 10 (10)"));
+  EXPECT_EQ(core::u8data_set(tail, kMax, 1), nullptr);
+  EXPECT_TRUE(log_.contains("ERROR", "u8data-set!: invalid range"));
+  EXPECT_EQ(core::u8data_ref(tail, std::numeric_limits<int64_t>::min()), 0);
+  log_.clear();
+  EXPECT_EQ(core::subu8data(tail, 1, kMax), (U8Data{6, 10}));
+  EXPECT_TRUE(log_.contains(
+      "WARNING", "subu8data: invalid range: [1 -> 9223372036854775807] really ends 10 (10)"));
+  EXPECT_EQ(core::subu8data(tail, kMax - 1, kMax), (U8Data{10, 10}));
+  EXPECT_EQ(core::u8data_skip(tail, kMax), tail);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(core::u8data_ref(all_, i), i);  // nothing was written
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -62,6 +63,15 @@ TEST(U8vector, SignConversionsAndArbitraryLengthIntegers) {
   EXPECT_THROW(core::u8vector_to_integer(u8vector(17, 1)), std::out_of_range);
 }
 
+// u - 2^(8 bytecount) is taken exactly whenever the result fits, even for u in the top half of
+// the 128-bit range (no signed overflow on the way).
+TEST(U8vector, SignConversionOfValuesWiderThanTheWidth) {
+  const core::uint128 top = core::uint128(1) << 127;
+  EXPECT_TRUE(core::uXX_to_sXX(top, 1) == core::int128(top - 256));
+  EXPECT_TRUE(core::uXX_to_sXX(top + 255, 1) == core::int128(top - 1));
+  EXPECT_TRUE(core::uXX_to_sXX(0xFFFE, 2) == -2);
+}
+
 TEST(U8vector, ReadsOutsideTheVectorRaise) {
   const u8vector v = {1, 2, 3};
   EXPECT_THROW(core::u8vector_to_u32(v), std::out_of_range);
@@ -98,6 +108,27 @@ TEST(U8vector, FilesRoundTripAndMissingIsNullopt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   EXPECT_THROW(core::u8vector_to_file(v, (dir.path() / "no" / "such" / "x").string()),
                std::runtime_error);
+}
+
+// Two threads replacing one file: each write is whole, so the file ends as one of the two
+// contents, never a mix of both.
+TEST(U8vector, ConcurrentWritesOfOneFileNeverMix) {
+  testing_support::TempDir dir;
+  const std::string path = (dir.path() / "shared.bin").string();
+  const u8vector big(1 << 20, 'b'), small(1 << 16, 's');
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto write = [&](const u8vector& v) {
+      for (int i = 0; i < 5; ++i) core::u8vector_to_file(v, path);
+    };
+    std::thread a(write, std::cref(big)), b(write, std::cref(small));
+    a.join();
+    b.join();
+    const auto got = core::file_to_u8vector(path);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == big || *got == small) << "size " << got->size();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

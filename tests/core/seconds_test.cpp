@@ -155,6 +155,30 @@ TEST(StringToSeconds, LocalZoneUsesTheOffsetOfThatWallTime) {
   }
 }
 
+TEST(StringToSeconds, RepeatedHourReadsLaterAndGapsMoveForwardInEveryZone) {
+  // The autumn hour that happens twice reads as its later instant, and a spring wall time
+  // that never happens is read at the offset before the change: the same rule on both sides
+  // of Greenwich.
+  struct Row {
+    const char* zone;
+    const char* text;
+    double expected;
+  };
+  const Row rows[] = {
+      {"America/New_York", "2017-11-05 01:30:00", 1'509'863'400},  // 01:30 EST
+      {"Europe/Berlin", "2017-10-29 02:30:00", 1'509'240'600},     // 02:30 CET
+      {"Europe/Dublin", "2017-10-29 01:30:00", 1'509'240'600},     // 01:30 GMT
+      {"America/New_York", "2017-03-12 02:30:00", 1'489'303'800},  // 03:30 EDT
+      {"Europe/Berlin", "2017-03-26 02:30:00", 1'490'491'800},     // 03:30 CEST
+      {"Europe/Dublin", "2017-03-26 01:30:00", 1'490'491'800},     // 02:30 IST
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.zone) + " " + r.text);
+    ScopedTz tz(r.zone);
+    EXPECT_DOUBLE_EQ(string_to_seconds(r.text, "%Y-%m-%d %H:%M:%S"), r.expected);
+  }
+}
+
 TEST(StringToSeconds, RoundTripsThroughTextInEveryZone) {
   const double instants[] = {0.0,           951'782'400.0, january,       build_epoch + 0.5,
                              1'490'489'999, 1'490'490'000, 1'509'238'799, 1'509'238'800,

@@ -15,6 +15,9 @@ namespace {
 // Far beyond any date the program shows, and well inside what the calendar arithmetic
 // holds without overflow.
 constexpr double max_abs_seconds = 1e15;
+// 00:00:00 of the day that holds Julian day 0 (-4714-11-24): the calendar breakdown is
+// right from here on and nonsense before it.
+constexpr double first_calendar_second = -210'866'803'200.0;
 
 std::int64_t zone_seconds(double hours) {
   if (!std::isfinite(hours) || std::fabs(hours) > 48.0)
@@ -61,6 +64,8 @@ std::string seconds_to_string(double secs, std::string_view fmt, std::optional<d
   // Truncated, never rounded: 59.9999999 s shows as second 59.
   double s = secs + static_cast<double>(offset);
   double whole = std::floor(s);
+  if (whole < first_calendar_second)
+    throw std::domain_error("seconds->string: before the first calendar day");
   auto nanosecond = static_cast<std::int64_t>(std::floor((s - whole) * 1e9));
   if (nanosecond > tm_nano - 1) nanosecond = tm_nano - 1;
   Date d =

@@ -94,6 +94,12 @@ TEST(SecondsToString, ElapsedDropsWholeDays) {
 TEST(SecondsToString, RejectsUnusableInput) {
   EXPECT_THROW(seconds_to_string(std::nan(""), "%T", 0.0), std::domain_error);
   EXPECT_THROW(seconds_to_string(1e300, "%T", 0.0), std::domain_error);
+  // The calendar breakdown holds from the day of Julian day 0 on; earlier instants would
+  // print as nonsense ("-7537--6--11 -5:-20:00").
+  EXPECT_EQ(seconds_to_string(-210'866'803'200.0, "%Y-%m-%d %T", 0.0), "-4714-11-24 00:00:00");
+  EXPECT_THROW(seconds_to_string(-210'866'803'201.0, "%Y-%m-%d %T", 0.0), std::domain_error);
+  EXPECT_THROW(seconds_to_string(-3e11, "%Y", 0.0), std::domain_error);
+  EXPECT_THROW(seconds_to_string(-210'866'803'200.0, "%Y", -1.0), std::domain_error);
   EXPECT_EQ(time_error_of([] { seconds_to_string(0, "%q", 0.0); }).type(),
             "bad-date-format-string");
 }

@@ -21,29 +21,30 @@ LeapSecondTable make_builtin() {
 }
 
 // A decimal text such as "2441317.5" or "10.0" as numerator / 10^k; false when it is not a
-// plain decimal number.
+// plain decimal number or has more than 18 digits (so that numerator and denominator stay
+// below 10^18 and the arithmetic below cannot overflow).
 bool parse_decimal(const std::string& s, __int128& num, __int128& den) {
   num = 0;
   den = 1;
   std::size_t i = 0;
   bool neg = false;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  bool digits = false, point = false;
+  int digits = 0;
+  bool point = false;
   for (; i < s.size(); ++i) {
     char c = s[i];
     if (c == '.' && !point) {
       point = true;
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      if (num > (__int128)1 << 100) return false;
+      if (++digits > 18) return false;
       num = num * 10 + (c - '0');
       if (point) den *= 10;
-      digits = true;
     } else {
       return false;
     }
   }
   if (neg) num = -num;
-  return digits;
+  return digits > 0;
 }
 
 // Whitespace-separated tokens; a parenthesised group is one token.
@@ -129,9 +130,13 @@ LeapSecondTable tm_read_tai_utc_data(const std::string& path) {
     // (jd - 2440587.5) * 86400 = (2 jn - 4881175 jd) * 43200 / jd
     __int128 utc_num = (2 * jn - 4881175 * jd) * 43200;
     if (utc_num % jd != 0 || on % od != 0) throw bad();
-    result.insert(result.begin(), LeapSecond{static_cast<std::int64_t>(utc_num / jd),
-                                             static_cast<std::int64_t>(on / od)});
+    __int128 utc = utc_num / jd;
+    if (utc > INT64_MAX || utc < INT64_MIN) throw bad();
+    result.insert(result.begin(),
+                  LeapSecond{static_cast<std::int64_t>(utc), static_cast<std::int64_t>(on / od)});
   }
+  // A file that opened but could not be read (a folder, an I/O error) is not an empty table.
+  if (in.bad()) throw std::runtime_error("read-leap-second-table: cannot read " + path);
   return result;
 }
 

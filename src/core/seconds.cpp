@@ -15,6 +15,9 @@ namespace {
 // Far beyond any date the program shows, and well inside what the calendar arithmetic
 // holds without overflow.
 constexpr double max_abs_seconds = 1e15;
+// 00:00:00 of the day that holds Julian day 0 (-4714-11-24): the calendar breakdown is
+// right from here on and nonsense before it.
+constexpr double first_calendar_second = -210'866'803'200.0;
 
 std::int64_t zone_seconds(double hours) {
   if (!std::isfinite(hours) || std::fabs(hours) > 48.0)
@@ -27,13 +30,21 @@ double seconds_of(SystemTime t) {
 }
 
 // The UTC second at which the local wall clock shows wall (a count read as if UTC): the
-// offset in force at the answer.  In a gap (spring forward) the earlier offset wins.
+// offset in force at the answer.  The offsets two days either side of wall cover any one
+// change near it.  When the wall time happens twice (the autumn hour) the later instant
+// wins; when it never happens (the spring gap) it is read at the offset before the change,
+// which moves it forward by the gap.
 std::int64_t local_wall_to_utc(std::int64_t wall) {
-  std::int64_t o1 = local_offset_at(wall);
-  std::int64_t u = wall - o1;
-  std::int64_t o2 = local_offset_at(u);
-  if (o2 != o1 && local_offset_at(wall - o2) == o2) u = wall - o2;
-  return u;
+  constexpr std::int64_t two_days = 2 * 86'400;
+  const std::int64_t before = local_offset_at(wall - two_days);
+  const std::int64_t candidates[] = {before, local_offset_at(wall + two_days),
+                                     local_offset_at(wall)};
+  std::optional<std::int64_t> best;
+  for (std::int64_t o : candidates) {
+    std::int64_t u = wall - o;
+    if (local_offset_at(u) == o && (!best || u > *best)) best = u;
+  }
+  return best ? *best : wall - before;
 }
 
 }  // namespace
@@ -53,6 +64,8 @@ std::string seconds_to_string(double secs, std::string_view fmt, std::optional<d
   // Truncated, never rounded: 59.9999999 s shows as second 59.
   double s = secs + static_cast<double>(offset);
   double whole = std::floor(s);
+  if (whole < first_calendar_second)
+    throw std::domain_error("seconds->string: before the first calendar day");
   auto nanosecond = static_cast<std::int64_t>(std::floor((s - whole) * 1e9));
   if (nanosecond > tm_nano - 1) nanosecond = tm_nano - 1;
   Date d =

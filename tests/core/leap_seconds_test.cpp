@@ -121,5 +121,28 @@ TEST(LeapSeconds, FailedReadKeepsTheOldTable) {
   EXPECT_EQ(tm_leap_second_table(), builtin_leap_second_table());
 }
 
+TEST(LeapSeconds, UnreadableFilesAndOverlongNumbersAreRejected) {
+  LeapTableGuard guard;
+  testing_support::TempDir dir;
+  const std::string zeros(45, '0');
+  const std::string lines[] = {
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  0." + zeros + "1 S\n",
+      " 1972 JAN  1 =JD 0." + zeros + "1  TAI-UTC=  10.0 S\n",
+      " 1972 JAN  1 =JD 0.00000000000000000000000000001  TAI-UTC=  10.0 S\n",
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  99999999999999999999999999 S\n",
+      " 1972 JAN  1 =JD 99999999999999999999999.5  TAI-UTC=  10.0 S\n",
+  };
+  int n = 0;
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line);
+    auto path = dir.path() / ("long" + std::to_string(n++) + ".dat");
+    std::ofstream(path) << line;
+    EXPECT_THROW(read_leap_second_table(path.string()), std::runtime_error);
+  }
+  // A folder opens but cannot be read: that is a failure, not an empty table.
+  EXPECT_THROW(read_leap_second_table(dir.path().string()), std::runtime_error);
+  EXPECT_EQ(tm_leap_second_table(), builtin_leap_second_table());
+}
+
 }  // namespace
 }  // namespace core

@@ -94,6 +94,12 @@ TEST(SecondsToString, ElapsedDropsWholeDays) {
 TEST(SecondsToString, RejectsUnusableInput) {
   EXPECT_THROW(seconds_to_string(std::nan(""), "%T", 0.0), std::domain_error);
   EXPECT_THROW(seconds_to_string(1e300, "%T", 0.0), std::domain_error);
+  // The calendar breakdown holds from the day of Julian day 0 on; earlier instants would
+  // print as nonsense ("-7537--6--11 -5:-20:00").
+  EXPECT_EQ(seconds_to_string(-210'866'803'200.0, "%Y-%m-%d %T", 0.0), "-4714-11-24 00:00:00");
+  EXPECT_THROW(seconds_to_string(-210'866'803'201.0, "%Y-%m-%d %T", 0.0), std::domain_error);
+  EXPECT_THROW(seconds_to_string(-3e11, "%Y", 0.0), std::domain_error);
+  EXPECT_THROW(seconds_to_string(-210'866'803'200.0, "%Y", -1.0), std::domain_error);
   EXPECT_EQ(time_error_of([] { seconds_to_string(0, "%q", 0.0); }).type(),
             "bad-date-format-string");
 }
@@ -151,6 +157,30 @@ TEST(StringToSeconds, LocalZoneUsesTheOffsetOfThatWallTime) {
     SCOPED_TRACE(std::string(r.zone) + " " + r.text);
     ScopedTz tz(r.zone);
     FixedClock clock(r.expected == build_epoch ? 1'484'000'000 : 1'497'189'636);
+    EXPECT_DOUBLE_EQ(string_to_seconds(r.text, "%Y-%m-%d %H:%M:%S"), r.expected);
+  }
+}
+
+TEST(StringToSeconds, RepeatedHourReadsLaterAndGapsMoveForwardInEveryZone) {
+  // The autumn hour that happens twice reads as its later instant, and a spring wall time
+  // that never happens is read at the offset before the change: the same rule on both sides
+  // of Greenwich.
+  struct Row {
+    const char* zone;
+    const char* text;
+    double expected;
+  };
+  const Row rows[] = {
+      {"America/New_York", "2017-11-05 01:30:00", 1'509'863'400},  // 01:30 EST
+      {"Europe/Berlin", "2017-10-29 02:30:00", 1'509'240'600},     // 02:30 CET
+      {"Europe/Dublin", "2017-10-29 01:30:00", 1'509'240'600},     // 01:30 GMT
+      {"America/New_York", "2017-03-12 02:30:00", 1'489'303'800},  // 03:30 EDT
+      {"Europe/Berlin", "2017-03-26 02:30:00", 1'490'491'800},     // 03:30 CEST
+      {"Europe/Dublin", "2017-03-26 01:30:00", 1'490'491'800},     // 02:30 IST
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.zone) + " " + r.text);
+    ScopedTz tz(r.zone);
     EXPECT_DOUBLE_EQ(string_to_seconds(r.text, "%Y-%m-%d %H:%M:%S"), r.expected);
   }
 }

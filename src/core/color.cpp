@@ -1,13 +1,13 @@
 #include "core/color.h"
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "core/color_mix.h"
 #include "core/rational.h"
+#include "core/seconds.h"
 
 namespace core {
 namespace {
@@ -187,9 +187,9 @@ std::unordered_map<uint64_t, FlutterEntry>& fluttercolors() {
   return table;
 }
 
+// The core's wall clock, so a clock set with set_wall_clock reaches the flutters too.
 double wall_clock_seconds() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
+  return current_time_seconds();
 }
 
 std::function<double()>& flutter_clock() {

@@ -231,7 +231,7 @@ uint64_t make_colorflutter(PackedColor color1, PackedColor color2, double transi
 PackedColor colorflutter(uint64_t key);
 
 // The clock of colorflutter, in seconds since 1970 with fraction.  An empty function restores
-// the wall clock.  Main thread only.
+// the core's wall clock (current_time_seconds, which set_wall_clock fixes).  Main thread only.
 void colorflutter_set_clock(std::function<double()> seconds);
 
 }  // namespace core

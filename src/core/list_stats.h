@@ -68,8 +68,9 @@ T sum_of_squares(const std::vector<T>& lst) {
 
 template <Numeric T>
 quotient_t<T> mean(const std::vector<T>& lst) {
+  using Q = quotient_t<T>;
   if (lst.empty()) throw DivideByZero();
-  return divide(sum(lst), static_cast<T>(lst.size()));
+  return Q(sum(lst)) / Q(lst.size());  // the count need not fit the element type
 }
 
 // The value at prc0 percent of the sorted list, interpolated linearly between the neighbours;

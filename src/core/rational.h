@@ -6,6 +6,7 @@
 #include <compare>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <ostream>
 #include <stdexcept>
@@ -20,12 +21,22 @@ class DivideByZero : public std::domain_error {
   DivideByZero() : std::domain_error("Divide by zero") {}
 };
 
+// An integer in another integer type, throwing std::overflow_error when it does not fit there.
+template <std::integral To, std::integral From>
+constexpr To checked_int_cast(From x) {
+  const __int128 v = x;
+  if (v < static_cast<__int128>(std::numeric_limits<To>::min()) ||
+      v > static_cast<__int128>(std::numeric_limits<To>::max()))
+    throw std::overflow_error("Integer overflow");
+  return static_cast<To>(x);
+}
+
 class Rational {
  public:
   constexpr Rational() = default;
   template <std::integral I>
   requires(!std::same_as<I, bool>) constexpr Rational(I n)
-      : num_(static_cast<int64_t>(n)) {}  // NOLINT: implicit on purpose
+      : num_(checked_int_cast<int64_t>(n)) {}  // NOLINT: implicit on purpose
   constexpr Rational(int64_t num, int64_t den) { assign(num, den); }
 
   constexpr int64_t num() const { return num_; }
@@ -151,7 +162,7 @@ constexpr quotient_t<T> divide(T a, T b) {
 template <Numeric T>
 constexpr T from_quotient(const quotient_t<T>& q) {
   if constexpr (std::integral<T>) {
-    return static_cast<T>(q.num());
+    return checked_int_cast<T>(q.num());
   } else {
     return q;
   }
@@ -173,6 +184,8 @@ constexpr To number_cast(const From& x) {
   } else if constexpr (std::floating_point<From>) {
     static_assert(std::floating_point<To>, "a double has no exact value here");
     return static_cast<To>(x);
+  } else if constexpr (std::integral<To> && std::integral<From>) {
+    return checked_int_cast<To>(x);
   } else {
     return To(x);
   }

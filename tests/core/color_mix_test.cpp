@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/rational.h"
+#include "time_fixtures.h"
 
 namespace {
 
@@ -136,6 +137,19 @@ TEST_F(ColorFlutter, SamePairSharesKeyAndLastTimeWins) {
   EXPECT_EQ(core::colorflutter(first), core::White);
   core::make_colorflutter(core::White, core::Black, -2);  // a negative time runs the same wave
   EXPECT_EQ(core::colorflutter(first), core::White);
+}
+
+TEST_F(ColorFlutter, DefaultClockIsTheCoreWallClock) {
+  core::colorflutter_set_clock(nullptr);
+  const uint64_t key = core::make_colorflutter(core::Red, core::Blue, 1);
+  {
+    core::testing::FixedClock clock(10, 500000000);
+    EXPECT_EQ(core::colorflutter(key), core::color_mix(core::Red, core::Blue, 0.5));
+  }
+  {
+    core::testing::FixedClock clock(11);
+    EXPECT_EQ(core::colorflutter(key), core::Red);
+  }
 }
 
 TEST_F(ColorFlutter, UnknownKeyAndZeroTimeThrow) {

@@ -156,6 +156,11 @@ TEST(MathFunctions, RoundDecimalTiesToEven) {
   EXPECT_EQ(core::round_decimal(1250, -2), 1200);
   EXPECT_EQ(core::round_decimal(1350, -2), 1400);
   EXPECT_EQ(core::round_decimal(7, 3), 7);
+  // 10^place beyond 64 bits, however far out, is an overflow and never a wrong answer.
+  for (int place : {19, -19, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(place);
+    EXPECT_THROW(core::round_decimal(Rational(1, 8), place), std::overflow_error);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
+
+#include "core/list_stats.h"
+#include "core/math.h"
 
 namespace {
 
@@ -46,6 +50,20 @@ TEST(Rational, OverflowThrowsInsteadOfWrapping) {
   EXPECT_THROW((void)(Rational(1, big) * Rational(1, big - 1)), std::overflow_error);
   // Cross products that exceed 64 bits but reduce back are fine.
   EXPECT_EQ(Rational(big, 2) * Rational(2, big), 1);
+}
+
+TEST(Rational, UnsignedAndNarrowIntegersNeverWrap) {
+  EXPECT_THROW(Rational(uint64_t{1} << 63), std::overflow_error);
+  EXPECT_EQ(Rational(uint64_t{INT64_MAX}), INT64_MAX);
+  EXPECT_THROW(core::scale(std::vector<uint64_t>{uint64_t{1} << 63}, 1), std::overflow_error);
+  // A result back in a narrow integer type must fit it.
+  EXPECT_THROW(core::fceiling(std::numeric_limits<int32_t>::max(), 2), std::overflow_error);
+  EXPECT_THROW(core::round_decimal(std::numeric_limits<int32_t>::max(), -1), std::overflow_error);
+  EXPECT_EQ(core::fceiling(int32_t{7}, 2), 8);
+  // The count of a mean is not squeezed into the element type.
+  std::vector<int8_t> ones(200, 0);
+  ones.back() = 1;
+  EXPECT_EQ(core::mean(ones), Rational(1, 200));
 }
 
 TEST(Rational, ComparesByValue) {

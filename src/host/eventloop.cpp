@@ -7,6 +7,7 @@
 
 #include "core/flofix.h"
 #include "core/log.h"
+#include "core/seconds.h"
 #include "core/system_info.h"
 
 namespace host {
@@ -44,11 +45,6 @@ LoopState& loop() {
   return *s;
 }
 
-double current_time_seconds() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Each procedure is called through a copy: it may register new procedures (host::main) while
 // it runs, and the one running must not be destroyed under it.
@@ -142,7 +138,7 @@ void eventloop_release() {
 
 void c_event(int t, int x, int y) {
   std::lock_guard lock(loop().mutex);
-  core::now = current_time_seconds();
+  core::now = core::current_time_seconds();
   Hooks& h = loop().hooks;
   if (!app_mustinit) {
     if (auto queued = event_pop()) deliver_to_event_proc(queued->type, queued->x, queued->y);

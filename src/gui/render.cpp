@@ -170,7 +170,8 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
     for (auto wit = items.rbegin(); wit != items.rend(); ++wit) {
       TablePtr w = as_table(*wit);
       if (!w) continue;
-      const bool modal = w->flag(prop::modal);
+      // Read before the handler runs: a change it makes counts from the next event.
+      const bool modal = w->flag(prop::modal), propagate = w->flag(prop::propagate);
       const bool eligible = !w->flag(prop::hidden) &&
                             (glgui_modalstate ? (modal || w->flag(prop::modalinput)) : !modal);
       bool r = false;
@@ -184,7 +185,7 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
         }
       }
       const bool answer =
-          type != core::EVENT_BUTTON1UP && !w->flag(prop::propagate) && !glgui_propagate && r;
+          type != core::EVENT_BUTTON1UP && !propagate && !glgui_propagate && r;
       if (answer) return true;
     }
   }

@@ -110,6 +110,36 @@ TEST_F(Render, PropagationLetsEveryWidgetSeeTheEvent) {
   EXPECT_EQ(events, (std::vector<std::string>{"top 5 1 1", "low 5 1 1"}));
 }
 
+// The widget's propagate flag is read with its other properties, before its handler runs:
+// a handler that changes it affects the next event, not this one.
+TEST_F(Render, PropagateChangedByTheHandlerCountsFromTheNextEvent) {
+  struct Case {
+    bool before, after;
+    const char* first;   // who hears the first press
+    const char* second;  // and the next one
+  } cases[] = {{false, true, "top", "top low"}, {true, false, "top low", "top"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    TablePtr g = make_glgui();
+    recording_widget(*g, "low");
+    glgui_widget_add(
+        *g, {{prop::propagate, c.before},
+             {prop::input_handle, input_handle([&](Gui&, Widget& w, int, double, double) {
+                events.push_back("top");
+                w.put(prop::propagate, c.after);
+                return true;
+              })}});
+    std::string heard[2];
+    for (std::string& h : heard) {
+      events.clear();
+      glgui_event(*g, core::EVENT_BUTTON1DOWN, 1, 1);
+      for (const auto& s : events) h += (h.empty() ? "" : " ") + s.substr(0, s.find(' '));
+    }
+    EXPECT_EQ(heard[0], c.first);
+    EXPECT_EQ(heard[1], c.second);
+  }
+}
+
 TEST_F(Render, OrientationPicksTheRotationFromTheNativeOrientation) {
   struct Case {
     double w, h;

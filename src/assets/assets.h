@@ -15,7 +15,8 @@ namespace assets {
 using glcore::ImageDescriptor;
 
 // One glyph of a font table.  The short form (code, image) leaves the three placement fields
-// unset; readers then take offsetx 0, advancex = image width, offsety = image height.
+// unset.  Only an entry with all five elements carries its own placement; any other (a field
+// missing) reads as offsetx 0, advancex = image width, offsety = image height.
 struct GlyphEntry {
   int code = 0;
   ImageDescriptor image;
@@ -26,9 +27,12 @@ struct GlyphEntry {
   static GlyphEntry short_form(int code, ImageDescriptor image) {
     return {code, image, {}, {}, {}};
   }
-  int offsetx() const { return offsetx_field.value_or(0); }
-  double advancex() const { return advancex_field.value_or(image.width); }
-  int offsety() const { return offsety_field ? *offsety_field : static_cast<int>(image.height); }
+  bool five_elements() const { return offsetx_field && advancex_field && offsety_field; }
+  int offsetx() const { return five_elements() ? *offsetx_field : 0; }
+  double advancex() const { return five_elements() ? *advancex_field : image.width; }
+  int offsety() const {
+    return five_elements() ? *offsety_field : static_cast<int>(image.height);
+  }
 };
 
 // Entries looked up by code, first match; the code-0 entry comes first and carries the line

@@ -250,6 +250,31 @@ TEST_F(Fonts, LookupsAndShortEntries) {
   EXPECT_EQ(assets::font_line_height(no_zero), 11);
 }
 
+// Only an entry with all five elements carries its own placement; any shorter one (two, three
+// or four elements) reads with the defaults of the short form.
+TEST(GlyphEntry, EntryWithoutAllFiveElementsTakesTheDefaults) {
+  const glcore::ImageDescriptor img{7, 11, 395, 0.1, 0.2, 0.3, 0.0};
+  struct Case {
+    const char* what;
+    assets::GlyphEntry entry;
+    int offsetx;
+    double advancex;
+    int offsety;
+  };
+  const Case cases[] = {
+      {"two", {65, img, {}, {}, {}}, 0, 7.0, 11},
+      {"three", {65, img, 2, {}, {}}, 0, 7.0, 11},
+      {"four", {65, img, 2, 5.5, {}}, 0, 7.0, 11},
+      {"five", {65, img, 2, 5.5, 3}, 2, 5.5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.entry.offsetx(), c.offsetx);
+    EXPECT_EQ(c.entry.advancex(), c.advancex);
+    EXPECT_EQ(c.entry.offsety(), c.offsety);
+  }
+}
+
 // The generator's output depends on its inputs only.
 TEST(AssetGenerator, TwoRunsGiveIdenticalBytes) {
   auto run = [](const std::string& out) {

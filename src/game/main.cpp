@@ -12,6 +12,7 @@
 #include "core/system_info.h"
 #include "ecs/registry.h"
 #include "glcore/frame.h"
+#include "gui/startup.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 
@@ -37,6 +38,7 @@ void game_terminate() {
 void game_startup() {
   glcore::glcore_startup();
   assets::assets_init();
+  gui::glgui_startup();
   audio::register_selftests();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();

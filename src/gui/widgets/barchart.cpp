@@ -10,7 +10,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace barchart_prop {
 const Prop vals("vals"), spacer("spacer"), vmax("vmax");
 }
 
@@ -41,8 +41,8 @@ TablePtr glgui_barchart(Gui& g, double x, double y, double w, double h, const co
                               {prop::h, h},
                               {prop::callback, false},
                               {prop::color, color},
-                              {prop::vals, vals},
-                              {prop::spacer, n <= 5 ? 5 : 2},
+                              {barchart_prop::vals, vals},
+                              {barchart_prop::spacer, n <= 5 ? 5 : 2},
                               {prop::hidden, false},
                               {prop::armed, false},
                               {prop::draw_handle, draw_handle(glgui_barchart_draw)},
@@ -54,9 +54,9 @@ void glgui_barchart_draw(Gui& g, Widget& wgt) {
   const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
   const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
   const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const double sp = num(glgui_widget_get_dyn(g, wgt, prop::spacer));
-  const std::vector<core::Value> vals = items_of(glgui_widget_get_dyn(g, wgt, prop::vals));
-  const core::Value vmax_v = glgui_widget_get_dyn(g, wgt, prop::vmax);
+  const double sp = num(glgui_widget_get_dyn(g, wgt, barchart_prop::spacer));
+  const std::vector<core::Value> vals = items_of(glgui_widget_get_dyn(g, wgt, barchart_prop::vals));
+  const core::Value vmax_v = glgui_widget_get_dyn(g, wgt, barchart_prop::vmax);
   const core::Value color = wgt.get(prop::color);
   const auto n = vals.size();
   if (n == 0) return;

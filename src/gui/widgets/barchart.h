@@ -8,7 +8,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace barchart_prop {
 extern const Prop vals, spacer, vmax;
 }
 

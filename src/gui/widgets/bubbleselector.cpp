@@ -9,7 +9,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace bubbleselector_prop {
 const Prop bubblepercent("bubblepercent"), imglist("imglist"), scale("scale");
 }
 
@@ -21,7 +21,7 @@ double num(const core::Value& v) {
 
 std::vector<glcore::ImageDescriptor> images_of(const Widget& wgt) {
   std::vector<glcore::ImageDescriptor> out;
-  const core::Value list = wgt.get(prop::imglist);
+  const core::Value list = wgt.get(bubbleselector_prop::imglist);
   if (!list.is_list()) return out;
   for (const auto& v : list.items())
     if (auto img = as_image(v)) out.push_back(*img);
@@ -56,15 +56,15 @@ TablePtr glgui_bubbleselector(Gui& g, double x, double y, double w, double h,
                               {prop::w, w},
                               {prop::h, h},
                               {prop::value, false},
-                              {prop::bubblepercent, 0.0},
+                              {bubbleselector_prop::bubblepercent, 0.0},
                               {prop::draw_handle, draw_handle(glgui_bubbleselector_draw)},
                               {prop::input_handle, input_handle(glgui_bubbleselector_input)},
                               {prop::callback, false},
                               {prop::color, color_value(core::White)},
                               {prop::hidden, false},
                               {prop::armed, false},
-                              {prop::imglist, core::Value::list(std::move(imgs))},
-                              {prop::scale, scale}});
+                              {bubbleselector_prop::imglist, core::Value::list(std::move(imgs))},
+                              {bubbleselector_prop::scale, scale}});
 }
 
 void glgui_bubbleselector_draw(Gui& g, Widget& wgt) {
@@ -72,10 +72,10 @@ void glgui_bubbleselector_draw(Gui& g, Widget& wgt) {
   const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
   const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
   const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const double sc = num(wgt.get(prop::scale));
+  const double sc = num(wgt.get(bubbleselector_prop::scale));
   const auto imgs = images_of(wgt);
   const core::Value value = wgt.get(prop::value);
-  const double b = num(wgt.get(prop::bubblepercent));
+  const double b = num(wgt.get(bubbleselector_prop::bubblepercent));
   const auto n = imgs.size();
   if (n == 0 || total_width(imgs) == 0) return;
   std::vector<double> s(n, sc);
@@ -124,7 +124,7 @@ bool glgui_bubbleselector_input(Gui& g, Widget& wgt, int type, double mx, double
 
   if (inside && armed && type == core::EVENT_BUTTON1UP) {
     glgui_widget_set(g, wgt, prop::value, slot_at(slots, x, mx));
-    glgui_widget_set(g, wgt, prop::bubblepercent, 0.0);
+    glgui_widget_set(g, wgt, bubbleselector_prop::bubblepercent, 0.0);
     const core::Value callback = wgt.get(prop::callback);
     if (callback.truthy()) call_input(callback, g, wgt, type, mx, my);
     return true;
@@ -135,7 +135,7 @@ bool glgui_bubbleselector_input(Gui& g, Widget& wgt, int type, double mx, double
     while (true) {
       if (i == n - 1 || mx < ix) {
         glgui_widget_set(g, wgt, prop::value, i);
-        glgui_widget_set(g, wgt, prop::bubblepercent, 0.0);
+        glgui_widget_set(g, wgt, bubbleselector_prop::bubblepercent, 0.0);
         break;
       }
       const double side = slots[static_cast<std::size_t>(i + 1)] * 0.3;
@@ -147,7 +147,7 @@ bool glgui_bubbleselector_input(Gui& g, Widget& wgt, int type, double mx, double
         continue;
       }
       glgui_widget_set(g, wgt, prop::value, i);
-      glgui_widget_set(g, wgt, prop::bubblepercent, (mx - ix) / (end - ix));
+      glgui_widget_set(g, wgt, bubbleselector_prop::bubblepercent, (mx - ix) / (end - ix));
       break;
     }
     return true;

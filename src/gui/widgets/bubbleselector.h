@@ -10,7 +10,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace bubbleselector_prop {
 extern const Prop bubblepercent, imglist, scale;
 }
 

@@ -14,7 +14,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace plot_prop {
 const Prop xval("xval"), yval("yval"), lines_p("lines?"), axis("axis"), axiscolor("axiscolor"),
     new_texture_p("new-texture?"), textures("textures");
 }
@@ -106,22 +106,23 @@ std::int64_t glgui_plot_side(double n) {
 TablePtr glgui_plot(Gui& g, double x, double y, double w, double h, const core::Value& xval,
                     const core::Value& yval, const core::Value& color, const core::Value& lines_p,
                     const core::Value& axis) {
-  return glgui_widget_add(g, {{prop::x, x},
-                              {prop::y, y},
-                              {prop::w, w},
-                              {prop::h, h},
-                              {prop::callback, false},
-                              {prop::color, color},
-                              {prop::xval, xval},
-                              {prop::yval, yval},
-                              {prop::lines_p, lines_p},
-                              {prop::axis, axis},
-                              {prop::axiscolor, color_value(core::color_fade(core::White, 0.25))},
-                              {prop::hidden, false},
-                              {prop::draw_handle, draw_handle(glgui_plot_draw)},
-                              {prop::input_handle, input_handle(glgui_plot_input)},
-                              {prop::update_handle, update_handle(glgui_plot_update)},
-                              {prop::new_texture_p, true}});
+  return glgui_widget_add(g,
+                          {{prop::x, x},
+                           {prop::y, y},
+                           {prop::w, w},
+                           {prop::h, h},
+                           {prop::callback, false},
+                           {prop::color, color},
+                           {plot_prop::xval, xval},
+                           {plot_prop::yval, yval},
+                           {plot_prop::lines_p, lines_p},
+                           {plot_prop::axis, axis},
+                           {plot_prop::axiscolor, color_value(core::color_fade(core::White, 0.25))},
+                           {prop::hidden, false},
+                           {prop::draw_handle, draw_handle(glgui_plot_draw)},
+                           {prop::input_handle, input_handle(glgui_plot_input)},
+                           {prop::update_handle, update_handle(glgui_plot_update)},
+                           {plot_prop::new_texture_p, true}});
 }
 
 TablePtr glgui_lineplot(Gui& g, double x, double y, double w, double h, const core::Value& xval,
@@ -164,12 +165,12 @@ glcore::ImageDescriptor glgui_plot_makexy(const core::Value& xl, const core::Val
 }
 
 std::vector<glcore::ImageDescriptor> glgui_plot_make_textures(Gui& g, Widget& wgt) {
-  const core::Value xval = glgui_widget_get_dyn(g, wgt, prop::xval);
-  const core::Value yval = glgui_widget_get_dyn(g, wgt, prop::yval);
+  const core::Value xval = glgui_widget_get_dyn(g, wgt, plot_prop::xval);
+  const core::Value yval = glgui_widget_get_dyn(g, wgt, plot_prop::yval);
   const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
   const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const core::Value lines = glgui_widget_get_dyn(g, wgt, prop::lines_p);
-  const core::Value axis = glgui_widget_get_dyn(g, wgt, prop::axis);
+  const core::Value lines = glgui_widget_get_dyn(g, wgt, plot_prop::lines_p);
+  const core::Value axis = glgui_widget_get_dyn(g, wgt, plot_prop::axis);
   auto render = [&](const core::Value& xl, const core::Value& yl, const core::Value& line) {
     return line.truthy() ? glgui_plot_makeline(xl, yl, w, h, axis)
                          : glgui_plot_makexy(xl, yl, w, h, axis);
@@ -183,21 +184,21 @@ std::vector<glcore::ImageDescriptor> glgui_plot_make_textures(Gui& g, Widget& wg
 }
 
 void glgui_plot_draw(Gui& g, Widget& wgt) {
-  if (glgui_widget_get_dyn(g, wgt, prop::new_texture_p).truthy()) {
+  if (glgui_widget_get_dyn(g, wgt, plot_prop::new_texture_p).truthy()) {
     std::vector<core::Value> list;
     for (const auto& img : glgui_plot_make_textures(g, wgt)) list.push_back(image_value(img));
-    glgui_widget_set(g, wgt, prop::textures, core::Value::list(std::move(list)));
-    glgui_widget_set(g, wgt, prop::new_texture_p, false);
+    glgui_widget_set(g, wgt, plot_prop::textures, core::Value::list(std::move(list)));
+    glgui_widget_set(g, wgt, plot_prop::new_texture_p, false);
   }
   const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
   const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
   const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
   const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
   const core::Value color = glgui_widget_get_dyn(g, wgt, prop::color);
-  const core::Value axis = glgui_widget_get_dyn(g, wgt, prop::axis);
+  const core::Value axis = glgui_widget_get_dyn(g, wgt, plot_prop::axis);
   const core::PackedColor axiscolor =
-      as_color(glgui_widget_get_dyn(g, wgt, prop::axiscolor)).value_or(core::White);
-  const core::Value textures = wgt.get(prop::textures);
+      as_color(glgui_widget_get_dyn(g, wgt, plot_prop::axiscolor)).value_or(core::White);
+  const core::Value textures = wgt.get(plot_prop::textures);
   if (const auto r = axis_range(axis)) {
     const auto [xmin, xmax, ymin, ymax] = *r;
     // An empty range has no place for its zero: that axis line is left out.
@@ -232,8 +233,8 @@ bool glgui_plot_input(Gui& g, Widget& wgt, int type, double mx, double my) {
 }
 
 void glgui_plot_update(Gui& g, Widget& wgt, Prop id, const core::Value&) {
-  if (id == prop::xval || id == prop::yval || id == prop::axis)
-    glgui_widget_set(g, wgt, prop::new_texture_p, true);
+  if (id == plot_prop::xval || id == plot_prop::yval || id == plot_prop::axis)
+    glgui_widget_set(g, wgt, plot_prop::new_texture_p, true);
 }
 
 }  // namespace gui

@@ -13,7 +13,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace plot_prop {
 extern const Prop xval, yval, lines_p, axis, axiscolor, new_texture_p, textures;
 }
 

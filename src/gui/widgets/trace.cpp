@@ -17,7 +17,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace trace_prop {
 const Prop angle("angle"), trace("trace"), sperm("sperm"), limfnt("limfnt"), limcol("limcol"),
     limscale("limscale"), sx("sx"), popup_font("popup-font");
 }
@@ -33,7 +33,7 @@ double dyn(Gui& g, Widget& wgt, Prop p) {
 }
 
 std::shared_ptr<glcore::Gltrace> trace_of(const Widget& wgt) {
-  return wgt.get(prop::trace).as_native<glcore::Gltrace>();
+  return wgt.get(trace_prop::trace).as_native<glcore::Gltrace>();
 }
 
 // The text of a limit: limscale's answer when it is a procedure, written with 3 decimals.
@@ -48,28 +48,29 @@ std::string limit_text(const core::Value& limscale, double v) {
 TablePtr add_trace(Gui& g, double x, double y, double w, double h,
                    const std::shared_ptr<glcore::Gltrace>& trace, core::PackedColor color,
                    const assets::FontTable* limfnt, core::PackedColor limcol) {
-  return glgui_widget_add(g, {{prop::x, x},
-                              {prop::y, y},
-                              {prop::w, w},
-                              {prop::h, h},
-                              {prop::angle, 0.0},
-                              {prop::trace, trace_value(trace)},
-                              {prop::callback, false},
-                              {prop::color, color_value(color)},
-                              {prop::sperm, false},
-                              {prop::hidden, false},
-                              {prop::draw_handle, draw_handle(glgui_trace_draw)},
-                              {prop::input_handle, false},
-                              {prop::limfnt, limfnt ? font_value(*limfnt) : core::Value(false)},
-                              {prop::limcol, color_value(limcol)},
-                              {prop::limscale, false}});
+  return glgui_widget_add(g,
+                          {{prop::x, x},
+                           {prop::y, y},
+                           {prop::w, w},
+                           {prop::h, h},
+                           {trace_prop::angle, 0.0},
+                           {trace_prop::trace, trace_value(trace)},
+                           {prop::callback, false},
+                           {prop::color, color_value(color)},
+                           {trace_prop::sperm, false},
+                           {prop::hidden, false},
+                           {prop::draw_handle, draw_handle(glgui_trace_draw)},
+                           {prop::input_handle, false},
+                           {trace_prop::limfnt, limfnt ? font_value(*limfnt) : core::Value(false)},
+                           {trace_prop::limcol, color_value(limcol)},
+                           {trace_prop::limscale, false}});
 }
 
 TablePtr make_slider(Gui& g, const TablePtr& wgt, const assets::FontTable* popup_fnt) {
   glgui_widget_set(g, *wgt, prop::draw_handle, draw_handle(glgui_trace_slider_draw));
   glgui_widget_set(g, *wgt, prop::input_handle, input_handle(glgui_trace_slider_input));
-  glgui_widget_set(g, *wgt, prop::sx, false);
-  glgui_widget_set(g, *wgt, prop::popup_font,
+  glgui_widget_set(g, *wgt, trace_prop::sx, false);
+  glgui_widget_set(g, *wgt, trace_prop::popup_font,
                    popup_fnt ? font_value(*popup_fnt) : core::Value(false));
   return wgt;
 }
@@ -115,15 +116,15 @@ TablePtr glgui_trace_slider(Gui& g, double x, double y, double w, double h,
 void glgui_trace_draw(Gui& g, Widget& wgt) {
   const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
   const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
-  const double angle = dyn(g, wgt, prop::angle);
+  const double angle = dyn(g, wgt, trace_prop::angle);
   const auto t = trace_of(wgt);
   if (!t) return;
   const core::PackedColor color = widget_color(wgt, prop::color, core::White);
-  const assets::FontTable* limfnt = widget_font(wgt, prop::limfnt);
+  const assets::FontTable* limfnt = widget_font(wgt, trace_prop::limfnt);
   // An empty value range has no band: its position would divide by zero.
   if (limfnt && t->vmax != t->vmin) {
-    const core::PackedColor limcol = widget_color(wgt, prop::limcol, core::White);
-    const core::Value limscale = wgt.get(prop::limscale);
+    const core::PackedColor limcol = widget_color(wgt, trace_prop::limcol, core::White);
+    const core::Value limscale = wgt.get(trace_prop::limscale);
     const double ylo = y + h * (t->vlo - t->vmin) / (t->vmax - t->vmin);
     const double yhi = y + h * (t->vhi - t->vmin) / (t->vmax - t->vmin);
     glgui_draw_box(x, ylo, w, yhi - ylo, core::color_fade(core::White, 0.05));
@@ -134,7 +135,7 @@ void glgui_trace_draw(Gui& g, Widget& wgt) {
   const glcore::ImageDescriptor& img = t->image;
   glcore::glCoreTextureDraw(x, y, w == 0 ? img.width : w, h == 0 ? img.height : h, img.texture,
                             img.u1, img.v1, img.u2, img.v2, angle);
-  if (wgt.get(prop::sperm).truthy() && t->y) {
+  if (wgt.get(trace_prop::sperm).truthy() && t->y) {
     glcore::glCoreTextureDraw(x + w * t->x / t->w - 8, y + h * *t->y / t->h - 8, 16, 16,
                               glgui_sperm_raw, 0.0, 0.0, 1.0, 1.0, 0.0);
   }
@@ -142,7 +143,7 @@ void glgui_trace_draw(Gui& g, Widget& wgt) {
 
 void glgui_trace_slider_draw(Gui& g, Widget& wgt) {
   glgui_trace_draw(g, wgt);
-  const core::Value sxv = wgt.get(prop::sx);
+  const core::Value sxv = wgt.get(trace_prop::sx);
   if (!sxv.is_number()) return;
   const std::int64_t sx = core::fix(sxv.as_number());
   const std::int64_t x = core::fix(dyn(g, wgt, prop::x)), y = core::fix(dyn(g, wgt, prop::y));
@@ -150,7 +151,7 @@ void glgui_trace_slider_draw(Gui& g, Widget& wgt) {
   const double h = dyn(g, wgt, prop::h);
   glgui_draw_box(static_cast<double>(x + sx - 1), static_cast<double>(y - 5), 2, h + 5,
                  core::White);
-  const assets::FontTable* font = widget_font(wgt, prop::popup_font);
+  const assets::FontTable* font = widget_font(wgt, trace_prop::popup_font);
   const auto t = trace_of(wgt);
   if (!font || !t || w == 0) return;
   // A width or trace changed since the press may put the column outside the values.
@@ -180,12 +181,12 @@ bool glgui_trace_slider_input(Gui& g, Widget& wgt, int type, double mx_in, doubl
   const auto sx = static_cast<double>(mx - x);
   if (type == core::EVENT_BUTTON1DOWN && inside) {
     if (is_procedure(callback)) call_input(callback, g, wgt, type, sx, my_in);
-    glgui_widget_set(g, wgt, prop::sx, core::Value(mx - x));
-  } else if (type == core::EVENT_MOTION && inside && wgt.get(prop::sx).truthy()) {
-    glgui_widget_set(g, wgt, prop::sx, core::Value(mx - x));
+    glgui_widget_set(g, wgt, trace_prop::sx, core::Value(mx - x));
+  } else if (type == core::EVENT_MOTION && inside && wgt.get(trace_prop::sx).truthy()) {
+    glgui_widget_set(g, wgt, trace_prop::sx, core::Value(mx - x));
   } else if (type == core::EVENT_BUTTON1UP) {
     if (inside && is_procedure(callback)) call_input(callback, g, wgt, type, sx, my_in);
-    glgui_widget_set(g, wgt, prop::sx, false);
+    glgui_widget_set(g, wgt, trace_prop::sx, false);
   }
   return inside;
 }

@@ -13,7 +13,7 @@
 
 namespace gui {
 
-namespace prop {
+namespace trace_prop {
 extern const Prop angle, trace, sperm, limfnt, limcol, limscale, sx, popup_font;
 }
 

@@ -34,12 +34,12 @@ class BarChart : public GuiTest {
 
 TEST_F(BarChart, SpacerFromTheCountAtConstruction) {
   EXPECT_EQ(glgui_barchart(*g, 0, 0, 100, 50, nums({1, 2, 3, 4, 5}), color_value(core::Red))
-                ->integer(prop::spacer),
+                ->integer(barchart_prop::spacer),
             5);
   auto six = glgui_barchart(*g, 0, 0, 100, 50, nums({1, 2, 3, 4, 5, 6}), color_value(core::Red));
-  EXPECT_EQ(six->integer(prop::spacer), 2);
-  glgui_widget_set(*g, *six, prop::vals, nums({1}));
-  EXPECT_EQ(six->integer(prop::spacer), 2);
+  EXPECT_EQ(six->integer(barchart_prop::spacer), 2);
+  glgui_widget_set(*g, *six, barchart_prop::vals, nums({1}));
+  EXPECT_EQ(six->integer(barchart_prop::spacer), 2);
 }
 
 TEST_F(BarChart, PlainBarsScaledToTheLargest) {
@@ -59,7 +59,7 @@ TEST_F(BarChart, PlainBarsScaledToTheLargest) {
 
   // A fixed vmax below the data: bars run past the top, unclipped.
   gl.clear();
-  w->put(prop::vmax, 2);
+  w->put(barchart_prop::vmax, 2);
   draw(*w);
   ASSERT_EQ(gl.draws.size(), 3u);
   EXPECT_NEAR(bounds(gl.draws[2]).y2, 120, 1e-4);
@@ -93,7 +93,7 @@ TEST_F(BarChart, NothingToScaleDrawsNothing) {
     SCOPED_TRACE(c.name);
     gl.clear();
     auto w = glgui_barchart(*g, 0, 0, 100, 40, c.vals, color_value(core::Red));
-    w->put(prop::vmax, c.vmax);
+    w->put(barchart_prop::vmax, c.vmax);
     draw(*w);
     EXPECT_TRUE(gl.draws.empty());
   }

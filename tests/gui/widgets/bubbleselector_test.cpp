@@ -43,7 +43,7 @@ TEST_F(BubbleSelector, GlideAcrossThreeSlots) {
     SCOPED_TRACE(c.mx);
     EXPECT_TRUE(input(*w, core::EVENT_BUTTON1DOWN, c.mx, 25));
     EXPECT_EQ(w->integer(prop::value, -1), c.value);
-    EXPECT_DOUBLE_EQ(w->number(prop::bubblepercent), c.percent);
+    EXPECT_DOUBLE_EQ(w->number(bubbleselector_prop::bubblepercent), c.percent);
   }
 }
 
@@ -64,10 +64,10 @@ TEST_F(BubbleSelector, ReleaseInsideSnapsToTheSlotAndCalls) {
   EXPECT_TRUE(w->flag(prop::armed));
   EXPECT_TRUE(input(*w, core::EVENT_MOTION, 120, 25));
   EXPECT_EQ(w->integer(prop::value, -1), 0);
-  EXPECT_NEAR(w->number(prop::bubblepercent), 50.0 / 60.0, 1e-12);
+  EXPECT_NEAR(w->number(bubbleselector_prop::bubblepercent), 50.0 / 60.0, 1e-12);
   EXPECT_TRUE(input(*w, core::EVENT_BUTTON1UP, 120, 25));
   EXPECT_EQ(w->integer(prop::value, -1), 1);
-  EXPECT_EQ(w->number(prop::bubblepercent, -1), 0.0);
+  EXPECT_EQ(w->number(bubbleselector_prop::bubblepercent, -1), 0.0);
   EXPECT_EQ(calls, (std::vector<std::string>{"4 120"}));
   EXPECT_FALSE(w->flag(prop::armed));
 
@@ -97,7 +97,7 @@ TEST_F(BubbleSelector, ScalesAndGapsWhenDrawn) {
     SCOPED_TRACE(c.name);
     gl.clear();
     w->put(prop::value, c.value);
-    w->put(prop::bubblepercent, c.percent);
+    w->put(bubbleselector_prop::bubblepercent, c.percent);
     draw(*w);
     ASSERT_EQ(gl.draws.size(), 3u);
     double drawn = 0;
@@ -117,7 +117,7 @@ TEST_F(BubbleSelector, SingleAndEmptyLists) {
   for (double mx : {5.0, 50.0, 99.0}) {
     EXPECT_TRUE(input(*one, core::EVENT_BUTTON1DOWN, mx, 25));
     EXPECT_EQ(one->integer(prop::value, -1), 0);
-    EXPECT_EQ(one->number(prop::bubblepercent, -1), 0.0);
+    EXPECT_EQ(one->number(bubbleselector_prop::bubblepercent, -1), 0.0);
   }
   auto none = glgui_bubbleselector(*g, 0, 0, 100, 50, {}, 0.5);
   pic.width = 0;

@@ -32,7 +32,7 @@ class Plot : public GuiTest {
   void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
   std::vector<glcore::ImageDescriptor> images(const Widget& w) {
     std::vector<glcore::ImageDescriptor> out;
-    for (const auto& v : w.get(prop::textures).items()) out.push_back(*as_image(v));
+    for (const auto& v : w.get(plot_prop::textures).items()) out.push_back(*as_image(v));
     return out;
   }
   static std::uint8_t pixel(const glcore::ImageDescriptor& img, int x, int y) {
@@ -72,7 +72,7 @@ TEST_F(Plot, LineSeriesScaledWithMargin) {
   EXPECT_EQ(pixel(img, 99, 298), 0);
   EXPECT_EQ(pixel(img, 199, 0), 0);
   EXPECT_GT(pixel(img, 50, 150) + pixel(img, 50, 151), 200);  // a line in between
-  EXPECT_FALSE(w->flag(prop::new_texture_p));
+  EXPECT_FALSE(w->flag(plot_prop::new_texture_p));
   // One textured rectangle, tinted, over the plot area.
   ASSERT_EQ(gl.draws.size(), 1u);
   EXPECT_BOX(bounds(gl.draws[0]), 10, 20, 210, 320);
@@ -138,15 +138,15 @@ TEST_F(Plot, RebuildsOnlyAfterDataOrAxisChange) {
   EXPECT_EQ(images(*w)[0].texture, first);
   EXPECT_EQ(gl.draws[0].vertices[0].b, 255);
   EXPECT_BOX(bounds(gl.draws[0]), 0, 0, 32, 16);  // the old picture stretched
-  for (Prop p : {prop::xval, prop::yval, prop::axis}) {
+  for (Prop p : {plot_prop::xval, plot_prop::yval, plot_prop::axis}) {
     SCOPED_TRACE(p.name());
     const auto before = images(*w)[0].texture;
-    glgui_widget_set(*g, *w, p, p == prop::axis ? nums({0, 1, 0, 1}) : nums({1, 0}));
-    EXPECT_TRUE(w->flag(prop::new_texture_p));
+    glgui_widget_set(*g, *w, p, p == plot_prop::axis ? nums({0, 1, 0, 1}) : nums({1, 0}));
+    EXPECT_TRUE(w->flag(plot_prop::new_texture_p));
     draw(*w);
     EXPECT_GT(images(*w)[0].texture, before);
   }
-  w->put(prop::xval, nums({5, 6}));  // stored directly: unseen
+  w->put(plot_prop::xval, nums({5, 6}));  // stored directly: unseen
   const auto kept = images(*w)[0].texture;
   draw(*w);
   EXPECT_EQ(images(*w)[0].texture, kept);
@@ -164,7 +164,7 @@ TEST_F(Plot, AxisLinesAndFixedRange) {
   // Point (0.5, 3): column round(100 * 1.5 / 2.02) = 74, row round(50 * 4 / 5.05) = 40.
   EXPECT_EQ(pixel(images(*w)[0], 74, 40), 255);
   // An axis range with equal bounds: that line left out, nothing fails.
-  glgui_widget_set(*g, *w, prop::axis, nums({1, 1, -1, 4}));
+  glgui_widget_set(*g, *w, plot_prop::axis, nums({1, 1, -1, 4}));
   gl.clear();
   draw(*w);
   EXPECT_EQ(gl.draws.size(), 2u);

@@ -71,16 +71,16 @@ TEST_F(Trace, ConstructorOptionalArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(as_font(c.w->get(prop::limfnt)) != nullptr, c.limfnt);
-    EXPECT_EQ(widget_color(*c.w, prop::limcol, 0), c.limcol);
-    EXPECT_FALSE(c.w->flag(prop::sperm));
-    EXPECT_EQ(c.w->get(prop::trace).as_native<glcore::Gltrace>(), tr);
+    EXPECT_EQ(as_font(c.w->get(trace_prop::limfnt)) != nullptr, c.limfnt);
+    EXPECT_EQ(widget_color(*c.w, trace_prop::limcol, 0), c.limcol);
+    EXPECT_FALSE(c.w->flag(trace_prop::sperm));
+    EXPECT_EQ(c.w->get(trace_prop::trace).as_native<glcore::Gltrace>(), tr);
   }
   EXPECT_FALSE(is_procedure(cases[0].w->get(prop::input_handle)));
   EXPECT_TRUE(is_procedure(cases[3].w->get(prop::input_handle)));
-  EXPECT_TRUE(cases[3].w->find(prop::sx) != nullptr);
-  EXPECT_FALSE(cases[3].w->flag(prop::sx));
-  EXPECT_EQ(as_font(cases[3].w->get(prop::popup_font)), &f);
+  EXPECT_TRUE(cases[3].w->find(trace_prop::sx) != nullptr);
+  EXPECT_FALSE(cases[3].w->flag(trace_prop::sx));
+  EXPECT_EQ(as_font(cases[3].w->get(trace_prop::popup_font)), &f);
 }
 
 TEST_F(Trace, StripAtWidgetSizeOrItsOwn) {
@@ -105,7 +105,7 @@ TEST_F(Trace, StripAtWidgetSizeOrItsOwn) {
 TEST_F(Trace, LimitBandAndScaledNumbers) {
   auto w = glgui_trace(*g, 10, 20, 100, 50, tr, core::Red, &assets::ascii_12_fnt, core::Blue);
   std::vector<double> seen;
-  w->put(prop::limscale, core::Value::procedure([&](const std::vector<core::Value>& a) {
+  w->put(trace_prop::limscale, core::Value::procedure([&](const std::vector<core::Value>& a) {
            seen.push_back(a[0].as_number());
            return core::Value(a[0].as_number() * 2);
          }));
@@ -134,14 +134,14 @@ TEST_F(Trace, LimitBandAndScaledNumbers) {
   gl.clear();
   tr->vmin = 0.0;
   tr->vmax = 100.0;
-  w->put(prop::limfnt, false);
+  w->put(trace_prop::limfnt, false);
   draw(*w);
   EXPECT_EQ(gl.draws.size(), 1u);
 }
 
 TEST_F(Trace, MarkerSitsOnThePen) {
   auto w = glgui_trace(*g, 10, 20, 128, 64, tr, core::Red);
-  w->put(prop::sperm, true);
+  w->put(trace_prop::sperm, true);
   draw(*w);
   EXPECT_TRUE(draws_of(glgui_sperm_raw).empty()) << "no value yet";
   glcore::gltrace_add(*tr, 50.0);  // row 16, pen moves to column 1
@@ -173,13 +173,13 @@ TEST_F(Trace, SliderFollowsPressDragRelease) {
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.type) + " " + std::to_string(s.x));
     EXPECT_EQ(input(*w, s.type, s.x, s.y), s.inside);
-    EXPECT_EQ(w->get(prop::sx), s.sx);
+    EXPECT_EQ(w->get(trace_prop::sx), s.sx);
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"5 20 40"}));
   input(*w, core::EVENT_BUTTON1DOWN, 50, 30);
   input(*w, core::EVENT_BUTTON1UP, 60, 30.5);
   EXPECT_EQ(calls, (std::vector<std::string>{"5 20 40", "5 40 30", "4 50 30.5"}));
-  EXPECT_FALSE(w->flag(prop::sx));
+  EXPECT_FALSE(w->flag(trace_prop::sx));
 }
 
 TEST_F(Trace, SliderCursorAndValueLabel) {
@@ -204,7 +204,7 @@ TEST_F(Trace, SliderCursorAndValueLabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sx);
     gl.clear();
-    w->put(prop::sx, c.sx);
+    w->put(trace_prop::sx, c.sx);
     draw(*w);
     const auto boxes = draws_of(textures::glgui_box);
     ASSERT_EQ(boxes.size(), c.label ? 2u : 1u);
@@ -217,7 +217,7 @@ TEST_F(Trace, SliderCursorAndValueLabel) {
   }
   // Idle: the strip alone.
   gl.clear();
-  w->put(prop::sx, false);
+  w->put(trace_prop::sx, false);
   draw(*w);
   EXPECT_EQ(gl.draws.size(), 1u);
 }

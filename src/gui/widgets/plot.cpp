@@ -177,9 +177,13 @@ std::vector<glcore::ImageDescriptor> glgui_plot_make_textures(Gui& g, Widget& wg
   };
   const auto ys = items_of(yval);
   if (ys.empty() || !ys.front().is_pair()) return {render(xval, yval, lines)};
+  // One x list per series, or one plain list of numbers shared by every series.
+  const auto xs = items_of(xval);
+  const bool x_per_series = !xs.empty() && xs.front().is_list();
   std::vector<glcore::ImageDescriptor> result;
   for (std::size_t i = 0; i < ys.size(); ++i)
-    result.push_back(render(nth_or_self(xval, i), ys[i], nth_or_self(lines, i)));
+    result.push_back(
+        render(x_per_series ? nth_or_self(xval, i) : xval, ys[i], nth_or_self(lines, i)));
   return result;
 }
 

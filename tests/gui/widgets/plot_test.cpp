@@ -127,6 +127,19 @@ TEST_F(Plot, StackedSeriesTheirOwnColoursAndFlags) {
   EXPECT_EQ(gl.draws[2].vertices[0].r, 0);
 }
 
+TEST_F(Plot, StackedSeriesShareOnePlainXList) {
+  const core::Value ys = core::Value::list({nums({0, 1}), nums({1, 0})});
+  auto w = glgui_lineplot(*g, 0, 0, 16, 16, nums({0, 1}), ys, color_value(core::Red));
+  draw(*w);
+  const auto imgs = images(*w);
+  ASSERT_EQ(imgs.size(), 2u);
+  EXPECT_EQ(pixel(imgs[0], 8, 8), 255);
+  EXPECT_EQ(pixel(imgs[1], 0, 15), 0);
+  EXPECT_EQ(pixel(imgs[1], 8, 8), 255);
+  ASSERT_EQ(gl.draws.size(), 2u);
+  EXPECT_EQ(gl.draws[1].vertices[0].r, 255) << "one colour for every series";
+}
+
 TEST_F(Plot, RebuildsOnlyAfterDataOrAxisChange) {
   auto w = glgui_lineplot(*g, 0, 0, 16, 16, nums({0, 1}), nums({0, 1}), core::Red);
   draw(*w);

@@ -174,8 +174,10 @@ bool refill(SoundSlot& s) {
   if (n == 0) {
     close_slot(s);
     if (s.state.load() == looping && open_slot(s)) n = read_block(s);
-    if (n == 0) {
-      // Played to its end, or a loop whose file is gone or holds no samples.
+    // A reopened loop must give at least one whole frame, or the mixer would reopen it for
+    // ever without advancing (a stereo file of a single sample).
+    if (n < (s.channels == 2 ? 2 : 1)) {
+      // Played to its end, or a loop whose file is gone or holds no whole frame.
       close_slot(s);
       s.state.store(stopped);
       s.fill = 0;

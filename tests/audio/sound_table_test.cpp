@@ -190,6 +190,30 @@ TEST_F(SoundTableTest, LoopContinuesAcrossEndWithoutGap) {
   EXPECT_EQ(table.state(id), audio::looping);
 }
 
+TEST_F(SoundTableTest, LoopOfLessThanOneFrameStops) {
+  // A stereo file whose data ends inside its first frame gives nothing to play on a loop pass;
+  // the mixer must stop it rather than reopen it forever.  A trailing half frame is dropped.
+  struct Row {
+    const char* what;
+    Samples samples;
+    Samples expected;  // three frames
+    int state;
+  };
+  const Row rows[] = {
+      {"one sample", {7}, {0, 0, 0, 0, 0, 0}, audio::stopped},
+      {"three samples", {1, 2, 3}, {1, 2, 1, 2, 1, 2}, audio::looping},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto id = table.load(wav(std::string(row.what) + ".wav", row.samples, {.channels = 2}));
+    ASSERT_GT(id, 0);
+    table.loop(id);
+    EXPECT_EQ(mix(table, 3), row.expected);
+    EXPECT_EQ(table.state(id), row.state);
+    table.stop_one(id);
+  }
+}
+
 TEST_F(SoundTableTest, VanishedFileStopsLoopAndFailsPlay) {
   const auto path = wav("gone.wav", ramp(4));
   const auto looped = table.load(path);

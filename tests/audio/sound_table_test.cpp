@@ -93,6 +93,7 @@ TEST_F(SoundTableTest, WavChunksAreWalked) {
       {"plain 44-byte header", {}},
       {"chunks around fmt and data", {.extra_chunks = true}},
       {"data size past the end of the file", {.open_ended = true}},
+      {"data size 0: samples run to the end of the file", {.unfinished = true}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

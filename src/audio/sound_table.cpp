@@ -45,7 +45,8 @@ std::uint16_t le16(const unsigned char* p) {
 
 // Opens a WAV file and finds its "fmt " and "data" chunks by walking the RIFF chunks.
 // Only 44,100 Hz 16-bit files are accepted; the format tag is not examined.  Data that a
-// chunk size claims beyond the end of the file (streamed WAVs) runs to the end of the file.
+// chunk size claims beyond the end of the file (streamed WAVs), or a data size of 0, runs to
+// the end of the file.
 bool open_wav(SoundSlot& s) {
   std::FILE* f = std::fopen(s.path.c_str(), "rb");
   if (!f) return false;
@@ -79,7 +80,9 @@ bool open_wav(SoundSlot& s) {
     } else if (std::memcmp(head, "data", 4) == 0) {
       if (!have_fmt || rate != 44100 || bits != 16) return fail();
       s.data_offset = pos + 8;
-      s.data_end = std::min<long>(file_size, s.data_offset + static_cast<long>(size));
+      // A size of 0 is a header its writer never completed: the samples run to the end.
+      s.data_end = size == 0 ? file_size
+                             : std::min<long>(file_size, s.data_offset + static_cast<long>(size));
       break;
     }
     pos += 8 + static_cast<long>(size) + (size & 1);
@@ -174,8 +177,10 @@ bool refill(SoundSlot& s) {
   if (n == 0) {
     close_slot(s);
     if (s.state.load() == looping && open_slot(s)) n = read_block(s);
-    if (n == 0) {
-      // Played to its end, or a loop whose file is gone or holds no samples.
+    // A reopened loop must give at least one whole frame, or the mixer would reopen it for
+    // ever without advancing (a stereo file of a single sample).
+    if (n < (s.channels == 2 ? 2 : 1)) {
+      // Played to its end, or a loop whose file is gone or holds no whole frame.
       close_slot(s);
       s.state.store(stopped);
       s.fill = 0;

@@ -41,7 +41,7 @@ void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t
   put16(out, static_cast<std::uint16_t>(format.bits));
   if (format.extra_chunks) list_chunk(out, 12);
   out.write("data", 4);
-  put32(out, format.open_ended ? 0xFFFFFFFFu : data_size);
+  put32(out, format.open_ended ? 0xFFFFFFFFu : format.unfinished ? 0u : data_size);
   for (std::int16_t s : samples) {
     if (bytes_per_sample == 1)
       out.put(static_cast<char>(s));

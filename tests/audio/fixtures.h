@@ -15,6 +15,7 @@ struct WavFormat {
   int bits = 16;
   bool extra_chunks = false;  // LIST chunks before "fmt ", between it and "data", and after
   bool open_ended = false;    // data size 0xFFFFFFFF, as a WAV written while streaming
+  bool unfinished = false;    // data size 0, as a header its writer never completed
 };
 
 void write_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples,

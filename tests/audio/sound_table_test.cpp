@@ -93,6 +93,7 @@ TEST_F(SoundTableTest, WavChunksAreWalked) {
       {"plain 44-byte header", {}},
       {"chunks around fmt and data", {.extra_chunks = true}},
       {"data size past the end of the file", {.open_ended = true}},
+      {"data size 0: samples run to the end of the file", {.unfinished = true}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -188,6 +189,30 @@ TEST_F(SoundTableTest, LoopContinuesAcrossEndWithoutGap) {
   for (std::size_t k = 0; k < left.size(); ++k)
     ASSERT_EQ(left[k], static_cast<std::int16_t>(k % n + 1)) << "frame " << k;
   EXPECT_EQ(table.state(id), audio::looping);
+}
+
+TEST_F(SoundTableTest, LoopOfLessThanOneFrameStops) {
+  // A stereo file whose data ends inside its first frame gives nothing to play on a loop pass;
+  // the mixer must stop it rather than reopen it forever.  A trailing half frame is dropped.
+  struct Row {
+    const char* what;
+    Samples samples;
+    Samples expected;  // three frames
+    int state;
+  };
+  const Row rows[] = {
+      {"one sample", {7}, {0, 0, 0, 0, 0, 0}, audio::stopped},
+      {"three samples", {1, 2, 3}, {1, 2, 1, 2, 1, 2}, audio::looping},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto id = table.load(wav(std::string(row.what) + ".wav", row.samples, {.channels = 2}));
+    ASSERT_GT(id, 0);
+    table.loop(id);
+    EXPECT_EQ(mix(table, 3), row.expected);
+    EXPECT_EQ(table.state(id), row.state);
+    table.stop_one(id);
+  }
 }
 
 TEST_F(SoundTableTest, VanishedFileStopsLoopAndFailsPlay) {

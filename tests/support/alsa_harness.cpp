@@ -137,8 +137,13 @@ bool AlsaHarness::wait_for_bytes(std::size_t bytes, std::chrono::milliseconds ti
 }
 
 std::vector<char> AlsaHarness::captured_raw() const {
+  // Up to the size seen now: the reader keeps appending, and a read that chases the end of
+  // the file may never catch it when reading is slower than the stream (sanitizer builds).
+  std::vector<char> raw(captured_bytes());
   std::ifstream in(capture_path(), std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  raw.resize(static_cast<std::size_t>(in.gcount()));
+  return raw;
 }
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include "gui/primitives.h"
 #include "gui/values.h"
 #include "gui/wrap.h"
+#include "support/gl_context.h"
 
 namespace {
 
@@ -349,6 +350,56 @@ TEST_F(Button, ToggleIconAboveGivesAMultilineLabelOneLine) {
     }
   });
   expect_same(got, want);
+}
+
+}  // namespace
+
+// Buttons drawn into Mesa under Xvfb, saved as buttons.png beside the test binary: a text
+// button, an armed one, a toggle of three and a rounded solid one.  Skipped without a display.
+namespace {
+
+class ButtonPixels : public gui_testing::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    GL_CONTEXT_OR_SKIP(ctx);
+    glcore::set_gl_backend(nullptr);
+  }
+  void TearDown() override {
+    if (ctx.ok()) glcore::glCoreTextureReset();
+    glcore::set_gl_backend(&gui_testing::recorder());
+    GuiTest::TearDown();
+  }
+  std::array<int, 3> at(const std::vector<std::uint8_t>& rgb, int x, int y) {
+    const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  testing_support::GlContext ctx{320, 480};
+};
+
+TEST_F(ButtonPixels, ButtonsAndToggleOnScreen) {
+  using namespace gui;
+  const FontTable& f = assets::ascii_18_fnt;
+  TablePtr g = make_glgui();
+  glgui_button_string(*g, 20, 400, 200, 50, "Start", f, false);
+  TablePtr armed = glgui_button_string(*g, 20, 330, 200, 50, "Armed", f, false);
+  armed->put(prop::armed, true);
+  glgui_button_string(*g, 20, 260, 240, 40, {"One", "Two", "Three"}, f, false);
+  TablePtr solid = glgui_button_string(*g, 20, 190, 120, 40, "Solid", f, false);
+  solid->put(Prop("solid-color"), true);
+  solid->put(Prop("button-normal-color"), color_value(core::DarkSlateGray));
+  ctx.host_frame_setup();
+  glgui_event(*g, core::EVENT_REDRAW, 0, 0);
+  ctx.finish();
+  const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
+  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/buttons.png",
+                                                   rgb, 320, 480));
+  // the toggle's segments are 80 wide with a one-unit gap: black at 99, 179
+  EXPECT_EQ(at(rgb, 99, 280), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(at(rgb, 179, 280), (std::array<int, 3>{0, 0, 0}));
+  // the solid rounded button is flat DarkSlateGray away from its label
+  EXPECT_EQ(at(rgb, 25, 210), (std::array<int, 3>{47, 79, 79}));
+  EXPECT_EQ(at(rgb, 10, 210), (std::array<int, 3>{0, 0, 0}));
 }
 
 }  // namespace

@@ -62,11 +62,27 @@ double sum_first(const std::vector<double>& widths, std::int64_t n) {
   return std::accumulate(widths.begin(), widths.begin() + n, 0.0);
 }
 
-// Lines of a wrapped label (their characters include the break that ended them).
+// Lines of a wrapped label.  Each paragraph is wrapped alone and every paragraph but the last
+// keeps its newline at the end of its last line, so that the lines' characters add up to the
+// text's and a cursor index maps onto a line and back.
 std::vector<std::string> wrapped_lines(const std::string& text, double w, const FontTable& fnt,
                                        int direction) {
-  return direction == GUI_RIGHTTOLEFT ? string_split_width_rtl(text, w, fnt)
-                                      : string_split_width(text, w, fnt);
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\n', start);
+    std::string_view para = std::string_view(text).substr(
+        start, end == std::string::npos ? std::string::npos : end - start);
+    std::vector<std::string> lines = direction == GUI_RIGHTTOLEFT
+                                         ? string_split_width_rtl(para, w, fnt)
+                                         : string_split_width(para, w, fnt);
+    if (lines.empty()) lines.emplace_back();
+    if (end != std::string::npos) lines.back() += '\n';
+    for (std::string& l : lines) out.push_back(std::move(l));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
 }
 
 // The smallest i whose first i widths sum beyond xpos, else all of them.
@@ -193,8 +209,11 @@ void glgui_label_aligned_draw(double x, double y, double w, double h, std::strin
 
 void glgui_label_update(Gui& gui, Widget& widget, Prop name, const core::Value& value) {
   if (!(name == prop::label())) return;
+  std::int64_t n = value.is_string() ? static_cast<std::int64_t>(char_count(value.as_string())) : 0;
   if (!widget.flag(prop::focusset())) {
-    std::int64_t n = value.is_string() ? static_cast<std::int64_t>(char_count(value.as_string())) : 0;
+    glgui_widget_set(gui, widget, prop::focuspos(), n);
+  } else if (widget.integer(prop::focuspos()) > n) {
+    // A kept cursor never stands beyond the new text.
     glgui_widget_set(gui, widget, prop::focuspos(), n);
   }
   glgui_widget_set(gui, widget, prop::focusset(), false);

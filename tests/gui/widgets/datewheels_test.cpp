@@ -54,7 +54,7 @@ class DateWheels : public gui_testing::GuiTest {
 TEST_F(DateWheels, DefaultsOfferUpToNextYearAndStartToday) {
   TablePtr c = make();
   Widget& year = part(*c, "yearwheel");
-  EXPECT_DOUBLE_EQ(num(year, "valmin"), 1970);
+  EXPECT_DOUBLE_EQ(num(year, "valmin"), glgui_datewheels_get_year(0));  // 1970 at UTC
   EXPECT_DOUBLE_EQ(num(year, "valmax"), 2027);
   EXPECT_DOUBLE_EQ(value(*c), date(12, 16, 2026));
   EXPECT_DOUBLE_EQ(num(*c, "datemax"), date(12, 31, 2027));

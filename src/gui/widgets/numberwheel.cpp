@@ -69,7 +69,13 @@ double snap(double v, double unit) {
 }
 
 core::Value slot_content(const core::Value& vallist, double v) {
-  if (vallist.is_list()) return vallist.items()[static_cast<std::size_t>(core::fix(v))];
+  if (vallist.is_list()) {
+    // A position outside the list shows nothing (rather than reading past its end).
+    const auto& items = vallist.items();
+    const std::int64_t i = core::fix(v);
+    if (i < 0 || static_cast<std::size_t>(i) >= items.size()) return core::Value(false);
+    return items[static_cast<std::size_t>(i)];
+  }
   return core::Value(core::float_to_string(v, 1));
 }
 

@@ -36,7 +36,8 @@ Steps construction_rule(const core::Value& vmin, const core::Value& vmax,
 // round(v / unit) * unit, a half going to the even neighbour; not clamped.
 double snap(double v, double unit);
 
-// The content shown for v: the list entry at fix(v), or v rounded half up to one decimal.
+// The content shown for v: the list entry at fix(v) (false outside the list), or v rounded
+// half up to one decimal.
 core::Value slot_content(const core::Value& vallist, double v);
 // A text centred in the box in the font; a picture at its size, centred, tinted.
 void draw_content(const core::Value& content, double x, double y, double w, double h,

@@ -96,6 +96,8 @@ TEST(WheelSlot, NumbersShowOneDecimal) {
     EXPECT_EQ(wheel::slot_content(core::Value(false), c.v), core::Value(c.text));
   }
   EXPECT_EQ(wheel::slot_content(core::Value::list({"a", "b"}), 1.7), core::Value("b"));
+  EXPECT_EQ(wheel::slot_content(core::Value::list({"a", "b"}), 2), core::Value(false));
+  EXPECT_EQ(wheel::slot_content(core::Value::list({"a", "b"}), -1.5), core::Value(false));
 }
 
 TEST(WheelSnap, HalvesGoToTheEvenStep) {

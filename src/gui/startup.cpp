@@ -10,6 +10,7 @@
 #include "gui/render.h"
 #include "gui/text.h"
 #include "gui/widgets/keypad.h"
+#include "gui/widgets/lockpane.h"
 
 namespace gui {
 
@@ -168,6 +169,7 @@ void glgui_startup() {
   make_textures();
   glgui_state_init();
   keypad_startup();
+  lockpane_startup();
 }
 
 void glgui_state_init() {

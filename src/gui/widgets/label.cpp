@@ -359,7 +359,12 @@ bool glgui_label_input(Gui& gui, Widget& widget, int type, double mx, double my)
   double w = std::trunc(dyn_number(gui, widget, prop::w));
   double h = std::trunc(dyn_number(gui, widget, prop::h));
   const FontTable* fnt = widget_font(widget, prop::font);
-  if (h == 0 && fnt && !widget.flag(prop::wrapped_p())) h = std::trunc(glgui_fontheight(*fnt));
+  std::optional<std::string> shown = shown_text(widget);
+  if (h == 0 && fnt) {  // as drawn: one line, or all the lines of a wrapped label
+    double lh = glgui_fontheight(*fnt);
+    h = std::trunc(widget.flag(prop::wrapped_p()) ? wrapped_height(widget, 0, shown, w, lh, *fnt)
+                                                  : lh);
+  }
   double ex = std::trunc(mx), ey = std::trunc(my);
   bool inside = ex > x && ex < x + w + 5 && ey > y && ey < y + h;
   bool enableinput = widget.flag(prop::enableinput());
@@ -371,7 +376,6 @@ bool glgui_label_input(Gui& gui, Widget& widget, int type, double mx, double my)
     if (!had_focus) call_callback(widget.get(prop::onfocuscb()), gui, widget, type, mx, my);
   }
 
-  std::optional<std::string> shown = shown_text(widget);
   if (shown && fnt && inside && had_focus && type == core::EVENT_BUTTON1DOWN) {
     glgui_widget_set(gui, widget, prop::focuspos(),
                      press_position(widget, *shown, *fnt, x, y, w, h, ex, ey));

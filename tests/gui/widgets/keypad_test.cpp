@@ -80,6 +80,33 @@ TEST_F(Keypad, PageGeometryCentresShortRows) {
   EXPECT_EQ(keypad_keycmd(*keypad_lookup(303, 25, 0, 0, 320, 200, page0)), keypad_char(retchar));
 }
 
+TEST_F(Keypad, LayoutsFillTheirColumns) {
+  struct Case {
+    const char* name;
+    const KeypadLayout& layout;
+    std::size_t pages, rows, cols;
+  } cases[] = {
+      {"numeric", keypad_numeric, 1, 4, 3},      {"numfloat", keypad_numfloat, 1, 4, 3},
+      {"numcolon", keypad_numcolon, 1, 4, 3},    {"numdash", keypad_numdash, 1, 4, 3},
+      {"calculator", keypad_calculator, 1, 6, 4}, {"default", keypad_default, 4, 4, 10},
+      {"simplified", keypad_simplified, 3, 4, 10}, {"email", keypad_email, 3, 4, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.layout.size(), c.pages);
+    for (const KeypadPage& page : c.layout) {
+      ASSERT_EQ(page.size(), c.rows);
+      EXPECT_EQ(page[0].size(), c.cols);
+      for (const KeypadRow& row : page) EXPECT_LE(keypad_rowwidth(row), double(c.cols));
+    }
+  }
+  EXPECT_EQ(keypad_keycmd(keypad_email[0][3][1]), keypad_char('@'));
+  EXPECT_EQ(keypad_keycmd(keypad_email[2][3][1]), keypad_char('@'));
+  EXPECT_EQ(keypad_keycmd(keypad_numdash[0][3][1]), keypad_char('-'));
+  EXPECT_EQ(keypad_keycmd(keypad_calculator[0][2][3]), keypad_char('*'));
+  EXPECT_EQ(keypad_keycolor(keypad_calculator[0][5][2], core::Black), core::DarkOrange);
+}
+
 TEST_F(Keypad, KeysDrawInTheirCells) {
   TablePtr num = glgui_keypad(*g, 0, 0, 300, 400, fnt, keypad_numeric);
   glgui_widget_set(*g, *num, prop::rounded, false);

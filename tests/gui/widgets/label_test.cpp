@@ -296,6 +296,16 @@ TEST_F(LabelDrawing, WrappedLabelShowsItsEndWhileFocused) {
   EXPECT_NEAR(bs[0].y1, 10 + 3 * lh + 1 - 3 * lh, 1e-6);
 }
 
+TEST_F(LabelDrawing, WrappedLabelOfHeightZeroTakesAllItsLines) {
+  double lh = glgui_fontheight(fnt);
+  TablePtr l = glgui_label_wrapped(*g, 10, 10, 200, 0, "a\nbb\nccc", fnt, core::White, core::Red);
+  glgui_label_wrapped_draw(*g, *l);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_BOX(boxes()[0], 10, 10, 210, 10 + 3 * lh);
+  EXPECT_EQ(glyphs().size(), 6u);
+  EXPECT_EQ(l->number(prop::h), 0);
+}
+
 TEST_F(Label, WrappedCursorCountsTheNewlines) {
   TablePtr l = glgui_label_wrapped(*g, 10, 10, 200, 100, "ab\ncd\nef", fnt, core::White);
   glgui_widget_set(*g, *l, prop::focus, true);

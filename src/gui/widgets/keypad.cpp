@@ -19,18 +19,54 @@ KeypadLayout keypad_numeric, keypad_numfloat, keypad_numcolon, keypad_numdash, k
     keypad_default, keypad_simplified, keypad_email;
 
 namespace prop {
-Prop fnt() { static const Prop p("fnt"); return p; }
-Prop toggle() { static const Prop p("toggle"); return p; }
-Prop shift() { static const Prop p("shift"); return p; }
-Prop highlight() { static const Prop p("highlight"); return p; }
-Prop floatinghighlight() { static const Prop p("floatinghighlight"); return p; }
-Prop removehighlight() { static const Prop p("removehighlight"); return p; }
-Prop hideonreturn() { static const Prop p("hideonreturn"); return p; }
-Prop shiftstarttime() { static const Prop p("shiftstarttime"); return p; }
-Prop persistcap() { static const Prop p("persistcap"); return p; }
-Prop keypad() { static const Prop p("keypad"); return p; }
-Prop btcolor() { static const Prop p("btcolor"); return p; }
-Prop fgcolor() { static const Prop p("fgcolor"); return p; }
+Prop fnt() {
+  static const Prop p("fnt");
+  return p;
+}
+Prop toggle() {
+  static const Prop p("toggle");
+  return p;
+}
+Prop shift() {
+  static const Prop p("shift");
+  return p;
+}
+Prop highlight() {
+  static const Prop p("highlight");
+  return p;
+}
+Prop floatinghighlight() {
+  static const Prop p("floatinghighlight");
+  return p;
+}
+Prop removehighlight() {
+  static const Prop p("removehighlight");
+  return p;
+}
+Prop hideonreturn() {
+  static const Prop p("hideonreturn");
+  return p;
+}
+Prop shiftstarttime() {
+  static const Prop p("shiftstarttime");
+  return p;
+}
+Prop persistcap() {
+  static const Prop p("persistcap");
+  return p;
+}
+Prop keypad() {
+  static const Prop p("keypad");
+  return p;
+}
+Prop btcolor() {
+  static const Prop p("btcolor");
+  return p;
+}
+Prop fgcolor() {
+  static const Prop p("fgcolor");
+  return p;
+}
 }  // namespace prop
 
 KeypadKey keypad_key(char c) {
@@ -130,18 +166,20 @@ void keypad_startup() {
   }};
   KeypadRow symbols_bottom = bottom_row(glgui_keypad_toggleChar_img, ',');
   KeypadPage symbols = {chars("1234567890"), chars("@#$%&()-\\"),
-                        KeypadRow{keypad_key(kShift, std::string("*-+"), 1.5)} +
-                            chars("!;:'\"?/") + KeypadRow{del(1.5)},
+                        KeypadRow{keypad_key(kShift, std::string("*-+"), 1.5)} + chars("!;:'\"?/") +
+                            KeypadRow{del(1.5)},
                         symbols_bottom};
   KeypadPage more_symbols = {chars("1234567890"), chars("^[]{}<>"),
                              KeypadRow{keypad_key(kShift, std::string("@#$"), 1.5)} +
                                  chars("*-+=_~|") + KeypadRow{del(1.5)},
                              symbols_bottom};
   keypad_default = {letters(false, ','), letters(true, ','), symbols, more_symbols};
-  keypad_simplified = {letters(false, ','), letters(true, ','),
+  keypad_simplified = {letters(false, ','),
+                       letters(true, ','),
                        {chars("1234567890"), chars("@#$%&*-+()"),
                         chars("!\"':;/?") + KeypadRow{del(1.5)}, symbols_bottom}};
-  keypad_email = {letters(false, '@'), letters(true, '@'),
+  keypad_email = {letters(false, '@'),
+                  letters(true, '@'),
                   {chars("1234567890"), chars("!#$%^&*{}"), chars("-_=+/?'|~") + KeypadRow{del()},
                    bottom_row(glgui_keypad_toggleChar_img, '@')}};
 }
@@ -186,9 +224,9 @@ bool sends_character(const KeypadCommand& cmd) {
 }  // namespace
 
 double keypad_renderkey(double x, double y, double wchar, double h, const KeypadKey& key,
-                        const FontTable& fnt, std::optional<int> highlight,
-                        bool floatinghighlight, bool rounded, core::PackedColor btcolor,
-                        core::PackedColor fgcolor, bool persistcap) {
+                        const FontTable& fnt, std::optional<int> highlight, bool floatinghighlight,
+                        bool rounded, core::PackedColor btcolor, core::PackedColor fgcolor,
+                        bool persistcap) {
   double kw = keypad_keywidth(key) * wchar;
   KeypadCommand cmd = keypad_keycmd(key);
   KeyLegend legend = (cmd.kind == KeyCommand::Shift && persistcap)
@@ -196,8 +234,10 @@ double keypad_renderkey(double x, double y, double wchar, double h, const Keypad
                          : keypad_keyimage(key);
   bool lit = highlight && cmd.kind == KeyCommand::Character && cmd.code == *highlight;
   core::PackedColor face = lit ? core::White : keypad_keycolor(key, btcolor);
-  if (rounded) glgui_draw_rounded_box(x + 2, y + 3, kw - 4, h - 6, face);
-  else glgui_draw_box(x + 2, y + 3, kw - 4, h - 6, face);
+  if (rounded)
+    glgui_draw_rounded_box(x + 2, y + 3, kw - 4, h - 6, face);
+  else
+    glgui_draw_box(x + 2, y + 3, kw - 4, h - 6, face);
   draw_legend(x, y, kw, h, legend, fnt, lit ? core::Black : fgcolor);
   if (lit && floatinghighlight) {
     glgui_draw_box(x + 1, y + h + 1, kw - 2, 1.5 * h - 2, core::White);
@@ -218,8 +258,8 @@ void keypad_render(double x, double y, double w, double h, const KeypadPage& pag
     double ry = y + (nrows - 1 - static_cast<double>(r)) * hchar;
     double xx = x + (w - wchar * keypad_rowwidth(page[r])) / 2.0;
     for (const KeypadKey& key : page[r]) {
-      xx += keypad_renderkey(xx, ry, wchar, hchar, key, fnt, highlight, floatinghighlight,
-                             rounded, btcolor, fgcolor, persistcap);
+      xx += keypad_renderkey(xx, ry, wchar, hchar, key, fnt, highlight, floatinghighlight, rounded,
+                             btcolor, fgcolor, persistcap);
     }
   }
 }
@@ -247,29 +287,28 @@ namespace {
 
 TablePtr add_keypad(Gui& gui, const core::Value& x, const core::Value& y, const core::Value& w,
                     const core::Value& h, const FontTable& fnt, const KeypadLayout& layout) {
-  return glgui_widget_add(
-      gui, {{prop::x, x},
-            {prop::y, y},
-            {prop::w, w},
-            {prop::h, h},
-            {prop::fnt(), font_value(fnt)},
-            {prop::hidden, false},
-            {prop::toggle(), false},
-            {prop::shift(), false},
-            {prop::highlight(), false},
-            {prop::floatinghighlight(), true},
-            {prop::removehighlight(), false},
-            {prop::hideonreturn(), false},
-            {prop::armed, false},
-            {prop::shiftstarttime(), core::now},
-            {prop::persistcap(), false},
-            {prop::keypad(), keypad_layout_value(layout)},
-            {prop::bgcolor, color_value(core::color_fade(core::Black, 0.5))},
-            {prop::btcolor(), color_value(core::color_shade(core::White, 0.5))},
-            {prop::fgcolor(), color_value(core::White)},
-            {prop::rounded, true},
-            {prop::draw_handle, draw_handle(glgui_keypad_draw)},
-            {prop::input_handle, input_handle(glgui_keypad_input)}});
+  return glgui_widget_add(gui, {{prop::x, x},
+                                {prop::y, y},
+                                {prop::w, w},
+                                {prop::h, h},
+                                {prop::fnt(), font_value(fnt)},
+                                {prop::hidden, false},
+                                {prop::toggle(), false},
+                                {prop::shift(), false},
+                                {prop::highlight(), false},
+                                {prop::floatinghighlight(), true},
+                                {prop::removehighlight(), false},
+                                {prop::hideonreturn(), false},
+                                {prop::armed, false},
+                                {prop::shiftstarttime(), core::now},
+                                {prop::persistcap(), false},
+                                {prop::keypad(), keypad_layout_value(layout)},
+                                {prop::bgcolor, color_value(core::color_fade(core::Black, 0.5))},
+                                {prop::btcolor(), color_value(core::color_shade(core::White, 0.5))},
+                                {prop::fgcolor(), color_value(core::White)},
+                                {prop::rounded, true},
+                                {prop::draw_handle, draw_handle(glgui_keypad_draw)},
+                                {prop::input_handle, input_handle(glgui_keypad_input)}});
 }
 
 void push(int type, int code) {
@@ -365,7 +404,8 @@ bool glgui_keypad_input(Gui& gui, Widget& widget, int type, double px, double py
       if (cmd && sends_character(*cmd)) push(core::EVENT_KEYRELEASE, cmd->code);
     }
   } else if (type == core::EVENT_MOTION) {
-    if (highlight_of(widget) && armed && cmd && sends_character(*cmd)) set(prop::highlight(), cmd->code);
+    if (highlight_of(widget) && armed && cmd && sends_character(*cmd))
+      set(prop::highlight(), cmd->code);
   }
   return key != nullptr || inside;
 }

@@ -95,9 +95,9 @@ void keypad_render(double x, double y, double w, double h, const KeypadPage& pag
                    bool rounded, core::PackedColor btcolor, core::PackedColor fgcolor,
                    bool persistcap);
 double keypad_renderkey(double x, double y, double wchar, double h, const KeypadKey& key,
-                        const FontTable& fnt, std::optional<int> highlight,
-                        bool floatinghighlight, bool rounded, core::PackedColor btcolor,
-                        core::PackedColor fgcolor, bool persistcap);
+                        const FontTable& fnt, std::optional<int> highlight, bool floatinghighlight,
+                        bool rounded, core::PackedColor btcolor, core::PackedColor fgcolor,
+                        bool persistcap);
 // The key under (px, py), or null.
 const KeypadKey* keypad_lookup(double px, double py, double x, double y, double w, double h,
                                const KeypadPage& page);

@@ -12,7 +12,10 @@ namespace gui {
 KeypadLayout lockpane_keypad;
 
 namespace prop {
-Prop LockPane_keypadw() { static const Prop p("LockPane_keypadw"); return p; }
+Prop LockPane_keypadw() {
+  static const Prop p("LockPane_keypadw");
+  return p;
+}
 }  // namespace prop
 
 void lockpane_startup() {
@@ -21,7 +24,9 @@ void lockpane_startup() {
     for (char c : s) row.push_back(keypad_key(c));
     return row;
   };
-  lockpane_keypad = {{digits("123"), digits("456"), digits("789"),
+  lockpane_keypad = {{digits("123"),
+                      digits("456"),
+                      digits("789"),
                       {keypad_key(keypad_char(delchar), glgui_keypad_delete_img), keypad_key('0'),
                        keypad_key(keypad_char(' '), std::string(" "))}}};
 }
@@ -38,18 +43,17 @@ core::Value lockpane_callback(core::Value check) {
   });
 }
 
-TablePtr make_glgui_lockpane(double x0, double y0, double w, double h,
-                             const LockpaneSplash& splash, const FontTable& fnt,
-                             core::Value check) {
+TablePtr make_glgui_lockpane(double x0, double y0, double w, double h, const LockpaneSplash& splash,
+                             const FontTable& fnt, core::Value check) {
   TablePtr g = make_glgui(x0, y0);
   glgui_box(*g, 0, 0, w, h, core::color_shade(core::White, 0.2));
   TablePtr keypad = glgui_keypad(*g, 0, 0, w, 160, fnt, lockpane_keypad);
-  TablePtr area = std::holds_alternative<ImageDescriptor>(splash)
-                      ? glgui_image(*g, 0, 160, w, h - 160, std::get<ImageDescriptor>(splash),
-                                    core::White)
-                      : glgui_box(*g, 0, 160, w, h - 160, core::Black);
-  TablePtr field = glgui_label(*g, 8, 168, w - 16, 32, "", fnt, core::White,
-                               color_value(lockpane_focuscolor));
+  TablePtr area =
+      std::holds_alternative<ImageDescriptor>(splash)
+          ? glgui_image(*g, 0, 160, w, h - 160, std::get<ImageDescriptor>(splash), core::White)
+          : glgui_box(*g, 0, 160, w, h - 160, core::Black);
+  TablePtr field =
+      glgui_label(*g, 8, 168, w - 16, 32, "", fnt, core::White, color_value(lockpane_focuscolor));
   glgui_set(*g, prop::LockPane_keypadw(), table_value(keypad));
   if (const DrawHandle* draw = std::get_if<DrawHandle>(&splash)) {
     glgui_widget_set(*g, *area, prop::draw_handle, draw_handle(*draw));
@@ -62,8 +66,7 @@ TablePtr make_glgui_lockpane(double x0, double y0, double w, double h,
   glgui_widget_set(*g, *keypad, prop::floatinghighlight(), false);
   glgui_widget_set(*g, *keypad, prop::rounded, false);
   glgui_widget_set(*g, *keypad, prop::bgcolor, false);
-  glgui_widget_set(*g, *keypad, prop::btcolor(),
-                   color_value(core::color_shade(core::White, 0.15)));
+  glgui_widget_set(*g, *keypad, prop::btcolor(), color_value(core::color_shade(core::White, 0.15)));
   return g;
 }
 

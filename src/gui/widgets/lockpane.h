@@ -27,9 +27,8 @@ using LockpaneSplash = std::variant<std::monostate, ImageDescriptor, DrawHandle>
 // check: called as (gui widget type x y), the PIN field as widget, when four characters are
 // in; a true answer accepts the PIN.  An input handle or a core procedure; anything else
 // rejects every PIN.
-TablePtr make_glgui_lockpane(double x0, double y0, double w, double h,
-                             const LockpaneSplash& splash, const FontTable& fnt,
-                             core::Value check);
+TablePtr make_glgui_lockpane(double x0, double y0, double w, double h, const LockpaneSplash& splash,
+                             const FontTable& fnt, core::Value check);
 
 // The PIN field's callback around check.
 core::Value lockpane_callback(core::Value check);

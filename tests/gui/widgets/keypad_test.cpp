@@ -19,9 +19,7 @@ class Keypad : public GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     core::now = 1000.0;
-    glgui_event_push = [this](int t, int x, int y) {
-      pushed.push_back({t, x, y});
-    };
+    glgui_event_push = [this](int t, int x, int y) { pushed.push_back({t, x, y}); };
     kp = glgui_keypad(*g, 0, 0, 320, 200, fnt);
   }
   void TearDown() override {
@@ -86,9 +84,9 @@ TEST_F(Keypad, LayoutsFillTheirColumns) {
     const KeypadLayout& layout;
     std::size_t pages, rows, cols;
   } cases[] = {
-      {"numeric", keypad_numeric, 1, 4, 3},      {"numfloat", keypad_numfloat, 1, 4, 3},
-      {"numcolon", keypad_numcolon, 1, 4, 3},    {"numdash", keypad_numdash, 1, 4, 3},
-      {"calculator", keypad_calculator, 1, 6, 4}, {"default", keypad_default, 4, 4, 10},
+      {"numeric", keypad_numeric, 1, 4, 3},        {"numfloat", keypad_numfloat, 1, 4, 3},
+      {"numcolon", keypad_numcolon, 1, 4, 3},      {"numdash", keypad_numdash, 1, 4, 3},
+      {"calculator", keypad_calculator, 1, 6, 4},  {"default", keypad_default, 4, 4, 10},
       {"simplified", keypad_simplified, 3, 4, 10}, {"email", keypad_email, 3, 4, 10},
   };
   for (const Case& c : cases) {
@@ -208,9 +206,9 @@ TEST_F(Keypad, ToggleLeadsToTheSymbolPageAndClearsShift) {
 TEST_F(Keypad, HideOnReturnHidesAndStillQueuesTheKey) {
   int called = 0;
   glgui_widget_set(*g, *kp, prop::hideonreturn(), Value::procedure([&](const std::vector<Value>&) {
-                     ++called;
-                     return Value(true);
-                   }));
+    ++called;
+    return Value(true);
+  }));
   tap(a);
   EXPECT_FALSE(on(prop::hidden));
   tap(ret);
@@ -293,8 +291,8 @@ TEST_F(KeypadPixels, DefaultPadWithAPressedKey) {
   glgui_event(*g, core::EVENT_REDRAW, 0, 0);
   ctx.finish();
   const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
-  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/keypad.png",
-                                                   rgb, 320, 480));
+  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/keypad.png", rgb,
+                                                   320, 480));
   auto at = [&](int x, int y) {
     const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
     return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};

@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "core/system_info.h"
 #include "../fixture.h"
+#include "core/system_info.h"
 #include "gui/startup.h"
 #include "gui/values.h"
 
@@ -276,8 +276,8 @@ TEST_F(LabelDrawing, SelectionIsABlackTextOnWhite) {
 
 TEST_F(LabelDrawing, WrappedLabelShowsItsEndWhileFocused) {
   double lh = glgui_fontheight(fnt);
-  TablePtr l = glgui_label_wrapped(*g, 10, 10, 200, 3 * lh + 1, "a\nbb\nccc\ndddd\neeeee", fnt,
-                                   core::White);
+  TablePtr l =
+      glgui_label_wrapped(*g, 10, 10, 200, 3 * lh + 1, "a\nbb\nccc\ndddd\neeeee", fnt, core::White);
   core::now = 1.0;
   glgui_label_wrapped_draw(*g, *l);
   EXPECT_EQ(glyphs().size(), 1u + 2 + 3);

@@ -13,6 +13,7 @@
 #include "ecs/registry.h"
 #include "glcore/frame.h"
 #include "gui/startup.h"
+#include "gui/widgets/keypad.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 
@@ -39,6 +40,7 @@ void game_startup() {
   glcore::glcore_startup();
   assets::assets_init();
   gui::glgui_startup();
+  gui::glgui_event_push = host::event_push;  // the keypad's key events join the event queue
   audio::register_selftests();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();

@@ -9,6 +9,8 @@
 #include "gui/builtin_pixels.h"
 #include "gui/render.h"
 #include "gui/text.h"
+#include "gui/widgets/keypad.h"
+#include "gui/widgets/lockpane.h"
 
 namespace gui {
 
@@ -166,6 +168,8 @@ const std::array<BuiltinImage, 20>& glgui_builtin_images() {
 void glgui_startup() {
   make_textures();
   glgui_state_init();
+  keypad_startup();
+  lockpane_startup();
 }
 
 void glgui_state_init() {

@@ -13,11 +13,26 @@
 namespace gui {
 
 namespace prop {
-Prop warning_level() { static const Prop p("warning-level"); return p; }
-Prop red_level() { static const Prop p("red-level"); return p; }
-Prop yellow_level() { static const Prop p("yellow-level"); return p; }
-Prop idx() { static const Prop p("idx"); return p; }
-Prop screens() { static const Prop p("screens"); return p; }
+Prop warning_level() {
+  static const Prop p("warning-level");
+  return p;
+}
+Prop red_level() {
+  static const Prop p("red-level");
+  return p;
+}
+Prop yellow_level() {
+  static const Prop p("yellow-level");
+  return p;
+}
+Prop idx() {
+  static const Prop p("idx");
+  return p;
+}
+Prop screens() {
+  static const Prop p("screens");
+  return p;
+}
 }  // namespace prop
 
 namespace {

@@ -17,17 +17,50 @@
 namespace gui {
 
 namespace prop {
-Prop label() { static const Prop p("label"); return p; }
-Prop aftercharcb() { static const Prop p("aftercharcb"); return p; }
-Prop onfocuscb() { static const Prop p("onfocuscb"); return p; }
-Prop direction() { static const Prop p("direction"); return p; }
-Prop password() { static const Prop p("password"); return p; }
-Prop enableinput() { static const Prop p("enableinput"); return p; }
-Prop focuspos() { static const Prop p("focuspos"); return p; }
-Prop clearoninput() { static const Prop p("clearoninput"); return p; }
-Prop showstart() { static const Prop p("showstart"); return p; }
-Prop focusset() { static const Prop p("focusset"); return p; }
-Prop wrapped_p() { static const Prop p("wrapped?"); return p; }
+Prop label() {
+  static const Prop p("label");
+  return p;
+}
+Prop aftercharcb() {
+  static const Prop p("aftercharcb");
+  return p;
+}
+Prop onfocuscb() {
+  static const Prop p("onfocuscb");
+  return p;
+}
+Prop direction() {
+  static const Prop p("direction");
+  return p;
+}
+Prop password() {
+  static const Prop p("password");
+  return p;
+}
+Prop enableinput() {
+  static const Prop p("enableinput");
+  return p;
+}
+Prop focuspos() {
+  static const Prop p("focuspos");
+  return p;
+}
+Prop clearoninput() {
+  static const Prop p("clearoninput");
+  return p;
+}
+Prop showstart() {
+  static const Prop p("showstart");
+  return p;
+}
+Prop focusset() {
+  static const Prop p("focusset");
+  return p;
+}
+Prop wrapped_p() {
+  static const Prop p("wrapped?");
+  return p;
+}
 }  // namespace prop
 
 namespace {
@@ -141,7 +174,8 @@ void call_callback(const core::Value& cb, Gui& gui, Widget& widget, int type, do
 TablePtr add_label(Gui& gui, const core::Value& x, const core::Value& y, const core::Value& w,
                    const core::Value& h, const core::Value& label, const FontTable& fnt,
                    const core::Value& color, const core::Value& bgcolor) {
-  std::int64_t focuspos = label.is_string() ? static_cast<std::int64_t>(char_count(label.as_string())) : 0;
+  std::int64_t focuspos =
+      label.is_string() ? static_cast<std::int64_t>(char_count(label.as_string())) : 0;
   return glgui_widget_add(gui, {{prop::x, x},
                                 {prop::y, y},
                                 {prop::w, w},
@@ -229,18 +263,21 @@ void glgui_label_draw(Gui& gui, Widget& widget) {
   bool rounded = widget.flag(prop::rounded);
   bool clearoninput = widget.flag(prop::clearoninput());
   core::PackedColor color = dyn_color(gui, widget, prop::color);
-  std::optional<core::PackedColor> bgcolor = as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
+  std::optional<core::PackedColor> bgcolor =
+      as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
   bool focus = widget.flag(prop::focus);
   bool showstart = widget.flag(prop::showstart());
   int align = static_cast<int>(widget.integer(prop::align, GUI_ALIGNLEFT));
 
   std::optional<std::string> shown = shown_text(widget);
   double tw = shown ? static_cast<double>(glgui_stringwidth(*shown, *fnt)) : 0.0;
-  int eff = (focus && align != GUI_ALIGNRIGHT && !showstart && shown && tw > w) ? GUI_ALIGNRIGHT
-                                                                                   : align;
+  int eff =
+      (focus && align != GUI_ALIGNRIGHT && !showstart && shown && tw > w) ? GUI_ALIGNRIGHT : align;
   if (bgcolor) {
-    if (rounded) glgui_draw_rounded_box(x, y, w, h, *bgcolor);
-    else glgui_draw_box(x, y, w, h, *bgcolor);
+    if (rounded)
+      glgui_draw_rounded_box(x, y, w, h, *bgcolor);
+    else
+      glgui_draw_box(x, y, w, h, *bgcolor);
   }
   if (shown && clearoninput) {
     double sw = std::min(tw, w);
@@ -252,7 +289,8 @@ void glgui_label_draw(Gui& gui, Widget& widget) {
                              clearoninput ? core::Black : color, eff, showstart);
   }
   if (focus && blink_visible()) {
-    std::vector<double> widths = shown ? glgui_stringwidth_lst(*shown, *fnt) : std::vector<double>{};
+    std::vector<double> widths =
+        shown ? glgui_stringwidth_lst(*shown, *fnt) : std::vector<double>{};
     if (widths.empty()) widths = {0.0};
     double blinkpos = sum_first(widths, widget.integer(prop::focuspos()));
     double cx = eff == GUI_ALIGNLEFT     ? x + blinkpos
@@ -272,13 +310,16 @@ void glgui_label_wrapped_draw(Gui& gui, Widget& widget) {
   double lh = shown ? glgui_fontheight(*fnt) : 0.0;
   bool rounded = widget.flag(prop::rounded);
   core::PackedColor color = dyn_color(gui, widget, prop::color);
-  std::optional<core::PackedColor> bgcolor = as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
+  std::optional<core::PackedColor> bgcolor =
+      as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
   int align = static_cast<int>(widget.integer(prop::align, GUI_ALIGNLEFT));
   int direction = static_cast<int>(widget.integer(prop::direction(), GUI_LEFTTORIGHT));
   h = wrapped_height(widget, h, shown, w, lh, *fnt);
   if (bgcolor) {
-    if (rounded) glgui_draw_rounded_box(x, y, w, h, *bgcolor);
-    else glgui_draw_box(x, y, w, h, *bgcolor);
+    if (rounded)
+      glgui_draw_rounded_box(x, y, w, h, *bgcolor);
+    else
+      glgui_draw_box(x, y, w, h, *bgcolor);
   }
   if (!shown) return;
   Visible vis = visible_lines(*shown, w, h, lh, focus, *fnt, direction);
@@ -314,8 +355,8 @@ std::int64_t press_position(const Widget& widget, const std::string& shown, cons
   int align = static_cast<int>(widget.integer(prop::align, GUI_ALIGNLEFT));
   if (!widget.flag(prop::wrapped_p())) {
     double tw = static_cast<double>(glgui_stringwidth(shown, fnt));
-    int eff = (widget.flag(prop::focus) && align != GUI_ALIGNRIGHT && tw > w) ? GUI_ALIGNRIGHT
-                                                                               : align;
+    int eff =
+        (widget.flag(prop::focus) && align != GUI_ALIGNRIGHT && tw > w) ? GUI_ALIGNRIGHT : align;
     return position_in(glgui_stringwidth_lst(shown, fnt), aligned_offset(eff, ex, x, w, tw));
   }
   int direction = static_cast<int>(widget.integer(prop::direction(), GUI_LEFTTORIGHT));
@@ -323,8 +364,8 @@ std::int64_t press_position(const Widget& widget, const std::string& shown, cons
   Visible vis = visible_lines(shown, w, h, lh, widget.flag(prop::focus), fnt, direction);
   std::vector<std::string> all = wrapped_lines(shown, w, fnt, direction);
   if (all.empty()) return 0;
-  auto line = static_cast<std::int64_t>(std::max(
-      0.0, std::floor((y + h - ey) / lh) + static_cast<double>(vis.dropped)));
+  auto line = static_cast<std::int64_t>(
+      std::max(0.0, std::floor((y + h - ey) / lh) + static_cast<double>(vis.dropped)));
   if (line >= static_cast<std::int64_t>(all.size())) {
     line = static_cast<std::int64_t>(all.size()) - 1;
     ex = direction == GUI_RIGHTTOLEFT ? x : x + w;
@@ -333,13 +374,13 @@ std::int64_t press_position(const Widget& widget, const std::string& shown, cons
   for (std::int64_t i = 0; i < line; ++i) before += static_cast<std::int64_t>(char_count(all[i]));
   const std::string& text = all[static_cast<std::size_t>(line)];
   double tw = static_cast<double>(glgui_stringwidth(text, fnt));
-  return before + position_in(glgui_stringwidth_lst(text, fnt), aligned_offset(align, ex, x, w, tw));
+  return before +
+         position_in(glgui_stringwidth_lst(text, fnt), aligned_offset(align, ex, x, w, tw));
 }
 
 // Start and end (character indices) of the display line holding the cursor.
 std::pair<std::int64_t, std::int64_t> cursor_line(const Widget& widget, const std::string& text,
-                                                  const FontTable& fnt, double w,
-                                                  std::int64_t fp) {
+                                                  const FontTable& fnt, double w, std::int64_t fp) {
   int direction = static_cast<int>(widget.integer(prop::direction(), GUI_LEFTTORIGHT));
   std::vector<std::string> all = wrapped_lines(text, w, fnt, direction);
   std::int64_t c = 0;
@@ -359,7 +400,12 @@ bool glgui_label_input(Gui& gui, Widget& widget, int type, double mx, double my)
   double w = std::trunc(dyn_number(gui, widget, prop::w));
   double h = std::trunc(dyn_number(gui, widget, prop::h));
   const FontTable* fnt = widget_font(widget, prop::font);
-  if (h == 0 && fnt && !widget.flag(prop::wrapped_p())) h = std::trunc(glgui_fontheight(*fnt));
+  std::optional<std::string> shown = shown_text(widget);
+  if (h == 0 && fnt) {  // as drawn: one line, or all the lines of a wrapped label
+    double lh = glgui_fontheight(*fnt);
+    h = std::trunc(widget.flag(prop::wrapped_p()) ? wrapped_height(widget, 0, shown, w, lh, *fnt)
+                                                  : lh);
+  }
   double ex = std::trunc(mx), ey = std::trunc(my);
   bool inside = ex > x && ex < x + w + 5 && ey > y && ey < y + h;
   bool enableinput = widget.flag(prop::enableinput());
@@ -371,7 +417,6 @@ bool glgui_label_input(Gui& gui, Widget& widget, int type, double mx, double my)
     if (!had_focus) call_callback(widget.get(prop::onfocuscb()), gui, widget, type, mx, my);
   }
 
-  std::optional<std::string> shown = shown_text(widget);
   if (shown && fnt && inside && had_focus && type == core::EVENT_BUTTON1DOWN) {
     glgui_widget_set(gui, widget, prop::focuspos(),
                      press_position(widget, *shown, *fnt, x, y, w, h, ex, ey));
@@ -379,8 +424,9 @@ bool glgui_label_input(Gui& gui, Widget& widget, int type, double mx, double my)
 
   if (had_focus && type == core::EVENT_KEYRELEASE) {
     core::Value label = widget.get(prop::label());
-    std::string text = (!label.is_string() || widget.flag(prop::clearoninput())) ? std::string()
-                                                                                 : label.as_string();
+    std::string text = (!label.is_string() || widget.flag(prop::clearoninput()))
+                           ? std::string()
+                           : label.as_string();
     Codes codes = glgui_string_to_glyphs(text);
     auto len = static_cast<std::int64_t>(codes.size());
     std::int64_t fp = std::clamp<std::int64_t>(widget.integer(prop::focuspos()), 0, len);

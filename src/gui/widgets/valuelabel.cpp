@@ -8,7 +8,10 @@
 namespace gui {
 
 namespace prop {
-Prop titlecolor() { static const Prop p("titlecolor"); return p; }
+Prop titlecolor() {
+  static const Prop p("titlecolor");
+  return p;
+}
 }  // namespace prop
 
 namespace {

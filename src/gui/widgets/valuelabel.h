@@ -17,7 +17,8 @@ Prop titlecolor();
 // img may be absent (no icon; the row then takes the font's height).
 TablePtr glgui_valuelabel(Gui& gui, const core::Value& x, const core::Value& y,
                           const std::optional<ImageDescriptor>& img, const FontTable& fnt,
-                          const core::Value& color, const core::Value& bgcolor = core::Value(false));
+                          const core::Value& color,
+                          const core::Value& bgcolor = core::Value(false));
 TablePtr glgui_verticalvaluelabel(Gui& gui, const core::Value& x, const core::Value& y,
                                   const ImageDescriptor& img, const FontTable& fnt,
                                   const core::Value& color);

@@ -69,7 +69,8 @@ TEST_F(Indicators, ScreenDotsAreCentredWithAGapThatFits) {
     ASSERT_EQ(gl.draws.size(), c.dots);
     auto selected = glcore::glcore_texture_entry(glgui_screenindicator_selected_img.texture)->name;
     for (std::size_t i = 0; i < c.dots; ++i) {
-      EXPECT_BOX(bounds(gl.draws[i]), c.startx + double(i) * c.step, 20, c.startx + double(i) * c.step + 15, 35);
+      EXPECT_BOX(bounds(gl.draws[i]), c.startx + double(i) * c.step, 20,
+                 c.startx + double(i) * c.step + 15, 35);
       EXPECT_EQ(gl.draws[i].texture == selected, int(i) == c.idx);
       EXPECT_TRUE(same_rgba(gl.draws[i].vertices[0], core::Orange));
     }

@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "core/system_info.h"
 #include "../fixture.h"
+#include "core/system_info.h"
 #include "gui/startup.h"
 #include "gui/values.h"
 
@@ -276,8 +276,8 @@ TEST_F(LabelDrawing, SelectionIsABlackTextOnWhite) {
 
 TEST_F(LabelDrawing, WrappedLabelShowsItsEndWhileFocused) {
   double lh = glgui_fontheight(fnt);
-  TablePtr l = glgui_label_wrapped(*g, 10, 10, 200, 3 * lh + 1, "a\nbb\nccc\ndddd\neeeee", fnt,
-                                   core::White);
+  TablePtr l =
+      glgui_label_wrapped(*g, 10, 10, 200, 3 * lh + 1, "a\nbb\nccc\ndddd\neeeee", fnt, core::White);
   core::now = 1.0;
   glgui_label_wrapped_draw(*g, *l);
   EXPECT_EQ(glyphs().size(), 1u + 2 + 3);
@@ -294,6 +294,16 @@ TEST_F(LabelDrawing, WrappedLabelShowsItsEndWhileFocused) {
   auto ws = glgui_stringwidth_lst("eeeee", fnt);
   EXPECT_NEAR(bs[0].x1, 10 + std::accumulate(ws.begin(), ws.end(), 0.0), 1e-6);
   EXPECT_NEAR(bs[0].y1, 10 + 3 * lh + 1 - 3 * lh, 1e-6);
+}
+
+TEST_F(LabelDrawing, WrappedLabelOfHeightZeroTakesAllItsLines) {
+  double lh = glgui_fontheight(fnt);
+  TablePtr l = glgui_label_wrapped(*g, 10, 10, 200, 0, "a\nbb\nccc", fnt, core::White, core::Red);
+  glgui_label_wrapped_draw(*g, *l);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_BOX(boxes()[0], 10, 10, 210, 10 + 3 * lh);
+  EXPECT_EQ(glyphs().size(), 6u);
+  EXPECT_EQ(l->number(prop::h), 0);
 }
 
 TEST_F(Label, WrappedCursorCountsTheNewlines) {

@@ -68,7 +68,8 @@ TEST_F(ListWidget, KeyCallbackOnlyFromTheNinthArgument) {
   EXPECT_EQ(as_color(a->get(Prop("bgcol2"))), core::color_rgba(63, 63, 63, 255));
 
   // Key releases reach the callback only with focus, with the key code and current.
-  glgui_list_input(*g, *b, core::EVENT_KEYRELEASE, 65, 0);
+  // Consumed only when (key code, 0) lies inside the list, which it never does here.
+  EXPECT_FALSE(glgui_list_input(*g, *b, core::EVENT_KEYRELEASE, 65, 0));
   glgui_widget_set(*g, *b, prop::focus, false);
   glgui_list_input(*g, *b, core::EVENT_KEYRELEASE, 66, 0);
   glgui_list_input(*g, *a, core::EVENT_KEYRELEASE, 67, 0);

@@ -129,8 +129,8 @@ TEST_F(ListWidget, EmptyListDrawsBackgroundsAndAFullBar) {
   EXPECT_BOX(bounds(gl.draws[4]), 10, 106, 110, 124);
 }
 
-TEST_F(ListWidget, RoundedBarIsOnePieceUnder25) {
-  // A bar this narrow is drawn as the stretched rounded picture: 1 draw, or 3 in pieces.
+TEST_F(ListWidget, RoundedBarIsOneBoxUnder25) {
+  // A bar this narrow is drawn as the stretched rounded picture: 1 draw, or 3 for the three boxes.
   struct Case {
     int count;
     double sh;

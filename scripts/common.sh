@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
 # screenshot tools and sound tools for fixtures.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox
+  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata
 )
 
 # ensure_packages NAME...: installs those that are missing (needs root or sudo).

@@ -4,6 +4,7 @@
 #include "gui/primitives.h"
 #include "gui/values.h"
 #include "gui/widgets/label.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -15,11 +16,6 @@ Prop titlecolor() {
 }  // namespace prop
 
 namespace {
-
-double dyn_number(Gui& gui, Widget& widget, Prop p) {
-  core::Value v = glgui_widget_get_dyn(gui, widget, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
 
 core::PackedColor icon_color(Gui& gui, Widget& widget, bool has_value) {
   core::PackedColor c =

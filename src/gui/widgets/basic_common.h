@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces the basic widgets (buttons, boxes, pictures, labels, keypad, indicators) share:
-// reading a numeric property through glgui_widget_get_dyn, the widget's rectangle with its
-// strict hit test, and a box that is rounded or not.  Main thread only, like every widget; a property that is not a number reads
-// as 0.
+// reading a number or a colour through glgui_widget_get_dyn, the widget's rectangle with its
+// strict hit test, and a box that is rounded or not.  Main thread only, like every widget; a
+// property that is not a number reads as 0.
 #include "core/events.h"
 #include "gui/primitives.h"
+#include "gui/values.h"
 #include "gui/widget.h"
 
 namespace gui {
@@ -12,6 +13,11 @@ namespace gui {
 inline double dyn_number(Gui& gui, Widget& widget, Prop p) {
   const core::Value v = glgui_widget_get_dyn(gui, widget, p);
   return v.is_number() ? v.as_number() : 0.0;
+}
+
+// A colour property read through glgui_widget_get_dyn; anything but a colour reads as White.
+inline core::PackedColor dyn_color(Gui& gui, Widget& widget, Prop p) {
+  return as_color(glgui_widget_get_dyn(gui, widget, p)).value_or(core::White);
 }
 
 struct WidgetRect {

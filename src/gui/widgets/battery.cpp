@@ -104,8 +104,7 @@ void glgui_battery_draw(Gui& gui, Widget& widget) {
 void glgui_screenindicator_draw(Gui& gui, Widget& widget) {
   double y = dyn_number(gui, widget, prop::y), w = dyn_number(gui, widget, prop::w);
   double h = dyn_number(gui, widget, prop::h);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   double idx = dyn_number(gui, widget, prop::idx());
   double screens = dyn_number(gui, widget, prop::screens());
   double x = widget.number(prop::x);

@@ -15,7 +15,6 @@ namespace {
 const Prop p_oldx("oldx"), p_oldy("oldy"), p_drag("drag"), p_offsetx("offsetx"),
     p_offsety("offsety");
 
-
 // A whole number stays exact, as the event positions it came from.
 core::Value number_value(double d) {
   if (d == std::trunc(d) && std::abs(d) < 1e15) return core::Value(static_cast<std::int64_t>(d));

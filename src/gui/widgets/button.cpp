@@ -10,8 +10,8 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
-#include "gui/wrap.h"
 #include "gui/widgets/basic_common.h"
+#include "gui/wrap.h"
 
 namespace gui {
 
@@ -22,7 +22,6 @@ const Prop p_button_normal_color("button-normal-color"),
     p_toggle_selected_color("toggle-selected-color"), p_solid_color("solid-color"),
     p_multiline("multiline"), p_direction("direction"), p_icon("icon"), p_icon_space("icon-space"),
     p_icon_align("icon-align");
-
 
 // An alignment or direction code; anything but a whole number reads as 0 (no code).
 int code_of(const core::Value& v) {

@@ -19,7 +19,6 @@ const Prop p_left("left"), p_button_normal_color("button-normal-color"),
     p_button_selected_color("button-selected-color"), p_solid_color_normal("solid-color-normal"),
     p_solid_color_selected("solid-color-selected");
 
-
 TablePtr add_arrow(Gui& gui, double x, double y, double w, double h, bool left, core::Value image,
                    core::Value font, core::Value callback) {
   return glgui_widget_add(gui, {{prop::x, x},

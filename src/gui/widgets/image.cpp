@@ -28,7 +28,7 @@ TablePtr glgui_image(Gui& gui, double x, double y, double w, double h,
 
 void glgui_image_draw(Gui& gui, Widget& widget) {
   const auto [x, y, w, h] = dyn_rect(gui, widget);
-  const auto color = as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  const auto color = dyn_color(gui, widget, prop::color);
   if (auto bg = as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor)))
     glgui_draw_box(x, y, w, h, *bg);
   const auto img = widget_image(widget, prop::image);

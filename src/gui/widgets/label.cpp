@@ -12,8 +12,8 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
-#include "gui/wrap.h"
 #include "gui/widgets/basic_common.h"
+#include "gui/wrap.h"
 
 namespace gui {
 
@@ -65,10 +65,6 @@ Prop wrapped_p() {
 }  // namespace prop
 
 namespace {
-
-core::PackedColor dyn_color(Gui& gui, Widget& widget, Prop p) {
-  return as_color(glgui_widget_get_dyn(gui, widget, p)).value_or(core::White);
-}
 
 std::size_t char_count(std::string_view s) {
   return glgui_string_to_glyphs(s).size();

@@ -13,7 +13,6 @@ namespace {
 
 const Prop p_sw("sw"), p_sh("sh"), p_angle("angle");
 
-
 // A stored size, or the picture's when it is not a number.
 double size_or(Gui& gui, Widget& w, Prop p, double own) {
   const core::Value v = glgui_widget_get_dyn(gui, w, p);

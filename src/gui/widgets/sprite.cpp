@@ -13,7 +13,6 @@ namespace {
 const Prop p_angle("angle"), p_presscallback("presscallback"), p_releasecallback("releasecallback"),
     p_rendercallback("rendercallback");
 
-
 WidgetRect place(Gui& gui, Widget& widget, const glcore::ImageDescriptor& img) {
   return {dyn_number(gui, widget, prop::x), dyn_number(gui, widget, prop::y),
           widget.number_opt(prop::w).value_or(img.width),

@@ -3,8 +3,8 @@
 #include "core/color_mix.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
-#include "gui/widgets/label.h"
 #include "gui/widgets/basic_common.h"
+#include "gui/widgets/label.h"
 
 namespace gui {
 
@@ -18,8 +18,7 @@ Prop titlecolor() {
 namespace {
 
 core::PackedColor icon_color(Gui& gui, Widget& widget, bool has_value) {
-  core::PackedColor c =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::titlecolor())).value_or(core::White);
+  core::PackedColor c = dyn_color(gui, widget, prop::titlecolor());
   return has_value ? c : core::color_fade(c, 0.5);
 }
 
@@ -60,8 +59,7 @@ TablePtr glgui_verticalvaluelabel(Gui& gui, const core::Value& x, const core::Va
 
 void glgui_valuelabel_draw(Gui& gui, Widget& widget) {
   double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   std::optional<core::PackedColor> bgcolor =
       as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
   core::Value label = widget.get(prop::label());
@@ -88,8 +86,7 @@ void glgui_valuelabel_draw(Gui& gui, Widget& widget) {
 
 void glgui_verticalvaluelabel_draw(Gui& gui, Widget& widget) {
   double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   core::Value label = widget.get(prop::label());
   const FontTable* fnt = widget_font(widget, prop::font);
   std::optional<ImageDescriptor> img = widget_image(widget, prop::image);

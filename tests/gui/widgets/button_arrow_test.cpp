@@ -17,7 +17,6 @@ using gui_testing::GuiTest;
 
 class ButtonArrow : public gui_testing::BasicWidgetTest {
  protected:
-
   TablePtr g = make_glgui();
   const ImageDescriptor pic{20, 10, 0, 0.0, 0.0, 1.0, 1.0};
 };

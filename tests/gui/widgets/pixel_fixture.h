@@ -41,8 +41,8 @@ class WidgetPixels : public GuiTest {
     gui::glgui_event(g, core::EVENT_REDRAW, 0, 0);
     ctx.finish();
     std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, kWidth, kHeight);
-    EXPECT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/" + png,
-                                                     rgb, kWidth, kHeight));
+    EXPECT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/" + png, rgb,
+                                                     kWidth, kHeight));
     return rgb;
   }
   static Rgb at(const std::vector<std::uint8_t>& rgb, int x, int y) {

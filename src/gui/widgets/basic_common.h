@@ -1,8 +1,8 @@
 #pragma once
 // Small pieces the basic widgets (buttons, boxes, pictures, labels, keypad, indicators) share:
 // reading a number or a colour through glgui_widget_get_dyn, the widget's rectangle with its
-// strict hit test, and a box that is rounded or not.  Main thread only, like every widget; a
-// property that is not a number reads as 0.
+// strict hit test, the buttons' press-and-release gesture, and a box that is rounded or not.
+// Main thread only, like every widget; a property that is not a number reads as 0.
 #include "core/events.h"
 #include "gui/primitives.h"
 #include "gui/values.h"

@@ -9,6 +9,7 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -37,16 +38,9 @@ Prop screens() {
 
 namespace {
 
-double dyn_number(Gui& gui, Widget& widget, Prop p) {
-  core::Value v = glgui_widget_get_dyn(gui, widget, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
 // Shared by both indicators: a tap inside calls the callback; anything inside is consumed.
 bool tap_input(Gui& gui, Widget& widget, int type, double ex, double ey) {
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
-  bool inside = ex > x && ex < x + w && ey > y && ey < y + h;
+  bool inside = dyn_rect(gui, widget).inside(ex, ey);
   core::Value cb = widget.get(prop::callback);
   if (is_procedure(cb) && inside && type == core::EVENT_BUTTON1UP)
     call_input(cb, gui, widget, type, ex, ey);
@@ -88,8 +82,7 @@ TablePtr glgui_screenindicator(Gui& gui, const core::Value& x, const core::Value
 }
 
 void glgui_battery_draw(Gui& gui, Widget& widget) {
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
+  const auto [x, y, w, h] = dyn_rect(gui, widget);
   double value = widget.number(prop::value);
   double warning = widget.number(prop::warning_level(), 10);
   double red = widget.number(prop::red_level(), 25);
@@ -111,8 +104,7 @@ void glgui_battery_draw(Gui& gui, Widget& widget) {
 void glgui_screenindicator_draw(Gui& gui, Widget& widget) {
   double y = dyn_number(gui, widget, prop::y), w = dyn_number(gui, widget, prop::w);
   double h = dyn_number(gui, widget, prop::h);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   double idx = dyn_number(gui, widget, prop::idx());
   double screens = dyn_number(gui, widget, prop::screens());
   double x = widget.number(prop::x);

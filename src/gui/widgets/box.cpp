@@ -6,6 +6,7 @@
 #include "core/flofix.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -14,25 +15,10 @@ namespace {
 const Prop p_oldx("oldx"), p_oldy("oldy"), p_drag("drag"), p_offsetx("offsetx"),
     p_offsety("offsety");
 
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-struct Rect {
-  double x, y, w, h;
-  bool inside(double mx, double my) const { return x < mx && mx < x + w && y < my && my < y + h; }
-};
-
 // A whole number stays exact, as the event positions it came from.
 core::Value number_value(double d) {
   if (d == std::trunc(d) && std::abs(d) < 1e15) return core::Value(static_cast<std::int64_t>(d));
   return core::Value(d);
-}
-
-Rect widget_rect(Gui& gui, Widget& w) {
-  return {dyn_number(gui, w, prop::x), dyn_number(gui, w, prop::y), dyn_number(gui, w, prop::w),
-          dyn_number(gui, w, prop::h)};
 }
 
 }  // namespace
@@ -68,27 +54,21 @@ TablePtr glgui_box_dragable(Gui& gui, double x, double y, double w, double h,
 }
 
 void glgui_box_draw(Gui& gui, Widget& widget) {
-  const Rect r = widget_rect(gui, widget);
+  const WidgetRect r = dyn_rect(gui, widget);
   const bool rounded = widget.flag(prop::rounded);
   const core::Value c = widget.get(prop::color);
   if (c.is_list() && c.items().size() == 4) {
     CornerColors cs{};
     for (std::size_t i = 0; i < 4; ++i) cs[i] = as_color(c.items()[i]).value_or(0);
-    if (rounded)
-      glgui_draw_rounded_box(r.x, r.y, r.w, r.h, cs);
-    else
-      glgui_draw_box(r.x, r.y, r.w, r.h, cs);
+    draw_box_rounded_if(rounded, r.x, r.y, r.w, r.h, cs);
     return;
   }
   const PackedColor color = as_color(c).value_or(0);
-  if (rounded)
-    glgui_draw_rounded_box(r.x, r.y, r.w, r.h, color);
-  else
-    glgui_draw_box(r.x, r.y, r.w, r.h, color);
+  draw_box_rounded_if(rounded, r.x, r.y, r.w, r.h, color);
 }
 
 bool glgui_box_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const bool inside = widget_rect(gui, widget).inside(mx, my);
+  const bool inside = dyn_rect(gui, widget).inside(mx, my);
   const core::Value cb = widget.get(prop::callback);
   const bool has_cb = is_procedure(cb);
   if (has_cb && inside && type == core::EVENT_BUTTON1DOWN) {
@@ -101,7 +81,7 @@ bool glgui_box_input(Gui& gui, Widget& widget, int type, double mx, double my) {
 }
 
 bool glgui_box_input_drag(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const bool inside = widget_rect(gui, widget).inside(mx, my);
+  const bool inside = dyn_rect(gui, widget).inside(mx, my);
   const core::Value oldx = widget.get(p_oldx);
   const core::Value oldy = widget.get(p_oldy);
   const bool tracking = oldx.truthy() && oldy.truthy();

@@ -10,6 +10,7 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 #include "gui/wrap.h"
 
 namespace gui {
@@ -21,11 +22,6 @@ const Prop p_button_normal_color("button-normal-color"),
     p_toggle_selected_color("toggle-selected-color"), p_solid_color("solid-color"),
     p_multiline("multiline"), p_direction("direction"), p_icon("icon"), p_icon_space("icon-space"),
     p_icon_align("icon-align");
-
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
 
 // An alignment or direction code; anything but a whole number reads as 0 (no code).
 int code_of(const core::Value& v) {
@@ -123,10 +119,7 @@ void draw_plain(Widget& widget, double x, double y, double w, double h, bool arm
   const PackedColor bg =
       widget_color(widget, armed ? p_button_selected_color : p_button_normal_color, core::DimGrey);
   if (widget.flag(p_solid_color)) {
-    if (rounded)
-      glgui_draw_rounded_box(x, y, w, h, bg);
-    else
-      glgui_draw_box(x, y, w, h, bg);
+    draw_box_rounded_if(rounded, x, y, w, h, bg);
   } else {
     glcore::glCoreColor(bg);
     draw_stretched(x, y, w, h, glgui_button_img);
@@ -317,10 +310,7 @@ TablePtr glgui_button_string(Gui& gui, double x, double y, double w, double h,
 }
 
 void glgui_button_draw(Gui& gui, Widget& widget) {
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = dyn_number(gui, widget, prop::w);
-  const double h = dyn_number(gui, widget, prop::h);
+  const auto [x, y, w, h] = dyn_rect(gui, widget);
   const bool armed = glgui_widget_get_dyn(gui, widget, prop::armed).truthy();
   if (is_toggle(widget.get(prop::image)))
     draw_toggle(widget, x, y, w, h);
@@ -329,39 +319,26 @@ void glgui_button_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_button_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = dyn_number(gui, widget, prop::w);
-  const double h = dyn_number(gui, widget, prop::h);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
-  if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(gui, widget, prop::armed, true);
-  } else if (type == core::EVENT_BUTTON1UP) {
-    if (widget.flag(prop::armed) && inside) {
-      const core::Value image = widget.get(prop::image);
-      if (is_toggle(image)) {
-        const auto n = static_cast<double>(image.items().size());
-        const std::int64_t newval = core::fix(n * (mx - x) / w);
-        const core::Value value = widget.get(prop::value);
-        if (value.is_list()) {
-          std::vector<core::Value> items = value.items();
-          const auto same = [newval](const core::Value& v) {
-            return v.is_number() && v.as_number() == static_cast<double>(newval);
-          };
-          if (std::any_of(items.begin(), items.end(), same))
-            items.erase(std::remove_if(items.begin(), items.end(), same), items.end());
-          else
-            items.emplace_back(newval);
-          glgui_widget_set(gui, widget, prop::value, core::Value::list(std::move(items)));
-        } else {
-          glgui_widget_set(gui, widget, prop::value, newval);
-        }
-      }
-      call_input(widget.get(prop::callback), gui, widget, type, mx, my);
+  return push_button_input(gui, widget, type, mx, my, [&](const WidgetRect& r) {
+    const core::Value image = widget.get(prop::image);
+    if (!is_toggle(image)) return;
+    const auto n = static_cast<double>(image.items().size());
+    const std::int64_t newval = core::fix(n * (mx - r.x) / r.w);
+    const core::Value value = widget.get(prop::value);
+    if (!value.is_list()) {
+      glgui_widget_set(gui, widget, prop::value, newval);
+      return;
     }
-    glgui_widget_set(gui, widget, prop::armed, false);
-  }
-  return inside;
+    std::vector<core::Value> items = value.items();
+    const auto same = [newval](const core::Value& v) {
+      return v.is_number() && v.as_number() == static_cast<double>(newval);
+    };
+    if (std::any_of(items.begin(), items.end(), same))
+      items.erase(std::remove_if(items.begin(), items.end(), same), items.end());
+    else
+      items.emplace_back(newval);
+    glgui_widget_set(gui, widget, prop::value, core::Value::list(std::move(items)));
+  });
 }
 
 void glgui_button_aligned_label_draw(double x, double y, double w, double h, std::string_view label,

@@ -9,6 +9,7 @@
 #include "glcore/draw.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -17,11 +18,6 @@ namespace {
 const Prop p_left("left"), p_button_normal_color("button-normal-color"),
     p_button_selected_color("button-selected-color"), p_solid_color_normal("solid-color-normal"),
     p_solid_color_selected("solid-color-selected");
-
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
 
 TablePtr add_arrow(Gui& gui, double x, double y, double w, double h, bool left, core::Value image,
                    core::Value font, core::Value callback) {
@@ -77,10 +73,7 @@ TablePtr glgui_button_arrow_string(Gui& gui, double x, double y, double w, doubl
 }
 
 void glgui_button_arrow_draw(Gui& gui, Widget& widget) {
-  const double X = dyn_number(gui, widget, prop::x);
-  const double Y = dyn_number(gui, widget, prop::y);
-  const double W = dyn_number(gui, widget, prop::w);
-  const double H = dyn_number(gui, widget, prop::h);
+  const auto [X, Y, W, H] = dyn_rect(gui, widget);
   const bool left = glgui_widget_get_dyn(gui, widget, p_left).truthy();
   const bool armed = glgui_widget_get_dyn(gui, widget, prop::armed).truthy();
   glcore::glCoreColor(widget_color(widget, armed ? p_button_selected_color : p_button_normal_color,
@@ -120,25 +113,12 @@ void glgui_button_arrow_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_button_arrow_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = dyn_number(gui, widget, prop::w);
-  const double h = dyn_number(gui, widget, prop::h);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
-  if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(gui, widget, prop::armed, true);
-  } else if (type == core::EVENT_BUTTON1UP) {
-    if (widget.flag(prop::armed) && inside) {
-      const core::Value image = widget.get(prop::image);
-      if (image.is_pair() && image.car().is_list()) {
-        const auto n = static_cast<double>(image.items().size());
-        glgui_widget_set(gui, widget, prop::value, core::fix(std::floor(n * (mx - x) / w)));
-      }
-      call_input(widget.get(prop::callback), gui, widget, type, mx, my);
-    }
-    glgui_widget_set(gui, widget, prop::armed, false);
-  }
-  return inside;
+  return push_button_input(gui, widget, type, mx, my, [&](const WidgetRect& r) {
+    const core::Value image = widget.get(prop::image);
+    if (!image.is_pair() || !image.car().is_list()) return;
+    const auto n = static_cast<double>(image.items().size());
+    glgui_widget_set(gui, widget, prop::value, core::fix(std::floor(n * (mx - r.x) / r.w)));
+  });
 }
 
 }  // namespace gui

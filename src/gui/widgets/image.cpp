@@ -4,17 +4,9 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
-
-namespace {
-
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-}  // namespace
 
 TablePtr glgui_image(Gui& gui, double x, double y, double w, double h,
                      std::optional<glcore::ImageDescriptor> img, core::PackedColor color,
@@ -35,11 +27,8 @@ TablePtr glgui_image(Gui& gui, double x, double y, double w, double h,
 }
 
 void glgui_image_draw(Gui& gui, Widget& widget) {
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = dyn_number(gui, widget, prop::w);
-  const double h = dyn_number(gui, widget, prop::h);
-  const auto color = as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  const auto [x, y, w, h] = dyn_rect(gui, widget);
+  const auto color = dyn_color(gui, widget, prop::color);
   if (auto bg = as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor)))
     glgui_draw_box(x, y, w, h, *bg);
   const auto img = widget_image(widget, prop::image);
@@ -54,11 +43,7 @@ void glgui_image_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_image_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = dyn_number(gui, widget, prop::w);
-  const double h = dyn_number(gui, widget, prop::h);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  const bool inside = dyn_rect(gui, widget).inside(mx, my);
   if (inside && type == core::EVENT_BUTTON1UP) call_draw(widget.get(prop::callback), gui, widget);
   return inside;
 }

@@ -10,6 +10,7 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -186,11 +187,6 @@ void keypad_startup() {
 
 namespace {
 
-double dyn_number(Gui& gui, Widget& widget, Prop p) {
-  core::Value v = glgui_widget_get_dyn(gui, widget, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
 std::optional<int> highlight_of(const Widget& widget) {
   core::Value v = widget.get(prop::highlight());
   if (!v.is_integer()) return std::nullopt;
@@ -234,10 +230,7 @@ double keypad_renderkey(double x, double y, double wchar, double h, const Keypad
                          : keypad_keyimage(key);
   bool lit = highlight && cmd.kind == KeyCommand::Character && cmd.code == *highlight;
   core::PackedColor face = lit ? core::White : keypad_keycolor(key, btcolor);
-  if (rounded)
-    glgui_draw_rounded_box(x + 2, y + 3, kw - 4, h - 6, face);
-  else
-    glgui_draw_box(x + 2, y + 3, kw - 4, h - 6, face);
+  draw_box_rounded_if(rounded, x + 2, y + 3, kw - 4, h - 6, face);
   draw_legend(x, y, kw, h, legend, fnt, lit ? core::Black : fgcolor);
   if (lit && floatinghighlight) {
     glgui_draw_box(x + 1, y + h + 1, kw - 2, 1.5 * h - 2, core::White);
@@ -328,8 +321,7 @@ TablePtr glgui_keypad(Gui& gui, const core::Value& x, const core::Value& y, cons
 }
 
 void glgui_keypad_draw(Gui& gui, Widget& widget) {
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
+  const auto [x, y, w, h] = dyn_rect(gui, widget);
   const KeypadLayout* layout = as_keypad_layout(glgui_widget_get_dyn(gui, widget, prop::keypad()));
   const FontTable* fnt = as_font(glgui_widget_get_dyn(gui, widget, prop::fnt()));
   std::optional<core::PackedColor> bgcolor = as_color(widget.get(prop::bgcolor));
@@ -354,8 +346,7 @@ void glgui_keypad_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_keypad_input(Gui& gui, Widget& widget, int type, double px, double py) {
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
+  const WidgetRect r = dyn_rect(gui, widget);
   const KeypadLayout* layout = as_keypad_layout(glgui_widget_get_dyn(gui, widget, prop::keypad()));
   bool shift = widget.flag(prop::shift());
   bool toggle = widget.flag(prop::toggle());
@@ -365,8 +356,8 @@ bool glgui_keypad_input(Gui& gui, Widget& widget, int type, double px, double py
   std::optional<double> shiftstarttime = widget.number_opt(prop::shiftstarttime());
   int npad = page_number(widget);
   const KeypadPage* page = page_of(layout, npad);
-  const KeypadKey* key = page ? keypad_lookup(px, py, x, y, w, h, *page) : nullptr;
-  bool inside = px > x && px < x + w && py > y && py < y + h;
+  const KeypadKey* key = page ? keypad_lookup(px, py, r.x, r.y, r.w, r.h, *page) : nullptr;
+  bool inside = r.inside(px, py);
   std::optional<KeypadCommand> cmd;
   if (key) cmd = keypad_keycmd(*key);
   auto set = [&](Prop p, core::Value v) { glgui_widget_set(gui, widget, p, std::move(v)); };

@@ -12,6 +12,7 @@
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 #include "gui/wrap.h"
 
 namespace gui {
@@ -64,15 +65,6 @@ Prop wrapped_p() {
 }  // namespace prop
 
 namespace {
-
-double dyn_number(Gui& gui, Widget& widget, Prop p) {
-  core::Value v = glgui_widget_get_dyn(gui, widget, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-core::PackedColor dyn_color(Gui& gui, Widget& widget, Prop p) {
-  return as_color(glgui_widget_get_dyn(gui, widget, p)).value_or(core::White);
-}
 
 std::size_t char_count(std::string_view s) {
   return glgui_string_to_glyphs(s).size();
@@ -256,8 +248,7 @@ void glgui_label_update(Gui& gui, Widget& widget, Prop name, const core::Value& 
 void glgui_label_draw(Gui& gui, Widget& widget) {
   const FontTable* fnt = widget_font(widget, prop::font);
   if (!fnt) return;
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
+  auto [x, y, w, h] = dyn_rect(gui, widget);
   double fh = glgui_fontheight(*fnt);
   if (h == 0) h = fh;
   bool rounded = widget.flag(prop::rounded);
@@ -273,12 +264,7 @@ void glgui_label_draw(Gui& gui, Widget& widget) {
   double tw = shown ? static_cast<double>(glgui_stringwidth(*shown, *fnt)) : 0.0;
   int eff =
       (focus && align != GUI_ALIGNRIGHT && !showstart && shown && tw > w) ? GUI_ALIGNRIGHT : align;
-  if (bgcolor) {
-    if (rounded)
-      glgui_draw_rounded_box(x, y, w, h, *bgcolor);
-    else
-      glgui_draw_box(x, y, w, h, *bgcolor);
-  }
+  if (bgcolor) draw_box_rounded_if(rounded, x, y, w, h, *bgcolor);
   if (shown && clearoninput) {
     double sw = std::min(tw, w);
     double off = align == GUI_ALIGNLEFT ? 0.0 : align == GUI_ALIGNRIGHT ? w - sw : (w - sw) / 2;
@@ -303,8 +289,7 @@ void glgui_label_draw(Gui& gui, Widget& widget) {
 void glgui_label_wrapped_draw(Gui& gui, Widget& widget) {
   const FontTable* fnt = widget_font(widget, prop::font);
   if (!fnt) return;
-  double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  double w = dyn_number(gui, widget, prop::w), h = dyn_number(gui, widget, prop::h);
+  auto [x, y, w, h] = dyn_rect(gui, widget);
   bool focus = widget.flag(prop::focus);
   std::optional<std::string> shown = shown_text(widget);
   double lh = shown ? glgui_fontheight(*fnt) : 0.0;
@@ -315,12 +300,7 @@ void glgui_label_wrapped_draw(Gui& gui, Widget& widget) {
   int align = static_cast<int>(widget.integer(prop::align, GUI_ALIGNLEFT));
   int direction = static_cast<int>(widget.integer(prop::direction(), GUI_LEFTTORIGHT));
   h = wrapped_height(widget, h, shown, w, lh, *fnt);
-  if (bgcolor) {
-    if (rounded)
-      glgui_draw_rounded_box(x, y, w, h, *bgcolor);
-    else
-      glgui_draw_box(x, y, w, h, *bgcolor);
-  }
+  if (bgcolor) draw_box_rounded_if(rounded, x, y, w, h, *bgcolor);
   if (!shown) return;
   Visible vis = visible_lines(*shown, w, h, lh, focus, *fnt, direction);
   std::int64_t fp = std::clamp<std::int64_t>(widget.integer(prop::focuspos()), 0,

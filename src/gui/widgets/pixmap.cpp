@@ -5,17 +5,13 @@
 #include "glcore/draw.h"
 #include "gui/startup.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
 namespace {
 
 const Prop p_sw("sw"), p_sh("sh"), p_angle("angle");
-
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
 
 // A stored size, or the picture's when it is not a number.
 double size_or(Gui& gui, Widget& w, Prop p, double own) {
@@ -71,11 +67,10 @@ void glgui_pixmap_draw(Gui& gui, Widget& widget) {
 
 bool glgui_pixmap_input(Gui& gui, Widget& widget, int type, double mx, double my) {
   const auto img = widget_image(widget, prop::image);
-  const double x = dyn_number(gui, widget, prop::x);
-  const double y = dyn_number(gui, widget, prop::y);
-  const double w = size_or(gui, widget, p_sw, img ? img->width : 0.0);
-  const double h = size_or(gui, widget, p_sh, img ? img->height : 0.0);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  const WidgetRect hit{dyn_number(gui, widget, prop::x), dyn_number(gui, widget, prop::y),
+                       size_or(gui, widget, p_sw, img ? img->width : 0.0),
+                       size_or(gui, widget, p_sh, img ? img->height : 0.0)};
+  const bool inside = hit.inside(mx, my);
   const core::Value cb = widget.get(prop::callback);
   if (is_procedure(cb) && inside && type == core::EVENT_BUTTON1DOWN) {
     glgui_widget_set(gui, widget, prop::armed, true);

@@ -4,6 +4,7 @@
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 
 namespace gui {
 
@@ -12,16 +13,7 @@ namespace {
 const Prop p_angle("angle"), p_presscallback("presscallback"), p_releasecallback("releasecallback"),
     p_rendercallback("rendercallback");
 
-double dyn_number(Gui& gui, Widget& w, Prop p) {
-  const core::Value v = glgui_widget_get_dyn(gui, w, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-struct Placement {
-  double x, y, w, h;
-};
-
-Placement place(Gui& gui, Widget& widget, const glcore::ImageDescriptor& img) {
+WidgetRect place(Gui& gui, Widget& widget, const glcore::ImageDescriptor& img) {
   return {dyn_number(gui, widget, prop::x), dyn_number(gui, widget, prop::y),
           widget.number_opt(prop::w).value_or(img.width),
           widget.number_opt(prop::h).value_or(img.height)};
@@ -48,7 +40,7 @@ TablePtr glgui_sprite(Gui& gui, PropertyList props) {
 void glgui_sprite_draw(Gui& gui, Widget& widget) {
   const auto img = widget_image(widget, prop::image);
   if (!img) return;
-  const Placement p = place(gui, widget, *img);
+  const WidgetRect p = place(gui, widget, *img);
   glcore::glCoreColor(widget_color(widget, prop::color, core::White));
   glcore::glCoreTextureDraw(p.x, p.y, p.w, p.h, img->texture, img->u1, img->v1, img->u2, img->v2,
                             widget.number(p_angle));
@@ -58,8 +50,8 @@ void glgui_sprite_draw(Gui& gui, Widget& widget) {
 bool glgui_sprite_input(Gui& gui, Widget& widget, int type, double mx, double my) {
   const auto img = widget_image(widget, prop::image);
   if (!img) return false;
-  const Placement p = place(gui, widget, *img);
-  const bool inside = p.x < mx && mx < p.x + p.w && p.y < my && my < p.y + p.h;
+  const WidgetRect p = place(gui, widget, *img);
+  const bool inside = p.inside(mx, my);
   if (inside && type == core::EVENT_BUTTON1DOWN)
     call_draw(widget.get(p_presscallback), gui, widget);
   else if (inside && type == core::EVENT_BUTTON1UP)

@@ -3,6 +3,7 @@
 #include "core/color_mix.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/basic_common.h"
 #include "gui/widgets/label.h"
 
 namespace gui {
@@ -16,14 +17,8 @@ Prop titlecolor() {
 
 namespace {
 
-double dyn_number(Gui& gui, Widget& widget, Prop p) {
-  core::Value v = glgui_widget_get_dyn(gui, widget, p);
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
 core::PackedColor icon_color(Gui& gui, Widget& widget, bool has_value) {
-  core::PackedColor c =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::titlecolor())).value_or(core::White);
+  core::PackedColor c = dyn_color(gui, widget, prop::titlecolor());
   return has_value ? c : core::color_fade(c, 0.5);
 }
 
@@ -64,8 +59,7 @@ TablePtr glgui_verticalvaluelabel(Gui& gui, const core::Value& x, const core::Va
 
 void glgui_valuelabel_draw(Gui& gui, Widget& widget) {
   double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   std::optional<core::PackedColor> bgcolor =
       as_color(glgui_widget_get_dyn(gui, widget, prop::bgcolor));
   core::Value label = widget.get(prop::label());
@@ -92,8 +86,7 @@ void glgui_valuelabel_draw(Gui& gui, Widget& widget) {
 
 void glgui_verticalvaluelabel_draw(Gui& gui, Widget& widget) {
   double x = dyn_number(gui, widget, prop::x), y = dyn_number(gui, widget, prop::y);
-  core::PackedColor color =
-      as_color(glgui_widget_get_dyn(gui, widget, prop::color)).value_or(core::White);
+  core::PackedColor color = dyn_color(gui, widget, prop::color);
   core::Value label = widget.get(prop::label());
   const FontTable* fnt = widget_font(widget, prop::font);
   std::optional<ImageDescriptor> img = widget_image(widget, prop::image);

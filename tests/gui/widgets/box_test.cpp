@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
+#include "basic_test_common.h"
 #include "gui/values.h"
 
 namespace {
@@ -15,20 +16,12 @@ using core::Value;
 using gui_testing::bounds;
 using gui_testing::GuiTest;
 
-class BoxWidget : public GuiTest {
+class BoxWidget : public gui_testing::BasicWidgetTest {
  protected:
   bool send(int type, double x, double y) {
     Gui* guis[] = {g.get()};
     return glgui_inputloop(type, x, y, guis);
   }
-  // A callback that records "type x y".
-  Value recorder() {
-    return input_handle([this](Gui&, Widget&, int type, double x, double y) {
-      events.push_back(std::to_string(type) + " " + num(x) + " " + num(y));
-      return true;
-    });
-  }
-  std::uint32_t name_of(glcore::TextureIndex t) { return glcore::glcore_texture_entry(t)->name; }
 
   TablePtr g = make_glgui();
   const Prop oldx{"oldx"}, oldy{"oldy"}, drag{"drag"}, offsetx{"offsetx"}, offsety{"offsety"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
+#include "basic_test_common.h"
 #include "gui/values.h"
 
 namespace {
@@ -14,16 +15,8 @@ using core::Value;
 using gui_testing::bounds;
 using gui_testing::GuiTest;
 
-class ButtonArrow : public GuiTest {
+class ButtonArrow : public gui_testing::BasicWidgetTest {
  protected:
-  Value recorder() {
-    return input_handle([this](Gui&, Widget&, int type, double x, double y) {
-      events.push_back(std::to_string(type) + " " + num(x) + " " + num(y));
-      return true;
-    });
-  }
-  std::uint32_t name_of(glcore::TextureIndex t) { return glcore::glcore_texture_entry(t)->name; }
-
   TablePtr g = make_glgui();
   const ImageDescriptor pic{20, 10, 0, 0.0, 0.0, 1.0, 1.0};
 };

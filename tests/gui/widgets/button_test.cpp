@@ -5,12 +5,13 @@
 #include <functional>
 
 #include "../fixture.h"
+#include "basic_test_common.h"
 #include "core/flofix.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
 #include "gui/wrap.h"
-#include "support/gl_context.h"
+#include "pixel_fixture.h"
 
 namespace {
 
@@ -26,18 +27,12 @@ const FontTable& font() {
   return assets::ascii_14_fnt;
 }
 
-class Button : public GuiTest {
+class Button : public gui_testing::BasicWidgetTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    BasicWidgetTest::SetUp();
     pic = {20, 10, glgui_button_raw, 0.0, 0.0, 1.0, 1.0};
     icon = {12, 16, glgui_battery_raw, 0.0, 0.0, 1.0, 1.0};
-  }
-  Value recorder() {
-    return input_handle([this](Gui&, Widget&, int type, double x, double y) {
-      events.push_back(std::to_string(type) + " " + num(x) + " " + num(y));
-      return true;
-    });
   }
   // The draws one piece of code makes.
   std::vector<glcore::RecordedDraw> capture(const std::function<void()>& fn) {
@@ -63,7 +58,6 @@ class Button : public GuiTest {
       }
     }
   }
-  std::uint32_t name_of(glcore::TextureIndex t) { return glcore::glcore_texture_entry(t)->name; }
   static void picture(double x, double y, const ImageDescriptor& img) {
     glcore::glCoreTextureDraw(x, y, img.width, img.height, img.texture, img.u1, img.v1, img.u2,
                               img.v2, 0.0);
@@ -358,24 +352,7 @@ TEST_F(Button, ToggleIconAboveGivesAMultilineLabelOneLine) {
 // button, an armed one, a toggle of three and a rounded solid one.  Skipped without a display.
 namespace {
 
-class ButtonPixels : public gui_testing::GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    GL_CONTEXT_OR_SKIP(ctx);
-    glcore::set_gl_backend(nullptr);
-  }
-  void TearDown() override {
-    if (ctx.ok()) glcore::glCoreTextureReset();
-    glcore::set_gl_backend(&gui_testing::recorder());
-    GuiTest::TearDown();
-  }
-  std::array<int, 3> at(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  testing_support::GlContext ctx{320, 480};
-};
+using ButtonPixels = gui_testing::WidgetPixels;
 
 TEST_F(ButtonPixels, ButtonsAndToggleOnScreen) {
   using namespace gui;
@@ -388,18 +365,13 @@ TEST_F(ButtonPixels, ButtonsAndToggleOnScreen) {
   TablePtr solid = glgui_button_string(*g, 20, 190, 120, 40, "Solid", f, false);
   solid->put(Prop("solid-color"), true);
   solid->put(Prop("button-normal-color"), color_value(core::DarkSlateGray));
-  ctx.host_frame_setup();
-  glgui_event(*g, core::EVENT_REDRAW, 0, 0);
-  ctx.finish();
-  const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
-  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/buttons.png",
-                                                   rgb, 320, 480));
+  const std::vector<std::uint8_t> rgb = render(*g, "buttons.png");
   // the toggle's segments are 80 wide with a one-unit gap: black at 99, 179
-  EXPECT_EQ(at(rgb, 99, 280), (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(at(rgb, 179, 280), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(at(rgb, 99, 280), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(rgb, 179, 280), (Rgb{0, 0, 0}));
   // the solid rounded button is flat DarkSlateGray away from its label
-  EXPECT_EQ(at(rgb, 25, 210), (std::array<int, 3>{47, 79, 79}));
-  EXPECT_EQ(at(rgb, 10, 210), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(at(rgb, 25, 210), (Rgb{47, 79, 79}));
+  EXPECT_EQ(at(rgb, 10, 210), (Rgb{0, 0, 0}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "../fixture.h"
 #include "core/system_info.h"
 #include "gui/startup.h"
+#include "pixel_fixture.h"
 
 namespace {
 
@@ -260,26 +261,11 @@ TEST_F(Keypad, FloatingHighlightDrawsTheKeyAgainAbove) {
 
 }  // namespace
 
-#include "support/gl_context.h"
-
 namespace {
 
-// The default keypad and the lock pane drawn into Mesa (Xvfb), saved as keypad.png beside
+// The default keypad and a calculator pad drawn into Mesa (Xvfb), saved as keypad.png beside
 // the test binary.  Skipped without a display.
-class KeypadPixels : public gui_testing::GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    GL_CONTEXT_OR_SKIP(ctx);
-    glcore::set_gl_backend(nullptr);
-  }
-  void TearDown() override {
-    if (ctx.ok()) glcore::glCoreTextureReset();
-    glcore::set_gl_backend(&gui_testing::recorder());
-    GuiTest::TearDown();
-  }
-  testing_support::GlContext ctx{320, 480};
-};
+using KeypadPixels = gui_testing::WidgetPixels;
 
 TEST_F(KeypadPixels, DefaultPadWithAPressedKey) {
   using namespace gui;
@@ -287,19 +273,10 @@ TEST_F(KeypadPixels, DefaultPadWithAPressedKey) {
   TablePtr kp = glgui_keypad(*g, 0, 0, 320, 200, assets::ascii_18_fnt);
   glgui_event(*g, core::EVENT_BUTTON1DOWN, 32, 125);  // 'a', highlighted and floating
   TablePtr num = glgui_keypad(*g, 40, 280, 240, 180, assets::ascii_18_fnt, keypad_calculator);
-  ctx.host_frame_setup();
-  glgui_event(*g, core::EVENT_REDRAW, 0, 0);
-  ctx.finish();
-  const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
-  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/keypad.png", rgb,
-                                                   320, 480));
-  auto at = [&](int x, int y) {
-    const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
-    return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};
-  };
+  const std::vector<std::uint8_t> rgb = render(*g, "keypad.png");
   // The floating key is white above the row; an ordinary key face is mid grey.
-  EXPECT_EQ(at(20, 190), (std::array<int, 3>{255, 255, 255}));
-  EXPECT_EQ(at(200, 106), (std::array<int, 3>{127, 127, 127}));
+  EXPECT_EQ(at(rgb, 20, 190), (Rgb{255, 255, 255}));
+  EXPECT_EQ(at(rgb, 200, 106), (Rgb{127, 127, 127}));
 }
 
 }  // namespace

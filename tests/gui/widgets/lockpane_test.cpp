@@ -10,6 +10,7 @@
 #include "gui/startup.h"
 #include "gui/values.h"
 #include "gui/widgets/label.h"
+#include "pixel_fixture.h"
 
 namespace {
 
@@ -137,26 +138,11 @@ TEST_F(LockPane, SplashProcedureDrawsAndLetsTapsThrough) {
 
 }  // namespace
 
-#include "support/gl_context.h"
-
 namespace {
 
 // The lock pane with two digits typed, drawn into Mesa (Xvfb) and saved as lockpane.png
 // beside the test binary.  Skipped without a display.
-class LockPanePixels : public gui_testing::GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    GL_CONTEXT_OR_SKIP(ctx);
-    glcore::set_gl_backend(nullptr);
-  }
-  void TearDown() override {
-    if (ctx.ok()) glcore::glCoreTextureReset();
-    glcore::set_gl_backend(&gui_testing::recorder());
-    GuiTest::TearDown();
-  }
-  testing_support::GlContext ctx{320, 480};
-};
+using LockPanePixels = gui_testing::WidgetPixels;
 
 TEST_F(LockPanePixels, MaskedDigitsOverTheKeypad) {
   using namespace gui;
@@ -164,20 +150,11 @@ TEST_F(LockPanePixels, MaskedDigitsOverTheKeypad) {
   TablePtr pane = make_glgui_lockpane(40, 40, 240, 400, {}, assets::ascii_18_fnt, Value(false));
   TablePtr field = glgui_widgets(*pane)[3];
   glgui_widget_set(*pane, *field, prop::label(), "12");
-  ctx.host_frame_setup();
-  glgui_event(*pane, core::EVENT_REDRAW, 0, 0);
-  ctx.finish();
+  const std::vector<std::uint8_t> rgb = render(*pane, "lockpane.png");
   core::now = 0.0;
-  const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
-  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/lockpane.png",
-                                                   rgb, 320, 480));
-  auto at = [&](int x, int y) {
-    const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
-    return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};
-  };
-  EXPECT_EQ(at(52, 212), (std::array<int, 3>{63, 63, 63}));  // the field, lockpane_focuscolor
-  EXPECT_EQ(at(60, 400), (std::array<int, 3>{0, 0, 0}));     // the black splash
-  EXPECT_EQ(at(20, 20), (std::array<int, 3>{0, 0, 0}));      // outside the pane
+  EXPECT_EQ(at(rgb, 52, 212), (Rgb{63, 63, 63}));  // the field, lockpane_focuscolor
+  EXPECT_EQ(at(rgb, 60, 400), (Rgb{0, 0, 0}));     // the black splash
+  EXPECT_EQ(at(rgb, 20, 20), (Rgb{0, 0, 0}));      // outside the pane
 }
 
 }  // namespace

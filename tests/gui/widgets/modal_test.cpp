@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
+#include "basic_test_common.h"
 #include "gui/values.h"
 #include "gui/widgets/menubar.h"
 
@@ -16,9 +17,8 @@ using core::Value;
 using gui_testing::bounds;
 using gui_testing::GuiTest;
 
-class Modal : public GuiTest {
+class Modal : public gui_testing::BasicWidgetTest {
  protected:
-  std::uint32_t name_of(glcore::TextureIndex t) { return glcore::glcore_texture_entry(t)->name; }
   void redraw() {
     gl.clear();
     glgui_event(*g, core::EVENT_REDRAW, 0, 0);

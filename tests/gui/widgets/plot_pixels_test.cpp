@@ -6,34 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "gui/values.h"
 #include "gui/widgets/plot.h"
-#include "support/gl_context.h"
+#include "pixel_fixture.h"
 
 namespace {
 
 using namespace gui;
-using gui_testing::GuiTest;
 
-class PlotPixels : public GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    GL_CONTEXT_OR_SKIP(ctx);
-    glcore::set_gl_backend(nullptr);
-  }
-  void TearDown() override {
-    if (ctx.ok()) glcore::glCoreTextureReset();
-    glcore::set_gl_backend(&gui_testing::recorder());
-    GuiTest::TearDown();
-  }
-  static std::array<int, 3> at(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const auto i = static_cast<std::size_t>((y * 320 + x) * 3);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  testing_support::GlContext ctx{320, 480};
-};
+using PlotPixels = gui_testing::WidgetPixels;
 
 // Plot area (40, 100, 200, 200) over x -1..1, y -1..1: a rising red line through the origin
 // and a falling blue one; the axis lines cross at the plot's centre.
@@ -51,12 +32,7 @@ TEST_F(PlotPixels, AntiAliasedSeriesOverAxes) {
                  core::Value::list({color_value(core::Red), color_value(core::DodgerBlue)}),
                  core::Value::list(
                      {core::Value(-1.0), core::Value(1.0), core::Value(-1.0), core::Value(1.0)}));
-  ctx.host_frame_setup();
-  glgui_event(*g, core::EVENT_REDRAW, 0, 0);
-  ctx.finish();
-  const std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, 320, 480);
-  ASSERT_TRUE(testing_support::write_png_bottom_up(std::string(GUI_OUTPUT_DIR) + "/plot_lines.png",
-                                                   rgb, 320, 480));
+  const std::vector<std::uint8_t> rgb = render(*g, "plot_lines.png");
   // The horizontal axis at y 200 and the vertical one at x 140, faint white.
   const auto axis = at(rgb, 60, 200);
   EXPECT_GT(axis[0], 40);
@@ -73,7 +49,7 @@ TEST_F(PlotPixels, AntiAliasedSeriesOverAxes) {
   EXPECT_GT(red, 80);
   EXPECT_GT(partial, 100) << "anti-aliased edges";
   EXPECT_GT(blue, 80);
-  EXPECT_EQ(at(rgb, 20, 20), (std::array<int, 3>{0, 0, 0})) << "nothing outside the plot";
+  EXPECT_EQ(at(rgb, 20, 20), (Rgb{0, 0, 0})) << "nothing outside the plot";
   EXPECT_EQ(ctx.gl_error(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
+#include "basic_test_common.h"
 #include "gui/startup.h"
 #include "gui/widgets/label.h"
 
@@ -12,11 +13,10 @@ using namespace gui;
 using gui_testing::bounds;
 using gui_testing::GuiTest;
 
-class ValueLabel : public GuiTest {
+class ValueLabel : public gui_testing::BasicWidgetTest {
  protected:
   const FontTable& fnt = assets::ascii_14_fnt;
   TablePtr g = make_glgui();
-  std::uint32_t name_of(glcore::TextureIndex t) { return glcore::glcore_texture_entry(t)->name; }
   const glcore::RecordedDraw* draw_of(glcore::TextureIndex t) {
     for (const auto& d : gl.draws)
       if (d.texture == name_of(t)) return &d;

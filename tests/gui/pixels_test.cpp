@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "widgets/pixel_fixture.h"
 #include "gui/primitives.h"
 #include "support/gl_context.h"
 
@@ -12,21 +13,7 @@ namespace {
 using namespace gui;
 using gui_testing::GuiTest;
 
-class GuiPixels : public GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    GL_CONTEXT_OR_SKIP(ctx);
-    glcore::set_gl_backend(nullptr);
-  }
-  void TearDown() override {
-    if (ctx.ok()) glcore::glCoreTextureReset();  // the real context's copies go with it
-    glcore::set_gl_backend(&gui_testing::recorder());
-    GuiTest::TearDown();
-  }
-  std::array<int, 3> at(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const std::size_t i = static_cast<std::size_t>((y * 320 + x) * 3);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+class GuiPixels : public gui_testing::WidgetPixels {};
   }
 
   testing_support::GlContext ctx{320, 480};

@@ -14,10 +14,6 @@ using namespace gui;
 using gui_testing::GuiTest;
 
 class GuiPixels : public gui_testing::WidgetPixels {};
-  }
-
-  testing_support::GlContext ctx{320, 480};
-};
 
 // Box at gui (20, 20, 100, 60) in red; label "Hello" left-aligned in (20, 100, 200, 30).
 TEST_F(GuiPixels, BoxAndLabelInPortraitAndLandscape) {

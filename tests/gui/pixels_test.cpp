@@ -11,7 +11,6 @@
 namespace {
 
 using namespace gui;
-using gui_testing::GuiTest;
 
 class GuiPixels : public gui_testing::WidgetPixels {};
 

@@ -134,6 +134,34 @@ bool inside_of(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, d
   return x < fx && fx < x + w && y < fy && fy < y + h;
 }
 
+// The constructor arguments both pickers take.
+struct PickerArgs {
+  core::Value x, y, w, h, vmin, vmax, colorarrows, colorhighlight, colorvalue, colorbg, font;
+  std::vector<core::Value> steps;
+};
+
+// Adds a picker with its properties in order; arrow_shape comes after `colorarrows`.  The
+// vertical picker puts `scalearrows` after the rest.
+TablePtr add_picker(Gui& g, const Axis& axis, PickerArgs a, core::Value draw, core::Value input,
+                    PropertyList arrow_shape) {
+  const Steps s = construction_rule(a.vmin, a.vmax, a.steps);
+  TablePtr picker = add_stepped(g, std::move(a.x), std::move(a.y), std::move(a.w),
+                                std::move(a.h), {}, std::move(draw), std::move(input), s);
+  put_all(*picker, {{p_cycle, false}, {p_colorarrows, std::move(a.colorarrows)}});
+  put_all(*picker, arrow_shape);
+  put_all(*picker, {{p_colorhighlight, std::move(a.colorhighlight)},
+                    {p_colorvalue, std::move(a.colorvalue)},
+                    {p_colorbg, std::move(a.colorbg)},
+                    {p_fnt, std::move(a.font)},
+                    {p_unit, s.unit},
+                    {axis.inc, false},
+                    {axis.dec, false},
+                    {p_activitytime, false},
+                    {p_initialwait, false},
+                    {axis.reverse, false}});
+  return picker;
+}
+
 }  // namespace
 
 void glgui_verticalvaluepicker_draw(Gui& gui, Widget& widget) {
@@ -227,33 +255,15 @@ TablePtr glgui_verticalvaluepicker(Gui& g, core::Value x, core::Value y, core::V
                                    core::Value colorarrows, core::Value colorhighlight,
                                    core::Value colorvalue, core::Value colorbg, core::Value font,
                                    std::vector<core::Value> steps) {
-  const Steps s = construction_rule(vmin, vmax, steps);
-  return glgui_widget_add(
-      g, {{prop::x, x},
-          {prop::y, y},
-          {prop::w, w},
-          {prop::h, h},
-          {prop::callback, false},
-          {prop::draw_handle, draw_handle(glgui_verticalvaluepicker_draw)},
-          {prop::input_handle, input_handle(glgui_verticalvaluepicker_input)},
-          {prop::hidden, false},
-          {prop::value, s.value},
-          {p_valmin, s.valmin},
-          {p_valmax, s.valmax},
-          {p_vallist, s.vallist},
-          {p_cycle, false},
-          {p_colorarrows, colorarrows},
-          {p_colorhighlight, colorhighlight},
-          {p_colorvalue, colorvalue},
-          {p_colorbg, colorbg},
-          {p_fnt, font},
-          {p_unit, s.unit},
-          {p_armtop, false},
-          {p_armbottom, false},
-          {p_activitytime, false},
-          {p_initialwait, false},
-          {p_topdown, false},
-          {p_scalearrows, false}});
+  TablePtr picker = add_picker(
+      g, vertical(), {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
+                      std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
+                      std::move(colorvalue), std::move(colorbg), std::move(font),
+                      std::move(steps)},
+      draw_handle(glgui_verticalvaluepicker_draw), input_handle(glgui_verticalvaluepicker_input),
+      {});
+  picker->put(p_scalearrows, false);
+  return picker;
 }
 
 TablePtr glgui_horizontalvaluepicker(Gui& g, core::Value x, core::Value y, core::Value w,
@@ -261,34 +271,14 @@ TablePtr glgui_horizontalvaluepicker(Gui& g, core::Value x, core::Value y, core:
                                      core::Value colorarrows, core::Value colorhighlight,
                                      core::Value colorvalue, core::Value colorbg,
                                      core::Value font, std::vector<core::Value> steps) {
-  const Steps s = construction_rule(vmin, vmax, steps);
-  return glgui_widget_add(
-      g, {{prop::x, x},
-          {prop::y, y},
-          {prop::w, w},
-          {prop::h, h},
-          {prop::callback, false},
-          {prop::draw_handle, draw_handle(glgui_horizontalvaluepicker_draw)},
-          {prop::input_handle, input_handle(glgui_horizontalvaluepicker_input)},
-          {prop::hidden, false},
-          {prop::value, s.value},
-          {p_valmin, s.valmin},
-          {p_valmax, s.valmax},
-          {p_vallist, s.vallist},
-          {p_cycle, false},
-          {p_colorarrows, colorarrows},
-          {p_arrowhperc, 0.33},
-          {p_arrowwspace, 15.0},
-          {p_colorhighlight, colorhighlight},
-          {p_colorvalue, colorvalue},
-          {p_colorbg, colorbg},
-          {p_fnt, font},
-          {p_unit, s.unit},
-          {p_armright, false},
-          {p_armleft, false},
-          {p_activitytime, false},
-          {p_initialwait, false},
-          {p_rightleft, false}});
+  return add_picker(
+      g, horizontal(), {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
+                        std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
+                        std::move(colorvalue), std::move(colorbg), std::move(font),
+                        std::move(steps)},
+      draw_handle(glgui_horizontalvaluepicker_draw),
+      input_handle(glgui_horizontalvaluepicker_input),
+      {{p_arrowhperc, 0.33}, {p_arrowwspace, 15.0}});
 }
 
 }  // namespace gui

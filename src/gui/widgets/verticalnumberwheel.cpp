@@ -254,39 +254,21 @@ TablePtr glgui_verticalnumberwheel(Gui& g, core::Value x, core::Value y, core::V
                                    core::Value font1, core::Value font2, core::Value icon2,
                                    std::vector<core::Value> steps) {
   const Steps s = construction_rule(vmin, vmax, steps);
-  return glgui_widget_add(
-      g, {{prop::x, x},
-          {prop::y, y},
-          {prop::w, w},
-          {prop::h, h},
-          {prop::callback, false},
-          {p_armcb, false},
-          {prop::draw_handle, draw_handle(glgui_verticalnumberwheel_draw)},
-          {prop::input_handle, input_handle(glgui_verticalnumberwheel_input)},
-          {prop::hidden, false},
-          {prop::value, s.value},
-          {p_valmin, s.valmin},
-          {p_valmax, s.valmax},
-          {p_vallist, s.vallist},
-          {p_down, false},
-          {p_drag, false},
-          {p_dragy, 0},
-          {p_dragv, 0},
-          {p_oldys, core::Value::list({0, 0, 0})},
-          {p_fsty, 0},
-          {p_cycle, false},
-          {p_sprite, icon},
-          {p_sprite2, icon2},
-          {p_coloricon, coloricon},
-          {p_colorvalue, colorvalue},
-          {p_colorshade, colorshade},
-          {p_bigfnt, font1},
-          {p_smlfnt, font2},
-          {p_unit, s.unit},
-          {p_armcenter, false},
-          {p_armtop, false},
-          {p_armbottom, false},
-          {p_topdown, false}});
+  TablePtr widget = add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h),
+                                {{p_armcb, false}}, draw_handle(glgui_verticalnumberwheel_draw),
+                                input_handle(glgui_verticalnumberwheel_input), s);
+  put_all(*widget, {{p_down, false},
+                    {p_drag, false},
+                    {p_dragy, 0},
+                    {p_dragv, 0},
+                    {p_oldys, core::Value::list({0, 0, 0})},
+                    {p_fsty, 0},
+                    {p_cycle, false}});
+  put_wheel_looks(*widget, std::move(icon), std::move(icon2), std::move(coloricon),
+                  std::move(colorvalue), std::move(colorshade), std::move(font1),
+                  std::move(font2), s.unit);
+  put_all(*widget, {{p_armtop, false}, {p_armbottom, false}, {p_topdown, false}});
+  return widget;
 }
 
 }  // namespace gui

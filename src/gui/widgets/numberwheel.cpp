@@ -151,6 +151,16 @@ core::Value label_list(const std::vector<std::string>& strs) {
   return core::Value::list(std::vector<core::Value>(strs.begin(), strs.end()));
 }
 
+bool WholeRect::contains(double mx, double my) const {
+  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
+  return fx > x && fx < x + w && fy > y && fy < y + h;
+}
+
+WholeRect whole_rect(Gui& gui, Widget& widget) {
+  return {dyn_fix(gui, widget, prop::x), dyn_fix(gui, widget, prop::y),
+          dyn_fix(gui, widget, prop::w), dyn_fix(gui, widget, prop::h)};
+}
+
 double num(const core::Value& v, double fallback) {
   return v.is_number() ? v.as_number() : fallback;
 }
@@ -245,9 +255,8 @@ void glgui_numberwheel_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_numberwheel_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const std::int64_t x = dyn_fix(gui, widget, prop::x), y = dyn_fix(gui, widget, prop::y);
-  const std::int64_t w = dyn_fix(gui, widget, prop::w), h = dyn_fix(gui, widget, prop::h);
-  const double m = static_cast<double>(x) + static_cast<double>(w) / 2.0;
+  const WholeRect rect = whole_rect(gui, widget);
+  const double m = static_cast<double>(rect.x) + static_cast<double>(rect.w) / 2.0;
   const core::Value callback = widget.get(prop::callback);
   const core::Value value = widget.get(prop::value);
   const double valmin = num(widget.get(p_valmin)), valmax = num(widget.get(p_valmax));
@@ -256,8 +265,7 @@ bool glgui_numberwheel_input(Gui& gui, Widget& widget, int type, double mx, doub
   const core::Value drag = widget.get(p_drag);
   const bool armleft = widget.flag(p_armleft), armright = widget.flag(p_armright);
 
-  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
-  const bool inside = fx > x && fx < x + w && fy > y && fy < y + h;
+  const bool inside = rect.contains(mx, my);
   const bool centre = inside && std::fabs(mx - m) < kCentreBand;
   const bool left = inside && !centre && m - kBandReach < mx && mx < m;
   const bool right = inside && !centre && m < mx && mx < m + kBandReach;

@@ -69,6 +69,14 @@ std::vector<std::string> two_digit_labels(int from, int to);
 // A label list value of the strings.
 core::Value label_list(const std::vector<std::string>& strs);
 
+// The rectangle as the input handles read it: x, y, w, h (dynamic) made whole with fix.
+struct WholeRect {
+  std::int64_t x, y, w, h;
+  // Strictly inside on all four sides (by the whole parts of mx, my): the border is outside.
+  bool contains(double mx, double my) const;
+};
+WholeRect whole_rect(Gui& gui, Widget& widget);
+
 // Property readers of the kinds the wheels use.
 double num(const core::Value& v, double fallback = 0.0);
 double dyn_num(Gui& gui, Widget& widget, Prop p);

@@ -159,9 +159,9 @@ void glgui_verticalnumberwheel_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const std::int64_t x = dyn_fix(gui, widget, prop::x), y = dyn_fix(gui, widget, prop::y);
-  const std::int64_t w = dyn_fix(gui, widget, prop::w), h = dyn_fix(gui, widget, prop::h);
-  const double m = static_cast<double>(y) + static_cast<double>(h) / 2.0;
+  const WholeRect rect = whole_rect(gui, widget);
+  const std::int64_t h = rect.h;
+  const double m = static_cast<double>(rect.y) + static_cast<double>(h) / 2.0;
   const core::Value callback = widget.get(prop::callback);
   const bool cycle = widget.flag(p_cycle);
   const double value = num(widget.get(prop::value));
@@ -174,8 +174,8 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
   const std::int64_t fsty = core::fix(num(widget.get(p_fsty)));
   const bool armtop = widget.flag(p_armtop), armbottom = widget.flag(p_armbottom);
 
-  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
-  const bool inside = fx > x && fx < x + w && fy > y && fy < y + h;
+  const std::int64_t fy = core::fix(my);
+  const bool inside = rect.contains(mx, my);
   const bool centre = inside && std::fabs(my - m) < kCentreBand;
   const bool topband = inside && !centre && m - kHalfWheel < my && my < m;
   const bool bottomband = inside && !centre && m < my && my < m + kHalfWheel;

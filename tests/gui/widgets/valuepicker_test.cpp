@@ -187,16 +187,15 @@ TEST_F(ValuePicker, ScaledArrowsAndZonesFollowTheRectangle) {
   EXPECT_BOX(a[0], 25, 40.0 / 3, 75, 40.0 / 3 + 40);
   EXPECT_BOX(a[1], 25, 200 - 40.0 / 3 - 40, 75, 200 - 40.0 / 3);
   // The zones are h / 3 deep: 65 lies in the lower one only when the arrows scale.
-  send(*p, EVENT_BUTTON1DOWN, 50, 65);
-  send(*p, EVENT_BUTTON1UP, 50, 65);
-  EXPECT_DOUBLE_EQ(value(*p), 4);
-  send(*p, EVENT_BUTTON1DOWN, 50, 135);
-  send(*p, EVENT_BUTTON1UP, 50, 135);
-  EXPECT_DOUBLE_EQ(value(*p), 5);
+  auto tap = [&](double y) {
+    send(*p, EVENT_BUTTON1DOWN, 50, y);
+    send(*p, EVENT_BUTTON1UP, 50, y);
+    return value(*p);
+  };
+  EXPECT_DOUBLE_EQ(tap(65), 4);
+  EXPECT_DOUBLE_EQ(tap(135), 5);
   glgui_widget_set(*g, *p, Prop("scalearrows"), false);
-  send(*p, EVENT_BUTTON1DOWN, 50, 65);
-  send(*p, EVENT_BUTTON1UP, 50, 65);
-  EXPECT_DOUBLE_EQ(value(*p), 5);
+  EXPECT_DOUBLE_EQ(tap(65), 5);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/flofix.h"
 #include "gui/startup.h"
 #include "gui/widgets/datewheels.h"
+#include "gui/widgets/numberwheel.h"
 #include "gui/widgets/valuepicker.h"
 
 namespace gui {
@@ -42,13 +43,12 @@ TablePtr glgui_datepicker(Gui& gui, double x, double y, double w, double h,
                           core::Value monthfont) {
   const Span s = span(datemin, datemax);
   const double dx = static_cast<double>(core::fix((w - 2) / 3));
-  std::vector<core::Value> months(glgui_datepicker_months.begin(), glgui_datepicker_months.end());
   TablePtr year = glgui_verticalvaluepicker(gui, x, y, dx, h, year_of(s.dmin), year_of(s.dmax),
                                             colorarrows, colorhighlight, colorvalue, colorbg,
                                             numfont, {1});
   TablePtr month = glgui_verticalvaluepicker(gui, x + dx + 1, y, dx, h, false, false, colorarrows,
                                              colorhighlight, colorvalue, colorbg, monthfont,
-                                             {core::Value::list(months)});
+                                             {wheel::label_list(glgui_datepicker_months)});
   TablePtr day = glgui_verticalvaluepicker(gui, x + 2 * dx + 2, y, dx, h, 1, 31, colorarrows,
                                            colorhighlight, colorvalue, colorbg, numfont, {1});
   TablePtr composite = glgui_widget_add(

@@ -274,13 +274,12 @@ TablePtr glgui_datewheels(Gui& gui, double x, double y, double w, double h,
                           core::Value numfont2, core::Value monthfont1, core::Value monthfont2) {
   const Span s = span(datemin, datemax);
   const double dx = static_cast<double>(core::fix((w - 2) / 3));
-  std::vector<core::Value> months(glgui_datewheel_months.begin(), glgui_datewheel_months.end());
   TablePtr year = glgui_verticalnumberwheel(gui, x, y, dx, 144, year_of(s.dmin), year_of(s.dmax),
                                             false, false, colorvalue, colorshade, numfont1,
                                             numfont2, false, {1});
   TablePtr month = glgui_verticalnumberwheel(gui, x + dx + 1, y, dx, 144, false, false, false,
                                              false, colorvalue, colorshade, monthfont1,
-                                             monthfont2, false, {core::Value::list(months)});
+                                             monthfont2, false, {wheel::label_list(glgui_datewheel_months)});
   TablePtr day = glgui_verticalnumberwheel(gui, x + 2 * dx + 2, y, dx, 144, 1, 31, false, false,
                                            colorvalue, colorshade, numfont1, numfont2, false, {1});
   TablePtr composite = glgui_widget_add(

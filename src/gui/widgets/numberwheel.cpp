@@ -104,6 +104,63 @@ void draw_image(double x, double y, const glcore::ImageDescriptor& image, core::
                             image.u2, image.v2, 0.0);
 }
 
+TablePtr add_stepped(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
+                     PropertyList after_callback, core::Value draw, core::Value input,
+                     const Steps& s) {
+  TablePtr widget = glgui_widget_add(g, {{prop::x, std::move(x)},
+                                         {prop::y, std::move(y)},
+                                         {prop::w, std::move(w)},
+                                         {prop::h, std::move(h)},
+                                         {prop::callback, false}});
+  put_all(*widget, after_callback);
+  put_all(*widget, {{prop::draw_handle, std::move(draw)},
+                    {prop::input_handle, std::move(input)},
+                    {prop::hidden, false},
+                    {prop::value, s.value},
+                    {p_valmin, s.valmin},
+                    {p_valmax, s.valmax},
+                    {p_vallist, s.vallist}});
+  return widget;
+}
+
+void put_all(Widget& widget, PropertyList props) {
+  for (const auto& [p, v] : props) widget.put(p, v);
+}
+
+void put_wheel_looks(Widget& widget, core::Value icon, core::Value icon2, core::Value coloricon,
+                     core::Value colorvalue, core::Value colorshade, core::Value font1,
+                     core::Value font2, core::Value unit) {
+  put_all(widget, {{p_sprite, std::move(icon)},
+                   {p_sprite2, std::move(icon2)},
+                   {p_coloricon, std::move(coloricon)},
+                   {p_colorvalue, std::move(colorvalue)},
+                   {p_colorshade, std::move(colorshade)},
+                   {p_bigfnt, std::move(font1)},
+                   {p_smlfnt, std::move(font2)},
+                   {p_unit, std::move(unit)},
+                   {p_armcenter, false}});
+}
+
+std::vector<std::string> two_digit_labels(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
+  return out;
+}
+
+core::Value label_list(const std::vector<std::string>& strs) {
+  return core::Value::list(std::vector<core::Value>(strs.begin(), strs.end()));
+}
+
+bool WholeRect::contains(double mx, double my) const {
+  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
+  return fx > x && fx < x + w && fy > y && fy < y + h;
+}
+
+WholeRect whole_rect(Gui& gui, Widget& widget) {
+  return {dyn_fix(gui, widget, prop::x), dyn_fix(gui, widget, prop::y),
+          dyn_fix(gui, widget, prop::w), dyn_fix(gui, widget, prop::h)};
+}
+
 double num(const core::Value& v, double fallback) {
   return v.is_number() ? v.as_number() : fallback;
 }
@@ -198,9 +255,8 @@ void glgui_numberwheel_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_numberwheel_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const std::int64_t x = dyn_fix(gui, widget, prop::x), y = dyn_fix(gui, widget, prop::y);
-  const std::int64_t w = dyn_fix(gui, widget, prop::w), h = dyn_fix(gui, widget, prop::h);
-  const double m = static_cast<double>(x) + static_cast<double>(w) / 2.0;
+  const WholeRect rect = whole_rect(gui, widget);
+  const double m = static_cast<double>(rect.x) + static_cast<double>(rect.w) / 2.0;
   const core::Value callback = widget.get(prop::callback);
   const core::Value value = widget.get(prop::value);
   const double valmin = num(widget.get(p_valmin)), valmax = num(widget.get(p_valmax));
@@ -209,8 +265,7 @@ bool glgui_numberwheel_input(Gui& gui, Widget& widget, int type, double mx, doub
   const core::Value drag = widget.get(p_drag);
   const bool armleft = widget.flag(p_armleft), armright = widget.flag(p_armright);
 
-  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
-  const bool inside = fx > x && fx < x + w && fy > y && fy < y + h;
+  const bool inside = rect.contains(mx, my);
   const bool centre = inside && std::fabs(mx - m) < kCentreBand;
   const bool left = inside && !centre && m - kBandReach < mx && mx < m;
   const bool right = inside && !centre && m < mx && mx < m + kBandReach;
@@ -264,35 +319,15 @@ TablePtr glgui_numberwheel(Gui& g, core::Value x, core::Value y, core::Value w, 
                            core::Value font1, core::Value font2, core::Value icon2,
                            std::vector<core::Value> steps) {
   const Steps s = construction_rule(vmin, vmax, steps);
-  return glgui_widget_add(
-      g, {{prop::x, x},
-          {prop::y, y},
-          {prop::w, w},
-          {prop::h, h},
-          {prop::callback, false},
-          {p_armcb, false},
-          {prop::draw_handle, draw_handle(glgui_numberwheel_draw)},
-          {prop::input_handle, input_handle(glgui_numberwheel_input)},
-          {prop::hidden, false},
-          {prop::value, s.value},
-          {p_valmin, s.valmin},
-          {p_valmax, s.valmax},
-          {p_vallist, s.vallist},
-          {p_down, false},
-          {p_drag, false},
-          {p_dragx, 0},
-          {p_dragv, 0},
-          {p_sprite, icon},
-          {p_sprite2, icon2},
-          {p_coloricon, coloricon},
-          {p_colorvalue, colorvalue},
-          {p_colorshade, colorshade},
-          {p_bigfnt, font1},
-          {p_smlfnt, font2},
-          {p_unit, s.unit},
-          {p_armcenter, false},
-          {p_armleft, false},
-          {p_armright, false}});
+  TablePtr widget = add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h),
+                                {{p_armcb, false}}, draw_handle(glgui_numberwheel_draw),
+                                input_handle(glgui_numberwheel_input), s);
+  put_all(*widget, {{p_down, false}, {p_drag, false}, {p_dragx, 0}, {p_dragv, 0}});
+  put_wheel_looks(*widget, std::move(icon), std::move(icon2), std::move(coloricon),
+                  std::move(colorvalue), std::move(colorshade), std::move(font1),
+                  std::move(font2), s.unit);
+  put_all(*widget, {{p_armleft, false}, {p_armright, false}});
+  return widget;
 }
 
 }  // namespace gui

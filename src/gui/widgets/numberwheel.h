@@ -5,6 +5,7 @@
 // vertical wheel and the value pickers share (steps from the trailing arguments, slot
 // contents, snapping).  Main thread only; nothing is checked (a unit of 0 or a list index out
 // of range is the caller's fault).
+#include <string>
 #include <vector>
 
 #include "assets/assets.h"
@@ -48,6 +49,33 @@ void draw_content(const core::Value& content, double x, double y, double w, doub
 void fill(double x, double y, double w, double h, const core::Value& color);
 // The picture at its own size with its lower-left corner at (x, y), tinted.
 void draw_image(double x, double y, const glcore::ImageDescriptor& image, core::PackedColor color);
+
+// Adds a wheel or picker holding, in this order: the rectangle, `callback` false, the pairs
+// of after_callback, the two handles, `hidden` false and the range of s (`value`, `valmin`,
+// `valmax`, `vallist`).  The constructors put their further properties after these.
+TablePtr add_stepped(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
+                     PropertyList after_callback, core::Value draw, core::Value input,
+                     const Steps& s);
+// Puts the pairs on the widget in order (directly: no update handle runs).
+void put_all(Widget& widget, PropertyList props);
+// The looks both wheels keep after their motion state: `sprite`, `sprite2`, `coloricon`,
+// `colorvalue`, `colorshade`, `bigfnt`, `smlfnt`, `unit` and `armcenter` (false).
+void put_wheel_looks(Widget& widget, core::Value icon, core::Value icon2, core::Value coloricon,
+                     core::Value colorvalue, core::Value colorshade, core::Value font1,
+                     core::Value font2, core::Value unit);
+
+// The strings from..to written with at least two digits ("00", "07", "12").
+std::vector<std::string> two_digit_labels(int from, int to);
+// A label list value of the strings.
+core::Value label_list(const std::vector<std::string>& strs);
+
+// The rectangle as the input handles read it: x, y, w, h (dynamic) made whole with fix.
+struct WholeRect {
+  std::int64_t x, y, w, h;
+  // Strictly inside on all four sides (by the whole parts of mx, my): the border is outside.
+  bool contains(double mx, double my) const;
+};
+WholeRect whole_rect(Gui& gui, Widget& widget);
 
 // Property readers of the kinds the wheels use.
 double num(const core::Value& v, double fallback = 0.0);

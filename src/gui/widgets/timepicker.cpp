@@ -17,12 +17,6 @@ namespace gui {
 
 namespace {
 
-std::vector<std::string> two_digit_labels(int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
-  return out;
-}
-
 const Prop p_ampm("ampm"), p_hourmin("hourmin"), p_hourmax("hourmax"),
     p_colorarrows("colorarrows"), p_colorhighlight("colorhighlight"), p_colorvalue("colorvalue"),
     p_colorbg("colorbg"), p_button_normal_color("button-normal-color"),
@@ -30,10 +24,6 @@ const Prop p_ampm("ampm"), p_hourmin("hourmin"), p_hourmax("hourmax"),
     p_topdown("topdown"), p_scalearrows("scalearrows"), p_hourpicker("hourpicker"),
     p_minutepicker("minutepicker"), p_ampmbutton("ampmbutton"), p_bg("bg"), p_clabel("clabel"),
     p_cycle("cycle"), p_vallist("vallist"), p_valmax("valmax"), p_fnt("fnt");
-
-core::Value labels(const std::vector<std::string>& strs) {
-  return core::Value::list(std::vector<core::Value>(strs.begin(), strs.end()));
-}
 
 // Transparent white stands in for a missing colour.
 core::Value clear_or(const core::Value& color) {
@@ -70,7 +60,7 @@ void switch_ampm(Gui& gui, Widget& composite, bool on) {
   const assets::FontTable* font = as_font(composite.get(prop::font));
   const core::Value value = composite.get(prop::value);
   const double dx = static_cast<double>(dx_of(w, on));
-  const core::Value list = labels(on ? glgui_timepicker_hours_ampm : glgui_timepicker_hours);
+  const core::Value list = wheel::label_list(on ? glgui_timepicker_hours_ampm : glgui_timepicker_hours);
   TablePtr hp = composite.table(p_hourpicker), mp = composite.table(p_minutepicker);
   TablePtr label = composite.table(p_clabel);
   set(gui, *hp, p_vallist, list);
@@ -117,9 +107,9 @@ void set_hour_range(Gui& gui, Widget& composite) {
 
 }  // namespace
 
-const std::vector<std::string> glgui_timepicker_hours = two_digit_labels(0, 23);
-const std::vector<std::string> glgui_timepicker_minutes = two_digit_labels(0, 59);
-const std::vector<std::string> glgui_timepicker_hours_ampm = two_digit_labels(1, 12);
+const std::vector<std::string> glgui_timepicker_hours = wheel::two_digit_labels(0, 23);
+const std::vector<std::string> glgui_timepicker_minutes = wheel::two_digit_labels(0, 59);
+const std::vector<std::string> glgui_timepicker_hours_ampm = wheel::two_digit_labels(1, 12);
 
 std::int64_t glgui_timepicker_get_hour(const core::Value& list, double secs, bool ampm) {
   return position(list, core::seconds_to_string(secs, ampm ? "%I" : "%H"));
@@ -255,10 +245,10 @@ TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h,
   const core::Value fnt = font_value(font);
   TablePtr hp = glgui_verticalvaluepicker(gui, x, y, dx, h, false, false, colorarrows,
                                           colorhighlight, colorvalue, colorbg, fnt,
-                                          {labels(glgui_timepicker_hours)});
+                                          {wheel::label_list(glgui_timepicker_hours)});
   TablePtr mp = glgui_verticalvaluepicker(gui, x + dx, y, dx, h, false, false, colorarrows,
                                           colorhighlight, colorvalue, colorbg, fnt,
-                                          {labels(glgui_timepicker_minutes)});
+                                          {wheel::label_list(glgui_timepicker_minutes)});
   TablePtr label = glgui_label(gui, x + dx - 5, y, 10, h, core::Value(":"), font, colorvalue, colorbg);
   TablePtr composite =
       glgui_widget_add(gui, {{prop::x, x},

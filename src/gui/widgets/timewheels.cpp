@@ -12,26 +12,16 @@ namespace gui {
 
 namespace {
 
-std::vector<std::string> two_digit_labels(int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
-  return out;
-}
-
 const Prop p_colorvalue("colorvalue"), p_colorshade("colorshade"), p_bigfnt("bigfnt"),
     p_smlfnt("smlfnt"), p_topdown("topdown"), p_hourwheel("hourwheel"),
     p_minutewheel("minutewheel"), p_cycle("cycle");
 
 constexpr double kMinuteOffset = 46;
 
-core::Value labels(const std::vector<std::string>& strs) {
-  return core::Value::list(std::vector<core::Value>(strs.begin(), strs.end()));
-}
-
 }  // namespace
 
-const std::vector<std::string> glgui_timewheel_hours = two_digit_labels(0, 23);
-const std::vector<std::string> glgui_timewheel_minutes = two_digit_labels(0, 59);
+const std::vector<std::string> glgui_timewheel_hours = wheel::two_digit_labels(0, 23);
+const std::vector<std::string> glgui_timewheel_minutes = wheel::two_digit_labels(0, 59);
 
 int glgui_timewheels_get_hour(double secs) {
   return std::stoi(core::seconds_to_string(secs, "%H"));
@@ -91,10 +81,10 @@ TablePtr glgui_timewheels(Gui& gui, double x, double y, double w, double h, core
   const double time = core::now;
   TablePtr hour = glgui_verticalnumberwheel(gui, x, y, 45, 144, false, false, false, false,
                                             colorvalue, colorshade, selfont, unselfont, false,
-                                            {labels(glgui_timewheel_hours)});
+                                            {wheel::label_list(glgui_timewheel_hours)});
   TablePtr minute = glgui_verticalnumberwheel(gui, x + kMinuteOffset, y, 45, 144, false, false,
                                               false, false, colorvalue, colorshade, selfont,
-                                              unselfont, false, {labels(glgui_timewheel_minutes)});
+                                              unselfont, false, {wheel::label_list(glgui_timewheel_minutes)});
   TablePtr composite =
       glgui_widget_add(gui, {{prop::x, x},
                              {prop::y, y},

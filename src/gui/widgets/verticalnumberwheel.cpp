@@ -159,9 +159,9 @@ void glgui_verticalnumberwheel_draw(Gui& gui, Widget& widget) {
 }
 
 bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double mx, double my) {
-  const std::int64_t x = dyn_fix(gui, widget, prop::x), y = dyn_fix(gui, widget, prop::y);
-  const std::int64_t w = dyn_fix(gui, widget, prop::w), h = dyn_fix(gui, widget, prop::h);
-  const double m = static_cast<double>(y) + static_cast<double>(h) / 2.0;
+  const WholeRect rect = whole_rect(gui, widget);
+  const std::int64_t h = rect.h;
+  const double m = static_cast<double>(rect.y) + static_cast<double>(h) / 2.0;
   const core::Value callback = widget.get(prop::callback);
   const bool cycle = widget.flag(p_cycle);
   const double value = num(widget.get(prop::value));
@@ -174,8 +174,8 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
   const std::int64_t fsty = core::fix(num(widget.get(p_fsty)));
   const bool armtop = widget.flag(p_armtop), armbottom = widget.flag(p_armbottom);
 
-  const std::int64_t fx = core::fix(mx), fy = core::fix(my);
-  const bool inside = fx > x && fx < x + w && fy > y && fy < y + h;
+  const std::int64_t fy = core::fix(my);
+  const bool inside = rect.contains(mx, my);
   const bool centre = inside && std::fabs(my - m) < kCentreBand;
   const bool topband = inside && !centre && m - kHalfWheel < my && my < m;
   const bool bottomband = inside && !centre && m < my && my < m + kHalfWheel;
@@ -254,39 +254,21 @@ TablePtr glgui_verticalnumberwheel(Gui& g, core::Value x, core::Value y, core::V
                                    core::Value font1, core::Value font2, core::Value icon2,
                                    std::vector<core::Value> steps) {
   const Steps s = construction_rule(vmin, vmax, steps);
-  return glgui_widget_add(
-      g, {{prop::x, x},
-          {prop::y, y},
-          {prop::w, w},
-          {prop::h, h},
-          {prop::callback, false},
-          {p_armcb, false},
-          {prop::draw_handle, draw_handle(glgui_verticalnumberwheel_draw)},
-          {prop::input_handle, input_handle(glgui_verticalnumberwheel_input)},
-          {prop::hidden, false},
-          {prop::value, s.value},
-          {p_valmin, s.valmin},
-          {p_valmax, s.valmax},
-          {p_vallist, s.vallist},
-          {p_down, false},
-          {p_drag, false},
-          {p_dragy, 0},
-          {p_dragv, 0},
-          {p_oldys, core::Value::list({0, 0, 0})},
-          {p_fsty, 0},
-          {p_cycle, false},
-          {p_sprite, icon},
-          {p_sprite2, icon2},
-          {p_coloricon, coloricon},
-          {p_colorvalue, colorvalue},
-          {p_colorshade, colorshade},
-          {p_bigfnt, font1},
-          {p_smlfnt, font2},
-          {p_unit, s.unit},
-          {p_armcenter, false},
-          {p_armtop, false},
-          {p_armbottom, false},
-          {p_topdown, false}});
+  TablePtr widget = add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h),
+                                {{p_armcb, false}}, draw_handle(glgui_verticalnumberwheel_draw),
+                                input_handle(glgui_verticalnumberwheel_input), s);
+  put_all(*widget, {{p_down, false},
+                    {p_drag, false},
+                    {p_dragy, 0},
+                    {p_dragv, 0},
+                    {p_oldys, core::Value::list({0, 0, 0})},
+                    {p_fsty, 0},
+                    {p_cycle, false}});
+  put_wheel_looks(*widget, std::move(icon), std::move(icon2), std::move(coloricon),
+                  std::move(colorvalue), std::move(colorshade), std::move(font1),
+                  std::move(font2), s.unit);
+  put_all(*widget, {{p_armtop, false}, {p_armbottom, false}, {p_topdown, false}});
+  return widget;
 }
 
 }  // namespace gui

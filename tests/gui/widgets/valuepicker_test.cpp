@@ -176,4 +176,26 @@ TEST_F(ValuePicker, HorizontalArrowsAndTaps) {
   EXPECT_EQ(callbacks, 3);
 }
 
+TEST_F(ValuePicker, ScaledArrowsAndZonesFollowTheRectangle) {
+  TablePtr p = vertical(0, 10, {1});
+  glgui_widget_set(*g, *p, prop::value, 5);
+  glgui_widget_set(*g, *p, Prop("scalearrows"), true);
+  draw(*p, 0);
+  auto a = arrows();
+  ASSERT_EQ(a.size(), 2u);
+  // Middle half of the width, h / 5 high, h / 15 in from the edges.
+  EXPECT_BOX(a[0], 25, 40.0 / 3, 75, 40.0 / 3 + 40);
+  EXPECT_BOX(a[1], 25, 200 - 40.0 / 3 - 40, 75, 200 - 40.0 / 3);
+  // The zones are h / 3 deep: 65 lies in the lower one only when the arrows scale.
+  auto tap = [&](double y) {
+    send(*p, EVENT_BUTTON1DOWN, 50, y);
+    send(*p, EVENT_BUTTON1UP, 50, y);
+    return value(*p);
+  };
+  EXPECT_DOUBLE_EQ(tap(65), 4);
+  EXPECT_DOUBLE_EQ(tap(135), 5);
+  glgui_widget_set(*g, *p, Prop("scalearrows"), false);
+  EXPECT_DOUBLE_EQ(tap(65), 5);
+}
+
 }  // namespace

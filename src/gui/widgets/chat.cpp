@@ -9,12 +9,14 @@
 #include "core/color.h"
 #include "core/color_mix.h"
 #include "core/events.h"
+#include "core/flofix.h"
 #include "core/seconds.h"
 #include "core/system_info.h"
 #include "gui/primitives.h"
 #include "gui/text.h"
 #include "gui/values.h"
 #include "gui/widgets/list.h"
+#include "gui/widgets/scroll_chart_common.h"
 #include "gui/wrap.h"
 
 namespace gui {
@@ -31,15 +33,10 @@ const Names& names() {
   return n;
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+using scroll_chart::dyn;
+using scroll_chart::number;
 
-const std::vector<core::Value>& items_of(const core::Value& v) {
-  static const std::vector<core::Value> none;
-  return v.is_list() ? v.items() : none;
-}
+using scroll_chart::items_of;
 
 // Fields of a message (time, anything, text, side).
 double msg_time(const core::Value& m) {
@@ -207,7 +204,7 @@ void glgui_chat_draw(Gui& g, Widget& wgt) {
 
 bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
-  const auto fix = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
+  using core::fix;
   const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
   const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
   const core::Value cb = wgt.get(prop::callback);

@@ -12,6 +12,7 @@
 #include "gui/values.h"
 #include "gui/widgets/box.h"
 #include "gui/widgets/list.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -32,13 +33,10 @@ const Names& names() {
   return n;
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+using scroll_chart::dyn;
+using scroll_chart::number;
 
-// Remainder with the sign of d.
-double modulo(double a, double d) { return a - d * std::floor(a / d); }
+using scroll_chart::modulo;
 
 void forget_popup() {
   glgui_dropdownbox_box.reset();

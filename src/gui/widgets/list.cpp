@@ -8,10 +8,12 @@
 #include "core/color.h"
 #include "core/color_mix.h"
 #include "core/events.h"
+#include "core/flofix.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -37,15 +39,12 @@ const Names& names() {
   return n;
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+using scroll_chart::dyn;
+using scroll_chart::number;
 
-std::size_t length(const core::Value& lst) { return lst.is_list() ? lst.items().size() : 0; }
+using scroll_chart::modulo;
 
-// Floored remainder of two doubles (the sign of d).
-double modulo(double a, double d) { return a - d * std::floor(a / d); }
+std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
 
 }  // namespace
 
@@ -213,7 +212,7 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
 
 bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
-  const auto fix = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
+  using core::fix;
   const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
   const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
   const std::int64_t dh = fix(wgt.number(nm.dh));

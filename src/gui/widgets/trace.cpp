@@ -14,6 +14,7 @@
 #include "gui/startup.h"
 #include "gui/text.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -24,13 +25,7 @@ const Prop angle("angle"), trace("trace"), sperm("sperm"), limfnt("limfnt"), lim
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-double dyn(Gui& g, Widget& wgt, Prop p) {
-  return num(glgui_widget_get_dyn(g, wgt, p));
-}
+using scroll_chart::dyn;
 
 std::shared_ptr<glcore::Gltrace> trace_of(const Widget& wgt) {
   return wgt.get(trace_prop::trace).as_native<glcore::Gltrace>();

@@ -1,0 +1,49 @@
+#pragma once
+// Small readers shared by the list, drop-down box, chat, slider and chart widgets: property
+// numbers (anything not a number reads as the fallback), list items, the floored remainder,
+// and the tap (press, then release inside) of the plot and the bar chart.
+// Main thread only, like every widget handle; nothing here fails.
+#include <cmath>
+#include <vector>
+
+#include "core/events.h"
+#include "core/value.h"
+#include "gui/widget.h"
+
+namespace gui::scroll_chart {
+
+inline double number(const core::Value& v, double fallback = 0.0) {
+  return v.is_number() ? v.as_number() : fallback;
+}
+
+// A property through the dynamic read, as a number.
+inline double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+
+// The elements of a list value; anything else has none.
+inline const std::vector<core::Value>& items_of(const core::Value& v) {
+  static const std::vector<core::Value> none;
+  return v.is_list() ? v.items() : none;
+}
+
+// Remainder with the sign of d (never negative for a positive d).
+inline double modulo(double a, double d) { return a - d * std::floor(a / d); }
+
+// Press inside arms, a later release inside disarms and calls `callback` with (g wgt type mx my);
+// both only while `callback` is a procedure.  A release outside leaves the widget armed.
+// Answers whether the point lies inside (x, y, w, h), all sides strict.
+inline bool tap_input(Gui& g, Widget& wgt, int type, double mx, double my) {
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
+  const core::Value callback = wgt.get(prop::callback);
+  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  if (is_procedure(callback) && inside && type == core::EVENT_BUTTON1DOWN) {
+    glgui_widget_set(g, wgt, prop::armed, true);
+  } else if (is_procedure(callback) && wgt.get(prop::armed).truthy() && inside &&
+             type == core::EVENT_BUTTON1UP) {
+    glgui_widget_set(g, wgt, prop::armed, false);
+    call_input(callback, g, wgt, type, mx, my);
+  }
+  return inside;
+}
+
+}  // namespace gui::scroll_chart

@@ -28,14 +28,10 @@ struct Names {
       oldy{"oldy"}, fsty{"fsty"}, bgcol1{"bgcol1"}, bgcol2{"bgcol2"}, deltatime{"deltatime"},
       strlst{"strlst"}, valmax{"valmax"};
 };
-const Names& names() {
-  static const Names n;
-  return n;
-}
+const Names& names() { return scroll_chart::interned<Names>(); }
 
 using scroll_chart::dyn;
 using scroll_chart::number;
-
 using scroll_chart::items_of;
 
 // Fields of a message (time, anything, text, side).
@@ -205,8 +201,7 @@ void glgui_chat_draw(Gui& g, Widget& wgt) {
 bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
   using core::fix;
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const core::Value cb = wgt.get(prop::callback);
   const double dh = wgt.number(nm.dh);
   const std::vector<core::Value> msgs = items_of(wgt.get(nm.list));

@@ -28,14 +28,10 @@ struct Names {
       scrollcolor{"scrollcolor"}, scrollw{"scrollw"}, scrollrounded{"scrollrounded"},
       autohidebar{"autohidebar"}, bgcol1{"bgcol1"}, bgcol2{"bgcol2"}, offset{"offset"};
 };
-const Names& names() {
-  static const Names n;
-  return n;
-}
+const Names& names() { return scroll_chart::interned<Names>(); }
 
 using scroll_chart::dyn;
 using scroll_chart::number;
-
 using scroll_chart::modulo;
 
 void forget_popup() {

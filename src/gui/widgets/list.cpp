@@ -34,14 +34,10 @@ struct Names {
       scrollrounded{"scrollrounded"}, oldy{"oldy"}, fsty{"fsty"}, bordercolor{"bordercolor"},
       bgcol1{"bgcol1"}, bgcol2{"bgcol2"};
 };
-const Names& names() {
-  static const Names n;
-  return n;
-}
+const Names& names() { return scroll_chart::interned<Names>(); }
 
 using scroll_chart::dyn;
 using scroll_chart::number;
-
 using scroll_chart::modulo;
 
 std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
@@ -213,8 +209,7 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
 bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
   using core::fix;
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t dh = fix(wgt.number(nm.dh));
   const std::int64_t n = h / dh;
   const double val = wgt.number(nm.offset);

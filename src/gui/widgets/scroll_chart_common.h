@@ -4,9 +4,11 @@
 // and the tap (press, then release inside) of the plot and the bar chart.
 // Main thread only, like every widget handle; nothing here fails.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/events.h"
+#include "core/flofix.h"
 #include "core/value.h"
 #include "gui/widget.h"
 
@@ -18,6 +20,27 @@ inline double number(const core::Value& v, double fallback = 0.0) {
 
 // A property through the dynamic read, as a number.
 inline double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+
+// One instance of a file's table of property names, made on first use (after the core's own
+// names exist).
+template <class Names>
+const Names& interned() {
+  static const Names names;
+  return names;
+}
+
+// The rectangle through the dynamic read, each side truncated toward zero, as the input
+// handles compare it with the truncated pointer.
+struct FixedArea {
+  std::int64_t x, y, w, h;
+  bool contains(std::int64_t mx, std::int64_t my) const {
+    return x < mx && mx < x + w && y < my && my < y + h;
+  }
+};
+inline FixedArea fixed_area(Gui& g, Widget& wgt) {
+  return {core::fix(dyn(g, wgt, prop::x)), core::fix(dyn(g, wgt, prop::y)),
+          core::fix(dyn(g, wgt, prop::w)), core::fix(dyn(g, wgt, prop::h))};
+}
 
 // The elements of a list value; anything else has none.
 inline const std::vector<core::Value>& items_of(const core::Value& v) {

@@ -32,14 +32,10 @@ struct Names {
       handley{"handley"}, barx{"barx"}, bary{"bary"}, barw{"barw"}, scale{"scale"},
       xmin{"xmin"}, xrange{"xrange"}, downx{"downx"}, downval{"downval"};
 };
-const Names& names() {
-  static const Names n;
-  return n;
-}
+const Names& names() { return scroll_chart::interned<Names>(); }
 
 using scroll_chart::dyn;
 using scroll_chart::number;
-
 core::Value opt_image(const std::optional<glcore::ImageDescriptor>& img) {
   return img ? image_value(*img) : core::Value(false);
 }
@@ -215,8 +211,7 @@ void glgui_slider_draw(Gui& g, Widget& wgt) {
 bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
   using core::fix;
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t handlex = fix(wgt.number(nm.handlex));
   const std::int64_t barx = fix(wgt.number(nm.barx)), barw = fix(wgt.number(nm.barw));
   const double handlew = wgt.number(nm.handlew);

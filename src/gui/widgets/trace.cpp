@@ -168,8 +168,7 @@ void glgui_trace_slider_draw(Gui& g, Widget& wgt) {
 }
 
 bool glgui_trace_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
-  const std::int64_t x = core::fix(dyn(g, wgt, prop::x)), y = core::fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = core::fix(dyn(g, wgt, prop::w)), h = core::fix(dyn(g, wgt, prop::h));
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t mx = core::fix(mx_in), my = core::fix(my_in);
   const core::Value callback = wgt.get(prop::callback);
   const bool inside = x < mx && mx < x + w && y < my && my < y + h;

@@ -218,15 +218,10 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
       const double next = std::max(
           0.0, std::min(valmax, val + valmax * static_cast<double>(oldy - my) /
                                           static_cast<double>(h)));
-      glgui_widget_set(g, wgt, nm.offset, next);
-      glgui_widget_set(g, wgt, nm.oldy, my);
-      glgui_widget_set(g, wgt, nm.drag, true);
+      scroll_chart::gesture_scroll(g, wgt, next, my);
     }
   } else if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(g, wgt, nm.oldy, my);
-    glgui_widget_set(g, wgt, nm.fsty, my);
-    glgui_widget_set(g, wgt, nm.old, true);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_press(g, wgt, my);
   } else if (type == core::EVENT_BUTTON1UP && old) {
     glgui_widget_set(g, wgt, nm.offset, std::nearbyint(val));
     if (!drag && inside && cb.truthy()) {
@@ -248,8 +243,7 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
         call_widget_callback(cb, g, wgt, type, mx_in, my_in);
       }
     }
-    glgui_widget_set(g, wgt, nm.old, false);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_end(g, wgt);
   } else if (!inside) {
     glgui_widget_set(g, wgt, nm.old, false);
   }

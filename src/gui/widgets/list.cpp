@@ -231,15 +231,10 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
       const double b = std::max(0.0, std::min(valmax, val - valmax * (deltay / dhh) * 0.5));
       double next = a;
       if (std::abs(deltay) >= ddh / 2) next = deltay >= 0 ? std::min(a, b) : std::max(a, b);
-      glgui_widget_set(g, wgt, nm.offset, next);
-      glgui_widget_set(g, wgt, nm.oldy, my);
-      glgui_widget_set(g, wgt, nm.drag, true);
+      scroll_chart::gesture_scroll(g, wgt, next, my);
     }
   } else if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(g, wgt, nm.oldy, my);
-    glgui_widget_set(g, wgt, nm.fsty, my);
-    glgui_widget_set(g, wgt, nm.old, true);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_press(g, wgt, my);
   } else if (type == core::EVENT_BUTTON1UP && old) {
     if (val != std::floor(val)) glgui_widget_set(g, wgt, nm.offset, std::floor(val + 0.5));
     if (!drag && inside && (cb.truthy() || cbb.truthy())) {
@@ -253,8 +248,7 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
         call_widget_callback(cbb, g, wgt, type, mx_in, my_in);
       }
     }
-    glgui_widget_set(g, wgt, nm.old, false);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_end(g, wgt);
   } else if (type == core::EVENT_KEYRELEASE && wgt.flag(prop::focus)) {
     const core::Value kcb = wgt.get(nm.key_callback);
     const core::Value current = wgt.get(nm.current);

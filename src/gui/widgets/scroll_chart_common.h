@@ -42,6 +42,33 @@ inline FixedArea fixed_area(Gui& g, Widget& wgt) {
           core::fix(dyn(g, wgt, prop::w)), core::fix(dyn(g, wgt, prop::h))};
 }
 
+// The drag-to-scroll gesture of the list and the chat, in their properties `oldy` (pointer y
+// of the last step), `fsty` (of the press), `old` (a press is under way) and `drag` (it has
+// scrolled).
+struct GestureNames {
+  Prop oldy{"oldy"}, fsty{"fsty"}, old{"old"}, drag{"drag"}, offset{"offset"};
+};
+// A press inside starts a gesture at my.
+inline void gesture_press(Gui& g, Widget& wgt, std::int64_t my) {
+  const auto& n = interned<GestureNames>();
+  glgui_widget_set(g, wgt, n.oldy, my);
+  glgui_widget_set(g, wgt, n.fsty, my);
+  glgui_widget_set(g, wgt, n.old, true);
+  glgui_widget_set(g, wgt, n.drag, false);
+}
+// A motion step that scrolled to offset, the pointer now at my.
+inline void gesture_scroll(Gui& g, Widget& wgt, double offset, std::int64_t my) {
+  const auto& n = interned<GestureNames>();
+  glgui_widget_set(g, wgt, n.offset, offset);
+  glgui_widget_set(g, wgt, n.oldy, my);
+  glgui_widget_set(g, wgt, n.drag, true);
+}
+inline void gesture_end(Gui& g, Widget& wgt) {
+  const auto& n = interned<GestureNames>();
+  glgui_widget_set(g, wgt, n.old, false);
+  glgui_widget_set(g, wgt, n.drag, false);
+}
+
 // The elements of a list value; anything else has none.
 inline const std::vector<core::Value>& items_of(const core::Value& v) {
   static const std::vector<core::Value> none;

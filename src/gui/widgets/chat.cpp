@@ -28,11 +28,13 @@ struct Names {
       oldy{"oldy"}, fsty{"fsty"}, bgcol1{"bgcol1"}, bgcol2{"bgcol2"}, deltatime{"deltatime"},
       strlst{"strlst"}, valmax{"valmax"};
 };
-const Names& names() { return scroll_chart::interned<Names>(); }
+const Names& names() {
+  return scroll_chart::interned<Names>();
+}
 
 using scroll_chart::dyn;
-using scroll_chart::number;
 using scroll_chart::items_of;
+using scroll_chart::number;
 
 // Fields of a message (time, anything, text, side).
 double msg_time(const core::Value& m) {

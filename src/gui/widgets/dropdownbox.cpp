@@ -28,11 +28,13 @@ struct Names {
       scrollcolor{"scrollcolor"}, scrollw{"scrollw"}, scrollrounded{"scrollrounded"},
       autohidebar{"autohidebar"}, bgcol1{"bgcol1"}, bgcol2{"bgcol2"}, offset{"offset"};
 };
-const Names& names() { return scroll_chart::interned<Names>(); }
+const Names& names() {
+  return scroll_chart::interned<Names>();
+}
 
 using scroll_chart::dyn;
-using scroll_chart::number;
 using scroll_chart::modulo;
+using scroll_chart::number;
 
 void forget_popup() {
   glgui_dropdownbox_box.reset();

@@ -34,11 +34,13 @@ struct Names {
       scrollrounded{"scrollrounded"}, oldy{"oldy"}, fsty{"fsty"}, bordercolor{"bordercolor"},
       bgcol1{"bgcol1"}, bgcol2{"bgcol2"};
 };
-const Names& names() { return scroll_chart::interned<Names>(); }
+const Names& names() {
+  return scroll_chart::interned<Names>();
+}
 
 using scroll_chart::dyn;
-using scroll_chart::number;
 using scroll_chart::modulo;
+using scroll_chart::number;
 
 std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
 

@@ -9,9 +9,9 @@
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
-#include "gui/widgets/scroll_chart_common.h"
 #include "gui/widgets/image.h"
 #include "gui/widgets/plot.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 

@@ -19,7 +19,9 @@ inline double number(const core::Value& v, double fallback = 0.0) {
 }
 
 // A property through the dynamic read, as a number.
-inline double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+inline double dyn(Gui& g, Widget& w, Prop p) {
+  return number(glgui_widget_get_dyn(g, w, p));
+}
 
 // One instance of a file's table of property names, made on first use (after the core's own
 // names exist).
@@ -76,7 +78,9 @@ inline const std::vector<core::Value>& items_of(const core::Value& v) {
 }
 
 // Remainder with the sign of d (never negative for a positive d).
-inline double modulo(double a, double d) { return a - d * std::floor(a / d); }
+inline double modulo(double a, double d) {
+  return a - d * std::floor(a / d);
+}
 
 // Press inside arms, a later release inside disarms and calls `callback` with (g wgt type mx my);
 // both only while `callback` is a procedure.  A release outside leaves the widget armed.

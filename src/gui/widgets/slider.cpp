@@ -32,7 +32,9 @@ struct Names {
       handley{"handley"}, barx{"barx"}, bary{"bary"}, barw{"barw"}, scale{"scale"},
       xmin{"xmin"}, xrange{"xrange"}, downx{"downx"}, downval{"downval"};
 };
-const Names& names() { return scroll_chart::interned<Names>(); }
+const Names& names() {
+  return scroll_chart::interned<Names>();
+}
 
 using scroll_chart::dyn;
 using scroll_chart::number;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scroll_chart_fixture.h"
 #include "gui/values.h"
 #include "gui/widgets/list.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 

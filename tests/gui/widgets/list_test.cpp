@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scroll_chart_fixture.h"
 #include "core/color_mix.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "scroll_chart_fixture.h"
 #include "core/color_mix.h"
 #include "core/events.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "scroll_chart_fixture.h"
 #include "core/events.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 

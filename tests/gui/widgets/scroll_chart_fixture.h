@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the list, drop-down box and chart widget tests: a gui made per test, a
-// call of a widget's draw handle, lists of numbers, and row drawers that log what they draw.
+// Helpers shared by the list, drop-down, chat, slider and chart widget tests: a gui made per
+// test, a call of a widget's draw handle, lists of numbers, and row drawers that log what they
+// draw.
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,11 +30,11 @@ class WidgetTest : public GuiTest {
   core::Value rows(int count) {
     std::vector<core::Value> v;
     for (int i = 0; i < count; ++i) {
-      v.push_back(gui::row_drawer([this, i](gui::Gui&, gui::Widget&, double x, double y, double w,
-                                            double h, bool sel) {
-        drawn.push_back(std::to_string(i) + " " + num(x) + " " + num(y) + " " + num(w) + " " +
-                        num(h) + (sel ? " *" : ""));
-      }));
+      v.push_back(gui::row_drawer(
+          [this, i](gui::Gui&, gui::Widget&, double x, double y, double w, double h, bool sel) {
+            drawn.push_back(std::to_string(i) + " " + num(x) + " " + num(y) + " " + num(w) + " " +
+                            num(h) + (sel ? " *" : ""));
+          }));
     }
     return core::Value::list(v);
   }

@@ -1,8 +1,9 @@
 #pragma once
-// Small readers shared by the list, drop-down box, chat, slider and chart widgets: property
+// Small pieces shared by the list, drop-down box, chat, slider and chart widgets: property
 // numbers (anything not a number reads as the fallback), list items, the floored remainder,
-// and the tap (press, then release inside) of the plot and the bar chart.
-// Main thread only, like every widget handle; nothing here fails.
+// the drag-to-scroll gesture of the list and the chat, and the tap of the plot and bar chart.
+// Main thread only, like every widget handle.  Only fixed_area can fail: a NaN or infinite
+// side throws std::range_error (core::fix).
 #include <cmath>
 #include <cstdint>
 #include <vector>

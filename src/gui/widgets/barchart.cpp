@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/events.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -16,17 +16,13 @@ const Prop vals("vals"), spacer("spacer"), vmax("vmax");
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-std::vector<core::Value> items_of(const core::Value& v) {
-  return v.is_list() ? v.items() : std::vector<core::Value>{};
-}
+using scroll_chart::dyn;
+using scroll_chart::items_of;
+using scroll_chart::number;
 
 double sum(const core::Value& bar) {
   double s = 0;
-  for (const auto& v : items_of(bar)) s += num(v);
+  for (const auto& v : items_of(bar)) s += number(v);
   return s;
 }
 
@@ -50,23 +46,22 @@ TablePtr glgui_barchart(Gui& g, double x, double y, double w, double h, const co
 }
 
 void glgui_barchart_draw(Gui& g, Widget& wgt) {
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const double sp = num(glgui_widget_get_dyn(g, wgt, barchart_prop::spacer));
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
+  const double sp = dyn(g, wgt, barchart_prop::spacer);
   const std::vector<core::Value> vals = items_of(glgui_widget_get_dyn(g, wgt, barchart_prop::vals));
   const core::Value vmax_v = glgui_widget_get_dyn(g, wgt, barchart_prop::vmax);
   const core::Value color = wgt.get(prop::color);
   const auto n = vals.size();
   if (n == 0) return;
-  const bool stacked = vals.front().is_pair();
+  // Stacked when the first value is a list, the empty list included.
+  const bool stacked = vals.front().is_list();
   double vmax = 0;
   if (vmax_v.is_number()) {
     vmax = vmax_v.as_number();
   } else {
-    vmax = stacked ? sum(vals.front()) : num(vals.front());
-    for (const auto& v : vals) vmax = std::max(vmax, stacked ? sum(v) : num(v));
+    vmax = stacked ? sum(vals.front()) : number(vals.front());
+    for (const auto& v : vals) vmax = std::max(vmax, stacked ? sum(v) : number(v));
   }
   if (vmax == 0) return;
   std::vector<core::PackedColor> colors;
@@ -81,14 +76,14 @@ void glgui_barchart_draw(Gui& g, Widget& wgt) {
   for (std::size_t i = 0; i < n; ++i) {
     if (stacked) {
       double bottom = y;
-      const auto segments = items_of(vals[i]);
+      const auto& segments = items_of(vals[i]);
       for (std::size_t j = 0; j < segments.size(); ++j) {
-        const double dh = h * num(segments[j]) / vmax;
+        const double dh = h * number(segments[j]) / vmax;
         if (dh > 0) glgui_draw_box(left, bottom, dw, dh, colour(j));
         bottom += dh;
       }
     } else {
-      const double dh = h * num(vals[i]) / vmax;
+      const double dh = h * number(vals[i]) / vmax;
       if (dh > 0) glgui_draw_box(left, y, dw, dh, colour(i));
     }
     left += dw + sp;
@@ -96,20 +91,7 @@ void glgui_barchart_draw(Gui& g, Widget& wgt) {
 }
 
 bool glgui_barchart_input(Gui& g, Widget& wgt, int type, double mx, double my) {
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const core::Value callback = wgt.get(prop::callback);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
-  if (is_procedure(callback) && inside && type == core::EVENT_BUTTON1DOWN) {
-    glgui_widget_set(g, wgt, prop::armed, true);
-  } else if (is_procedure(callback) && wgt.get(prop::armed).truthy() && inside &&
-             type == core::EVENT_BUTTON1UP) {
-    glgui_widget_set(g, wgt, prop::armed, false);
-    call_input(callback, g, wgt, type, mx, my);
-  }
-  return inside;
+  return scroll_chart::tap_input(g, wgt, type, mx, my);
 }
 
 }  // namespace gui

@@ -6,6 +6,7 @@
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -15,9 +16,8 @@ const Prop bubblepercent("bubblepercent"), imglist("imglist"), scale("scale");
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
+using scroll_chart::dyn;
+using scroll_chart::number;
 
 std::vector<glcore::ImageDescriptor> images_of(const Widget& wgt) {
   std::vector<glcore::ImageDescriptor> out;
@@ -68,14 +68,12 @@ TablePtr glgui_bubbleselector(Gui& g, double x, double y, double w, double h,
 }
 
 void glgui_bubbleselector_draw(Gui& g, Widget& wgt) {
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const double sc = num(wgt.get(bubbleselector_prop::scale));
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
+  const double sc = number(wgt.get(bubbleselector_prop::scale));
   const auto imgs = images_of(wgt);
   const core::Value value = wgt.get(prop::value);
-  const double b = num(wgt.get(bubbleselector_prop::bubblepercent));
+  const double b = number(wgt.get(bubbleselector_prop::bubblepercent));
   const auto n = imgs.size();
   if (n == 0 || total_width(imgs) == 0) return;
   std::vector<double> s(n, sc);
@@ -105,10 +103,10 @@ void glgui_bubbleselector_draw(Gui& g, Widget& wgt) {
 }
 
 bool glgui_bubbleselector_input(Gui& g, Widget& wgt, int type, double mx, double my) {
-  const auto x = static_cast<double>(core::fix(num(glgui_widget_get_dyn(g, wgt, prop::x))));
-  const auto y = static_cast<double>(core::fix(num(glgui_widget_get_dyn(g, wgt, prop::y))));
-  const auto w = static_cast<double>(core::fix(num(glgui_widget_get_dyn(g, wgt, prop::w))));
-  const auto h = static_cast<double>(core::fix(num(glgui_widget_get_dyn(g, wgt, prop::h))));
+  const auto x = static_cast<double>(core::fix(dyn(g, wgt, prop::x)));
+  const auto y = static_cast<double>(core::fix(dyn(g, wgt, prop::y)));
+  const auto w = static_cast<double>(core::fix(dyn(g, wgt, prop::w)));
+  const auto h = static_cast<double>(core::fix(dyn(g, wgt, prop::h)));
   const bool inside = x < mx && mx < x + w && y < my && my < y + h;
   const bool armed = wgt.get(prop::armed).truthy();
   if (type == core::EVENT_BUTTON1UP) glgui_widget_set(g, wgt, prop::armed, false);

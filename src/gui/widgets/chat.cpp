@@ -9,12 +9,14 @@
 #include "core/color.h"
 #include "core/color_mix.h"
 #include "core/events.h"
+#include "core/flofix.h"
 #include "core/seconds.h"
 #include "core/system_info.h"
 #include "gui/primitives.h"
 #include "gui/text.h"
 #include "gui/values.h"
 #include "gui/widgets/list.h"
+#include "gui/widgets/scroll_chart_common.h"
 #include "gui/wrap.h"
 
 namespace gui {
@@ -27,19 +29,12 @@ struct Names {
       strlst{"strlst"}, valmax{"valmax"};
 };
 const Names& names() {
-  static const Names n;
-  return n;
+  return scroll_chart::interned<Names>();
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
-
-const std::vector<core::Value>& items_of(const core::Value& v) {
-  static const std::vector<core::Value> none;
-  return v.is_list() ? v.items() : none;
-}
+using scroll_chart::dyn;
+using scroll_chart::items_of;
+using scroll_chart::number;
 
 // Fields of a message (time, anything, text, side).
 double msg_time(const core::Value& m) {
@@ -207,9 +202,8 @@ void glgui_chat_draw(Gui& g, Widget& wgt) {
 
 bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
-  const auto fix = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  using core::fix;
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const core::Value cb = wgt.get(prop::callback);
   const double dh = wgt.number(nm.dh);
   const std::vector<core::Value> msgs = items_of(wgt.get(nm.list));
@@ -226,15 +220,10 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
       const double next = std::max(
           0.0, std::min(valmax, val + valmax * static_cast<double>(oldy - my) /
                                           static_cast<double>(h)));
-      glgui_widget_set(g, wgt, nm.offset, next);
-      glgui_widget_set(g, wgt, nm.oldy, my);
-      glgui_widget_set(g, wgt, nm.drag, true);
+      scroll_chart::gesture_scroll(g, wgt, next, my);
     }
   } else if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(g, wgt, nm.oldy, my);
-    glgui_widget_set(g, wgt, nm.fsty, my);
-    glgui_widget_set(g, wgt, nm.old, true);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_press(g, wgt, my);
   } else if (type == core::EVENT_BUTTON1UP && old) {
     glgui_widget_set(g, wgt, nm.offset, std::nearbyint(val));
     if (!drag && inside && cb.truthy()) {
@@ -256,8 +245,7 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
         call_widget_callback(cb, g, wgt, type, mx_in, my_in);
       }
     }
-    glgui_widget_set(g, wgt, nm.old, false);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_end(g, wgt);
   } else if (!inside) {
     glgui_widget_set(g, wgt, nm.old, false);
   }

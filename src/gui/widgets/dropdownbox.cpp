@@ -12,6 +12,7 @@
 #include "gui/values.h"
 #include "gui/widgets/box.h"
 #include "gui/widgets/list.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -28,17 +29,12 @@ struct Names {
       autohidebar{"autohidebar"}, bgcol1{"bgcol1"}, bgcol2{"bgcol2"}, offset{"offset"};
 };
 const Names& names() {
-  static const Names n;
-  return n;
+  return scroll_chart::interned<Names>();
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
-
-// Remainder with the sign of d.
-double modulo(double a, double d) { return a - d * std::floor(a / d); }
+using scroll_chart::dyn;
+using scroll_chart::modulo;
+using scroll_chart::number;
 
 void forget_popup() {
   glgui_dropdownbox_box.reset();

@@ -8,10 +8,12 @@
 #include "core/color.h"
 #include "core/color_mix.h"
 #include "core/events.h"
+#include "core/flofix.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -33,19 +35,14 @@ struct Names {
       bgcol1{"bgcol1"}, bgcol2{"bgcol2"};
 };
 const Names& names() {
-  static const Names n;
-  return n;
+  return scroll_chart::interned<Names>();
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
+using scroll_chart::dyn;
+using scroll_chart::modulo;
+using scroll_chart::number;
 
-std::size_t length(const core::Value& lst) { return lst.is_list() ? lst.items().size() : 0; }
-
-// Floored remainder of two doubles (the sign of d).
-double modulo(double a, double d) { return a - d * std::floor(a / d); }
+std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
 
 }  // namespace
 
@@ -213,9 +210,8 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
 
 bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
-  const auto fix = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  using core::fix;
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t dh = fix(wgt.number(nm.dh));
   const std::int64_t n = h / dh;
   const double val = wgt.number(nm.offset);
@@ -237,15 +233,10 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
       const double b = std::max(0.0, std::min(valmax, val - valmax * (deltay / dhh) * 0.5));
       double next = a;
       if (std::abs(deltay) >= ddh / 2) next = deltay >= 0 ? std::min(a, b) : std::max(a, b);
-      glgui_widget_set(g, wgt, nm.offset, next);
-      glgui_widget_set(g, wgt, nm.oldy, my);
-      glgui_widget_set(g, wgt, nm.drag, true);
+      scroll_chart::gesture_scroll(g, wgt, next, my);
     }
   } else if (type == core::EVENT_BUTTON1DOWN && inside) {
-    glgui_widget_set(g, wgt, nm.oldy, my);
-    glgui_widget_set(g, wgt, nm.fsty, my);
-    glgui_widget_set(g, wgt, nm.old, true);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_press(g, wgt, my);
   } else if (type == core::EVENT_BUTTON1UP && old) {
     if (val != std::floor(val)) glgui_widget_set(g, wgt, nm.offset, std::floor(val + 0.5));
     if (!drag && inside && (cb.truthy() || cbb.truthy())) {
@@ -259,8 +250,7 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
         call_widget_callback(cbb, g, wgt, type, mx_in, my_in);
       }
     }
-    glgui_widget_set(g, wgt, nm.old, false);
-    glgui_widget_set(g, wgt, nm.drag, false);
+    scroll_chart::gesture_end(g, wgt);
   } else if (type == core::EVENT_KEYRELEASE && wgt.flag(prop::focus)) {
     const core::Value kcb = wgt.get(nm.key_callback);
     const core::Value current = wgt.get(nm.current);

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "core/color_mix.h"
-#include "core/events.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 #include "gui/widgets/xyplot_wuline.h"
 
 namespace gui {
@@ -21,13 +21,9 @@ const Prop xval("xval"), yval("yval"), lines_p("lines?"), axis("axis"), axiscolo
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-std::vector<core::Value> items_of(const core::Value& v) {
-  return v.is_list() ? v.items() : std::vector<core::Value>{};
-}
+using scroll_chart::dyn;
+using scroll_chart::items_of;
+using scroll_chart::number;
 
 // Element i of v when v is a list, else v itself.
 core::Value nth_or_self(const core::Value& v, std::size_t i) {
@@ -54,8 +50,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> scaled_points(const core::Val
                                                                  double h,
                                                                  const core::Value& axis) {
   std::vector<double> xs, ys;
-  for (const auto& v : items_of(xl)) xs.push_back(num(v));
-  for (const auto& v : items_of(yl)) ys.push_back(num(v));
+  for (const auto& v : items_of(xl)) xs.push_back(number(v));
+  for (const auto& v : items_of(yl)) ys.push_back(number(v));
   // Point i needs both values: a shorter list ends the series.
   const std::size_t n = std::min(xs.size(), ys.size());
   xs.resize(n);
@@ -167,8 +163,8 @@ glcore::ImageDescriptor glgui_plot_makexy(const core::Value& xl, const core::Val
 std::vector<glcore::ImageDescriptor> glgui_plot_make_textures(Gui& g, Widget& wgt) {
   const core::Value xval = glgui_widget_get_dyn(g, wgt, plot_prop::xval);
   const core::Value yval = glgui_widget_get_dyn(g, wgt, plot_prop::yval);
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
+  const double w = dyn(g, wgt, prop::w);
+  const double h = dyn(g, wgt, prop::h);
   const core::Value lines = glgui_widget_get_dyn(g, wgt, plot_prop::lines_p);
   const core::Value axis = glgui_widget_get_dyn(g, wgt, plot_prop::axis);
   auto render = [&](const core::Value& xl, const core::Value& yl, const core::Value& line) {
@@ -176,7 +172,8 @@ std::vector<glcore::ImageDescriptor> glgui_plot_make_textures(Gui& g, Widget& wg
                          : glgui_plot_makexy(xl, yl, w, h, axis);
   };
   const auto ys = items_of(yval);
-  if (ys.empty() || !ys.front().is_pair()) return {render(xval, yval, lines)};
+  // Stacked when the first y element is a list, the empty list included.
+  if (ys.empty() || !ys.front().is_list()) return {render(xval, yval, lines)};
   // One x list per series, or one plain list of numbers shared by every series.
   const auto xs = items_of(xval);
   const bool x_per_series = !xs.empty() && xs.front().is_list();
@@ -194,10 +191,8 @@ void glgui_plot_draw(Gui& g, Widget& wgt) {
     glgui_widget_set(g, wgt, plot_prop::textures, core::Value::list(std::move(list)));
     glgui_widget_set(g, wgt, plot_prop::new_texture_p, false);
   }
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
   const core::Value color = glgui_widget_get_dyn(g, wgt, prop::color);
   const core::Value axis = glgui_widget_get_dyn(g, wgt, plot_prop::axis);
   const core::PackedColor axiscolor =
@@ -220,20 +215,7 @@ void glgui_plot_draw(Gui& g, Widget& wgt) {
 }
 
 bool glgui_plot_input(Gui& g, Widget& wgt, int type, double mx, double my) {
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
-  const core::Value callback = wgt.get(prop::callback);
-  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
-  if (is_procedure(callback) && inside && type == core::EVENT_BUTTON1DOWN) {
-    glgui_widget_set(g, wgt, prop::armed, true);
-  } else if (is_procedure(callback) && wgt.get(prop::armed).truthy() && inside &&
-             type == core::EVENT_BUTTON1UP) {
-    glgui_widget_set(g, wgt, prop::armed, false);
-    call_input(callback, g, wgt, type, mx, my);
-  }
-  return inside;
+  return scroll_chart::tap_input(g, wgt, type, mx, my);
 }
 
 void glgui_plot_update(Gui& g, Widget& wgt, Prop id, const core::Value&) {

@@ -11,6 +11,7 @@
 #include "gui/values.h"
 #include "gui/widgets/image.h"
 #include "gui/widgets/plot.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -20,14 +21,13 @@ const Prop data("data"), gradient("gradient"), img("img");
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
+using scroll_chart::dyn;
+using scroll_chart::number;
 
 std::vector<double> series(const core::Value& v) {
   std::vector<double> out;
   if (v.is_list())
-    for (const auto& e : v.items()) out.push_back(num(e));
+    for (const auto& e : v.items()) out.push_back(number(e));
   return out;
 }
 
@@ -102,10 +102,8 @@ TablePtr glgui_recurrence(Gui& g, double x, double y, double w, double h, const 
 }
 
 void glgui_recurrence_draw(Gui& g, Widget& wgt) {
-  const double x = num(glgui_widget_get_dyn(g, wgt, prop::x));
-  const double y = num(glgui_widget_get_dyn(g, wgt, prop::y));
-  const double w = num(glgui_widget_get_dyn(g, wgt, prop::w));
-  const double h = num(glgui_widget_get_dyn(g, wgt, prop::h));
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
   const auto color = as_color(glgui_widget_get_dyn(g, wgt, prop::color)).value_or(core::White);
   if (const auto bg = as_color(glgui_widget_get_dyn(g, wgt, prop::bgcolor)))
     glgui_draw_box(x, y, w, h, *bg);
@@ -122,7 +120,7 @@ void glgui_recurrence_update(Gui&, Widget& wgt, Prop id, const core::Value&) {
   // Stored directly: going through glgui_widget_set would call this handle again.
   wgt.put(recurrence_prop::img,
           image_value(glgui_recurrence_make_texture(wgt.get(recurrence_prop::data),
-                                                    num(wgt.get(recurrence_prop::gradient)))));
+                                                    number(wgt.get(recurrence_prop::gradient)))));
 }
 
 }  // namespace gui

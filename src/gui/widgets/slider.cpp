@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/flofix.h"
 #include "core/floatstring.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
@@ -14,6 +15,7 @@
 #include "gui/text.h"
 #include "gui/values.h"
 #include "gui/widgets/list.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -31,15 +33,11 @@ struct Names {
       xmin{"xmin"}, xrange{"xrange"}, downx{"downx"}, downval{"downval"};
 };
 const Names& names() {
-  static const Names n;
-  return n;
+  return scroll_chart::interned<Names>();
 }
 
-double number(const core::Value& v, double fallback = 0.0) {
-  return v.is_number() ? v.as_number() : fallback;
-}
-double dyn(Gui& g, Widget& w, Prop p) { return number(glgui_widget_get_dyn(g, w, p)); }
-
+using scroll_chart::dyn;
+using scroll_chart::number;
 core::Value opt_image(const std::optional<glcore::ImageDescriptor>& img) {
   return img ? image_value(*img) : core::Value(false);
 }
@@ -67,22 +65,11 @@ TablePtr glgui_slider(Gui& g, core::Value x, core::Value y, core::Value w, core:
                       core::PackedColor colorhandle, std::optional<core::PackedColor> bgcolor,
                       const assets::FontTable* font1, const assets::FontTable* font2,
                       std::optional<glcore::ImageDescriptor> icon2,
-                      std::optional<core::PackedColor> coloricon2) {
-  const double range = vmax - vmin;
-  const double unit = range > 10 ? 1.0 : range > 1 ? 0.5 : 0.1;
-  return glgui_slider(g, std::move(x), std::move(y), std::move(w), std::move(h), vmin, vmax, icon,
-                      coloricon, colorvalue, colorhandle, bgcolor, font1, font2, icon2,
-                      coloricon2, unit);
-}
-
-TablePtr glgui_slider(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
-                      double vmin, double vmax, std::optional<glcore::ImageDescriptor> icon,
-                      std::optional<core::PackedColor> coloricon, core::PackedColor colorvalue,
-                      core::PackedColor colorhandle, std::optional<core::PackedColor> bgcolor,
-                      const assets::FontTable* font1, const assets::FontTable* font2,
-                      std::optional<glcore::ImageDescriptor> icon2,
-                      std::optional<core::PackedColor> coloricon2, double unit) {
+                      std::optional<core::PackedColor> coloricon2,
+                      std::optional<double> unit_arg) {
   const Names& n = names();
+  const double range = vmax - vmin;
+  const double unit = unit_arg ? *unit_arg : range > 10 ? 1.0 : range > 1 ? 0.5 : 0.1;
   return glgui_widget_add(g, {{prop::x, std::move(x)},
                               {prop::y, std::move(y)},
                               {prop::w, std::move(w)},
@@ -225,9 +212,8 @@ void glgui_slider_draw(Gui& g, Widget& wgt) {
 
 bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
   const Names& nm = names();
-  const auto fix = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
-  const std::int64_t x = fix(dyn(g, wgt, prop::x)), y = fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = fix(dyn(g, wgt, prop::w)), h = fix(dyn(g, wgt, prop::h));
+  using core::fix;
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t handlex = fix(wgt.number(nm.handlex));
   const std::int64_t barx = fix(wgt.number(nm.barx)), barw = fix(wgt.number(nm.barw));
   const double handlew = wgt.number(nm.handlew);

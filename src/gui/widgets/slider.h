@@ -23,14 +23,8 @@ TablePtr glgui_slider(Gui& g, core::Value x, core::Value y, core::Value w, core:
                       core::PackedColor colorhandle, std::optional<core::PackedColor> bgcolor,
                       const assets::FontTable* font1, const assets::FontTable* font2,
                       std::optional<glcore::ImageDescriptor> icon2,
-                      std::optional<core::PackedColor> coloricon2);
-TablePtr glgui_slider(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
-                      double vmin, double vmax, std::optional<glcore::ImageDescriptor> icon,
-                      std::optional<core::PackedColor> coloricon, core::PackedColor colorvalue,
-                      core::PackedColor colorhandle, std::optional<core::PackedColor> bgcolor,
-                      const assets::FontTable* font1, const assets::FontTable* font2,
-                      std::optional<glcore::ImageDescriptor> icon2,
-                      std::optional<core::PackedColor> coloricon2, double unit);
+                      std::optional<core::PackedColor> coloricon2,
+                      std::optional<double> unit = std::nullopt);
 
 void glgui_slider_draw(Gui& g, Widget& wgt);
 bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx, double my);

@@ -14,6 +14,7 @@
 #include "gui/startup.h"
 #include "gui/text.h"
 #include "gui/values.h"
+#include "gui/widgets/scroll_chart_common.h"
 
 namespace gui {
 
@@ -24,13 +25,7 @@ const Prop angle("angle"), trace("trace"), sperm("sperm"), limfnt("limfnt"), lim
 
 namespace {
 
-double num(const core::Value& v) {
-  return v.is_number() ? v.as_number() : 0.0;
-}
-
-double dyn(Gui& g, Widget& wgt, Prop p) {
-  return num(glgui_widget_get_dyn(g, wgt, p));
-}
+using scroll_chart::dyn;
 
 std::shared_ptr<glcore::Gltrace> trace_of(const Widget& wgt) {
   return wgt.get(trace_prop::trace).as_native<glcore::Gltrace>();
@@ -173,8 +168,7 @@ void glgui_trace_slider_draw(Gui& g, Widget& wgt) {
 }
 
 bool glgui_trace_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in) {
-  const std::int64_t x = core::fix(dyn(g, wgt, prop::x)), y = core::fix(dyn(g, wgt, prop::y));
-  const std::int64_t w = core::fix(dyn(g, wgt, prop::w)), h = core::fix(dyn(g, wgt, prop::h));
+  const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t mx = core::fix(mx_in), my = core::fix(my_in);
   const core::Value callback = wgt.get(prop::callback);
   const bool inside = x < mx && mx < x + w && y < my && my < y + h;

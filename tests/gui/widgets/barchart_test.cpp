@@ -5,32 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/events.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using gui_testing::bounds;
 using gui_testing::Box;
-using gui_testing::GuiTest;
+using gui_testing::nums;
+using gui_testing::WidgetTest;
 
-core::Value nums(std::initializer_list<double> xs) {
-  std::vector<core::Value> v;
-  for (double x : xs) v.emplace_back(x);
-  return core::Value::list(std::move(v));
-}
-
-class BarChart : public GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
-  void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
-  TablePtr g;
-};
+using BarChart = WidgetTest;
 
 TEST_F(BarChart, SpacerFromTheCountAtConstruction) {
   EXPECT_EQ(glgui_barchart(*g, 0, 0, 100, 50, nums({1, 2, 3, 4, 5}), color_value(core::Red))
@@ -77,6 +64,19 @@ TEST_F(BarChart, StackedSegmentsReachTheFullHeight) {
     SCOPED_TRACE(i);
     EXPECT_BOX(bounds(gl.draws[i]), want[i].x1, want[i].y1, want[i].x2, want[i].y2);
     EXPECT_EQ(gl.draws[i].vertices[0].g, 255);
+  }
+}
+
+TEST_F(BarChart, EmptyFirstBarStillMakesAStackedChart) {
+  // An empty first stack keeps its slot; the chart is stacked all the same.
+  const core::Value vals = core::Value::list({core::Value::nil(), nums({1, 3})});
+  auto w = glgui_barchart(*g, 0, 0, 100, 40, vals, color_value(core::Green));
+  draw(*w);
+  const Box want[] = {{52, 0, 94, 10}, {52, 10, 94, 40}};
+  ASSERT_EQ(gl.draws.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_BOX(bounds(gl.draws[i]), want[i].x1, want[i].y1, want[i].x2, want[i].y2);
   }
 }
 

@@ -5,29 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/events.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
-class BubbleSelector : public GuiTest {
+class BubbleSelector : public WidgetTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
+    WidgetTest::SetUp();
     pic = glgui_button_img;  // any registered picture; only the sizes matter
     pic.width = 100;
     pic.height = 40;
   }
-  void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
   bool input(Widget& w, int type, double x, double y) {
     return glgui_bubbleselector_input(*g, w, type, x, y);
   }
-  TablePtr g;
   glcore::ImageDescriptor pic;
 };
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/seconds.h"
 #include "core/system_info.h"
 #include "gui/values.h"
 #include "gui/wrap.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace gui;
 using core::Value;
 using gui_testing::bounds;
 using gui_testing::Box;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
 constexpr double kNow = 1700000000.0 + 43200.0;  // noon (UTC) of some day
 
@@ -26,17 +26,16 @@ Value message(double time, const std::string& text, int side) {
 }
 
 // A chat at (0, 0) of 200 x 300 with lines of 20 in the 12-pixel ASCII font.
-class ChatWidget : public GuiTest {
+class ChatWidget : public WidgetTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    WidgetTest::SetUp();
     saved_now = core::now;
     core::now = kNow;
-    g = make_glgui();
   }
   void TearDown() override {
     core::now = saved_now;
-    GuiTest::TearDown();
+    WidgetTest::TearDown();
   }
 
   TablePtr make(std::vector<Value> msgs) {
@@ -71,7 +70,6 @@ class ChatWidget : public GuiTest {
   }
 
   double saved_now = 0;
-  TablePtr g;
 };
 
 TEST_F(ChatWidget, EmptyChatDrawsOnlyTheScrollBar) {

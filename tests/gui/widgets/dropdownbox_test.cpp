@@ -5,40 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "gui/values.h"
 #include "gui/widgets/list.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using core::Value;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
 // A drop-down at (50, 300) of 100 x 20 in a 320 x 480 gui.
-class DropDown : public GuiTest {
+class DropDown : public WidgetTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
   void TearDown() override {
     glgui_dropdown_box_remove_box();
-    GuiTest::TearDown();
+    WidgetTest::TearDown();
   }
 
-  Value rows(int count) {
-    std::vector<Value> v;
-    for (int i = 0; i < count; ++i) {
-      v.push_back(row_drawer([this, i](Gui&, Widget&, double x, double y, double w, double h,
-                                       bool sel) {
-        drawn.push_back(std::to_string(i) + " " + num(x) + " " + num(y) + " " + num(w) + " " +
-                        num(h) + (sel ? " *" : ""));
-      }));
-    }
-    return Value::list(v);
-  }
   TablePtr make(int count, double y = 300) {
     auto d = glgui_dropdownbox(*g, 50, y, 100, 20, rows(count), core::Red, core::Navy,
                                core::Gray);
@@ -59,8 +44,6 @@ class DropDown : public GuiTest {
     if (!glgui_dropdownbox_list) return {-1, -1};
     return {glgui_dropdownbox_list->number(prop::y), glgui_dropdownbox_list->number(prop::h)};
   }
-
-  TablePtr g;
 };
 
 TEST_F(DropDown, DrawsBackgroundChoiceAndArrow) {

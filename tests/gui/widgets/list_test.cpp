@@ -5,38 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/color_mix.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using core::Value;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
 // A list at (10, 20) of 100 x 110 with rows of 20: five whole rows and a margin of 5 above
 // and below them.
-class ListWidget : public GuiTest {
+class ListWidget : public WidgetTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
-
-  Value rows(int count) {
-    std::vector<Value> v;
-    for (int i = 0; i < count; ++i) {
-      v.push_back(row_drawer([this, i](Gui&, Widget&, double x, double y, double w, double h,
-                                       bool sel) {
-        drawn.push_back(std::to_string(i) + " " + num(x) + " " + num(y) + " " + num(w) + " " +
-                        num(h) + (sel ? " *" : ""));
-      }));
-    }
-    return Value::list(v);
-  }
-
   TablePtr make(int count) {
     auto cb = input_handle([this](Gui&, Widget&, int type, double x, double y) {
       events.push_back("cb " + std::to_string(type) + " " + num(x) + " " + num(y));
@@ -49,8 +32,6 @@ class ListWidget : public GuiTest {
     return glgui_list_input(*g, w, type, x, y);
   }
   double offset(Widget& w) { return w.number(Prop("offset")); }
-
-  TablePtr g;
 };
 
 TEST_F(ListWidget, KeyCallbackOnlyFromTheNinthArgument) {

@@ -6,30 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/color_mix.h"
 #include "core/events.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::nums;
+using gui_testing::WidgetTest;
 
-core::Value nums(std::initializer_list<double> xs) {
-  std::vector<core::Value> v;
-  for (double x : xs) v.emplace_back(x);
-  return core::Value::list(std::move(v));
-}
-
-class Plot : public GuiTest {
+class Plot : public WidgetTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
-  void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
   std::vector<glcore::ImageDescriptor> images(const Widget& w) {
     std::vector<glcore::ImageDescriptor> out;
     for (const auto& v : w.get(plot_prop::textures).items()) out.push_back(*as_image(v));
@@ -39,7 +29,6 @@ class Plot : public GuiTest {
     const auto data = *glcore::glCoreTextureData(img.texture);
     return data[static_cast<std::size_t>(x + y * *glcore::glCoreTextureWidth(img.texture))];
   }
-  TablePtr g;
 };
 
 TEST_F(Plot, BufferSidesArePowersOfTwo) {
@@ -138,6 +127,17 @@ TEST_F(Plot, StackedSeriesShareOnePlainXList) {
   EXPECT_EQ(pixel(imgs[1], 8, 8), 255);
   ASSERT_EQ(gl.draws.size(), 2u);
   EXPECT_EQ(gl.draws[1].vertices[0].r, 255) << "one colour for every series";
+}
+
+TEST_F(Plot, EmptyFirstSeriesStillMakesAStackedPlot) {
+  const core::Value ys = core::Value::list({core::Value::nil(), nums({0, 1})});
+  const core::Value xs = core::Value::list({core::Value::nil(), nums({0, 1})});
+  auto w = glgui_lineplot(*g, 0, 0, 16, 16, xs, ys, color_value(core::Red));
+  draw(*w);
+  const auto imgs = images(*w);
+  ASSERT_EQ(imgs.size(), 2u);
+  EXPECT_EQ(pixel(imgs[0], 8, 8), 0) << "the empty series draws nothing";
+  EXPECT_EQ(pixel(imgs[1], 8, 8), 255);
 }
 
 TEST_F(Plot, RebuildsOnlyAfterDataOrAxisChange) {

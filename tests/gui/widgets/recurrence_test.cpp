@@ -4,29 +4,19 @@
 
 #include <vector>
 
-#include "../fixture.h"
 #include "core/events.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::nums;
+using gui_testing::WidgetTest;
 
-core::Value nums(std::initializer_list<double> xs) {
-  std::vector<core::Value> v;
-  for (double x : xs) v.emplace_back(x);
-  return core::Value::list(std::move(v));
-}
-
-class Recurrence : public GuiTest {
+class Recurrence : public WidgetTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
-  void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
   static glcore::ImageDescriptor image_of(const Widget& w) {
     return *as_image(w.get(recurrence_prop::img));
   }
@@ -37,7 +27,6 @@ class Recurrence : public GuiTest {
     return core::color_rgb(d[p], d[p + 1], d[p + 2]);
   }
   static core::PackedColor grad(int type, double v) { return *core::color_gradient(type, v); }
-  TablePtr g;
 };
 
 TEST_F(Recurrence, SingleSeriesIsSymmetricWithDistanceZeroOnTheDiagonal) {

@@ -5,24 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using core::Value;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
 // A slider at (0, 0) of 214 x 40: without icons or value text its bar runs from 7 to 207,
 // so that with the range 0..100 one gui unit is 0.5.
-class SliderWidget : public GuiTest {
+class SliderWidget : public WidgetTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
-  }
   TablePtr make(double vmin, double vmax, double w = 214,
                 std::optional<glcore::ImageDescriptor> icon = std::nullopt,
                 std::optional<glcore::ImageDescriptor> icon2 = std::nullopt) {
@@ -40,8 +36,6 @@ class SliderWidget : public GuiTest {
     return glgui_slider_input(*g, w, type, x, y);
   }
   double value(Widget& w) { return w.number(prop::value); }
-
-  TablePtr g;
 };
 
 TEST_F(SliderWidget, StepFollowsTheRangeUnlessGiven) {

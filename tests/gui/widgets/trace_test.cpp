@@ -7,23 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "../fixture.h"
 #include "core/color_mix.h"
 #include "core/events.h"
 #include "glcore/trace.h"
 #include "gui/values.h"
+#include "scroll_chart_fixture.h"
 
 namespace {
 
 using namespace gui;
 using gui_testing::bounds;
-using gui_testing::GuiTest;
+using gui_testing::WidgetTest;
 
-class Trace : public GuiTest {
+class Trace : public WidgetTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
-    g = make_glgui();
+    WidgetTest::SetUp();
     tr = std::make_shared<glcore::Gltrace>(
         glcore::make_gltrace(64, 32, glcore::GLTRACE_RESET, 0.0, 100.0, 20.0, 80.0));
   }
@@ -35,7 +34,6 @@ class Trace : public GuiTest {
       if (d.texture == name_of(t)) out.push_back(d);
     return out;
   }
-  void draw(Widget& w) { call_draw(w.get(prop::draw_handle), *g, w); }
   bool input(Widget& w, int type, double x, double y) {
     return *call_input(w.get(prop::input_handle), *g, w, type, x, y);
   }
@@ -47,7 +45,6 @@ class Trace : public GuiTest {
     });
   }
 
-  TablePtr g;
   std::shared_ptr<glcore::Gltrace> tr;
   std::vector<std::string> calls;
 };

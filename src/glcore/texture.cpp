@@ -29,6 +29,33 @@ const uint8_t* unpack_rows(const TextureEntry& e) {
   return padded.data();
 }
 
+// Appends the entry of the next index (glCore_textures.back()), without pixels yet; its format
+// comes from the block's length.
+TextureIndex create_entry(int w, int h, size_t length, int filter, int wrap) {
+  glcore_log(5, "glCoreTextureCreate");
+  const int64_t n = static_cast<int64_t>(length);
+  const int64_t area = static_cast<int64_t>(w) * h;
+  std::optional<int> format;
+  // Negative sizes match no length: such a block cannot be uploaded.
+  const bool sized = w >= 0 && h >= 0;
+  if (sized && n == area) {
+    format = GL_ALPHA;
+  } else if (sized && n == 3 * area) {
+    format = GL_RGB;
+  } else if (sized && n == 4 * area) {
+    format = GL_RGBA;
+  } else {
+    core::log_error("glCoreTextureCreate: Invalid data range");
+  }
+  TextureEntry& entry = glCore_textures.emplace_back();
+  entry.format = format;
+  entry.width = w;
+  entry.height = h;
+  entry.filter = filter;
+  entry.wrap = wrap;
+  return glCore_tidx++;
+}
+
 }  // namespace
 
 TextureEntry* glcore_texture_entry(TextureIndex t) {
@@ -42,29 +69,17 @@ TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, in
 }
 
 TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data, int filter, int wrap) {
-  glcore_log(5, "glCoreTextureCreate");
-  const TextureIndex index = glCore_tidx;
-  const int64_t n = static_cast<int64_t>(data.size());
-  const int64_t area = static_cast<int64_t>(w) * h;
-  TextureEntry entry;
-  // Negative sizes match no length: such a block cannot be uploaded.
-  const bool sized = w >= 0 && h >= 0;
-  if (sized && n == area) {
-    entry.format = GL_ALPHA;
-  } else if (sized && n == 3 * area) {
-    entry.format = GL_RGB;
-  } else if (sized && n == 4 * area) {
-    entry.format = GL_RGBA;
-  } else {
-    core::log_error("glCoreTextureCreate: Invalid data range");
-  }
-  entry.width = w;
-  entry.height = h;
-  entry.pixels = std::move(data);
-  entry.filter = filter;
-  entry.wrap = wrap;
-  glCore_textures.push_back(std::move(entry));
-  glCore_tidx = index + 1;
+  const TextureIndex index = create_entry(w, h, data.size(), filter, wrap);
+  TextureEntry& e = glCore_textures.back();
+  e.owned = std::move(data);
+  e.pixels = e.owned;
+  return index;
+}
+
+TextureIndex glcore_texture_create_in_place(int w, int h, std::span<uint8_t> pixels, int filter,
+                                            int wrap) {
+  const TextureIndex index = create_entry(w, h, pixels.size(), filter, wrap);
+  glCore_textures.back().pixels = pixels;
   return index;
 }
 

@@ -60,3 +60,13 @@ start_xvfb() {
   cat /tmp/xvfb-${n}.log >&2
   return 1
 }
+
+# export_test_environment: what every test run needs besides a display: sanitizer options and
+# a Mesa that keeps no threads of its own beyond those its contexts need.
+export_test_environment() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+  # Mesa's shader cache writes from a thread of its own; tests need no cache between runs.
+  export MESA_SHADER_CACHE_DISABLE=true
+}

@@ -167,8 +167,9 @@ struct TrackOutput {
   double gain = 1.0, pan = 0.0, send = 1.0;
 };
 
+// How long a layer sounds from its own start (after its delay): the note, then its release.
 std::size_t layer_frames(const Layer& l, double gate) {
-  return static_cast<std::size_t>((l.delay + gate + l.release * kReleaseSpan) * kRate) + 1;
+  return static_cast<std::size_t>((gate + l.release * kReleaseSpan) * kRate) + 1;
 }
 
 // Adds one layer of one pitch of one note into the mix, starting at frame start.  Pitch, filter,
@@ -281,8 +282,8 @@ std::size_t tail_frames(const Score& score, double reverb_tail) {
   for (const Track& t : score.tracks) {
     for (const Layer& l : score.instruments[static_cast<std::size_t>(t.instrument)].layers) {
       for (const Note& n : t.notes) {
-        end = std::max(end,
-                       n.beat * spb + static_cast<double>(layer_frames(l, n.beats * spb)) / kRate);
+        end = std::max(end, n.beat * spb + l.delay +
+                                static_cast<double>(layer_frames(l, n.beats * spb)) / kRate);
       }
     }
   }

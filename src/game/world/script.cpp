@@ -1,0 +1,8 @@
+#include "game/world/script.h"
+
+namespace game {
+
+ScriptHost::ScriptHost() = default;
+ScriptHost::~ScriptHost() = default;
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#include "game/support/fixture.h"
+
+#include "assets/assets.h"
+#include "glcore/frame.h"
+
+namespace game_testing {
+
+void ensure_assets() {
+  static bool done = false;
+  if (done) return;
+  glcore::glcore_startup();
+  assets::assets_init();
+  done = true;
+}
+
+GameTest::GameTest() {
+  ensure_assets();
+  game = std::make_unique<game::Game>(game::Seams{clock, rules, cosmetic, canvas, sound},
+                                      game::GameOptions{dir.path().string()});
+}
+
+GameTest::~GameTest() {
+  game.reset();
+}
+
+game::Game& GameTest::g() {
+  return *game;
+}
+
+void GameTest::frame(double ms) {
+  clock.ms += ms;
+  game::do_game(*game);
+}
+
+void GameTest::run_for(double total, double ms) {
+  const double until = game->now_ms + total;
+  while (game->now_ms < until) frame(ms);
+}
+
+}  // namespace game_testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/seams.h"
 #include "game/world/chord.h"
@@ -53,6 +54,9 @@ struct World : DuremeCensus, TimeState, ChordState {
   std::unique_ptr<ScriptHost> scripts;
 
   std::int64_t turn_counter = 0;
+  // Every text shown to the player (splash lines, pop-up texts), oldest first; the turn
+  // transcript reads and clears it.
+  std::vector<std::string> shown_texts;
   Entity the_player;
   Entity floor;
   bool invincible_mode = false;

@@ -1,4 +1,5 @@
-// Procedures of this area that are not built yet.
+// Procedures of this area that are not built yet: they throw, except those the empty game
+// runs at start and every frame, which do nothing until they are built.
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/board/movement.h"
@@ -24,8 +25,8 @@ Pos& interp_pos(Pos& position, const Pos& from, const Pos& to, double t) { throw
 Entity make_tween_entity(Game& g) { throw_pending("make_tween_entity"); }
 void reinit_tween(Game& g, const Entity& e, const TweenArgs& args) { throw_pending("reinit_tween"); }
 void deinit_tween(Game& g, const Entity& e) { throw_pending("deinit_tween"); }
-void tweening_pre(Game& g) { throw_pending("tweening_pre"); }
-void tweening_every(Game& g, const Entity& e, Tween& tw) { throw_pending("tweening_every"); }
+void tweening_pre(Game& g) {}
+void tweening_every(Game& g, const Entity& e, Tween& tw) {}
 HopPtr hop_x(Game& g, const Entity& e, double h, double duration) { throw_pending("hop_x"); }
 HopPtr hop_now_x(Game& g, const Entity& e, double h, double duration) { throw_pending("hop_now_x"); }
 ShakePtr shake_x(Game& g, const Entity& e, double duration, double magnitude) { throw_pending("shake_x"); }
@@ -34,21 +35,21 @@ double hop_arc(double t, double max_y) { throw_pending("hop_arc"); }
 double random_zero_centered(Game& g, double m) { throw_pending("random_zero_centered"); }
 bool hop_step(Game& g, Hop& hop) { throw_pending("hop_step"); }
 bool shake_step(Game& g, Shake& shake) { throw_pending("shake_step"); }
-void hopping_pre(Game& g) { throw_pending("hopping_pre"); }
-void hopping_every(Game& g, const Entity& carrier, HopPtr& hop) { throw_pending("hopping_every"); }
-void hopping_post(Game& g) { throw_pending("hopping_post"); }
-void shaking_pre(Game& g) { throw_pending("shaking_pre"); }
-void shaking_every(Game& g, const Entity& carrier, ShakePtr& shake) { throw_pending("shaking_every"); }
-void shaking_post(Game& g) { throw_pending("shaking_post"); }
+void hopping_pre(Game& g) {}
+void hopping_every(Game& g, const Entity& carrier, HopPtr& hop) {}
+void hopping_post(Game& g) {}
+void shaking_pre(Game& g) {}
+void shaking_every(Game& g, const Entity& carrier, ShakePtr& shake) {}
+void shaking_post(Game& g) {}
 void draw_sprite(Game& g, double x, double y, const Sprite& s) { throw_pending("draw_sprite"); }
 void draw_normal_sprite(Game& g, double x, double y, const Picture& p) { throw_pending("draw_normal_sprite"); }
-void drawn_sprites_every(Game& g, const Entity& e, Sprite& s, PosRef& position) { throw_pending("drawn_sprites_every"); }
-void drawn_sprites_post(Game& g) { throw_pending("drawn_sprites_post"); }
+void drawn_sprites_every(Game& g, const Entity& e, Sprite& s, PosRef& position) {}
+void drawn_sprites_post(Game& g) {}
 DuremePtr show_damage(Game& g, const Entity& e) { throw_pending("show_damage"); }
-void shows_damage_every(Game& g, const Entity& e, double& health, Sprite& s, HealthMapData& map) { throw_pending("shows_damage_every"); }
-void simply_animated_every(Game& g, const Entity& e, Sprite& s, AnimationCycle& cycle) { throw_pending("simply_animated_every"); }
-void rotating_every(Game& g, const Entity& e, Sprite& s, RotationData& r) { throw_pending("rotating_every"); }
-void init_floor(Game& g) { throw_pending("init_floor"); }
+void shows_damage_every(Game& g, const Entity& e, double& health, Sprite& s, HealthMapData& map) {}
+void simply_animated_every(Game& g, const Entity& e, Sprite& s, AnimationCycle& cycle) {}
+void rotating_every(Game& g, const Entity& e, Sprite& s, RotationData& r) {}
+void init_floor(Game& g) {}
 Occupant living_thing_at(Game& g, double x, double y) { throw_pending("living_thing_at"); }
 Occupant living_thing_at_pos(Game& g, const Pos& p) { throw_pending("living_thing_at_pos"); }
 bool alive_p(const Entity& e) { throw_pending("alive_p"); }
@@ -70,7 +71,7 @@ void update_items_on_board(Game& g) { throw_pending("update_items_on_board"); }
 int number_of_items_on_board(Game& g, const ItemPredicate& pred) { throw_pending("number_of_items_on_board"); }
 Entity get_item_at(Game& g, double x, double y) { throw_pending("get_item_at"); }
 double calc_health_cap_decrement(double health, double cap) { throw_pending("calc_health_cap_decrement"); }
-void health_capped_every(Game& g, const Entity& e, PosRef& position, double& health, double& cap) { throw_pending("health_capped_every"); }
+void health_capped_every(Game& g, const Entity& e, PosRef& position, double& health, double& cap) {}
 Entity sticky_thing_at(Game& g, double x, double y) { throw_pending("sticky_thing_at"); }
 int stickyness_at(Game& g, double x, double y) { throw_pending("stickyness_at"); }
 bool decrease_stickyness_at(Game& g, double x, double y) { throw_pending("decrease_stickyness_at"); }
@@ -81,9 +82,9 @@ bool buttons_handle_press(Game& g, int type, int x, int y) { throw_pending("butt
 Entity create_full_marker(Game& g) { throw_pending("create_full_marker"); }
 Entity create_empty_marker(Game& g) { throw_pending("create_empty_marker"); }
 void reset_health_marker_entity(Game& g, const Entity& marker) { throw_pending("reset_health_marker_entity"); }
-void init_health_markers(Game& g) { throw_pending("init_health_markers"); }
-void update_full_health_markers(Game& g) { throw_pending("update_full_health_markers"); }
-void update_empty_health_markers(Game& g) { throw_pending("update_empty_health_markers"); }
+void init_health_markers(Game& g) {}
+void update_full_health_markers(Game& g) {}
+void update_empty_health_markers(Game& g) {}
 DuremePtr pop_text(Game& g, const Entity& e, const std::string& text, core::PackedColor colour, const assets::FontTable& font) { throw_pending("pop_text"); }
 DuremePtr die_effect_x(Game& g, const Entity& e, std::optional<double> xfd, double yf, double duration) { throw_pending("die_effect_x"); }
 DuremePtr hop_and_shake_x(Game& g, const std::vector<Entity>& entities, double hop_duration, double shake_duration) { throw_pending("hop_and_shake_x"); }
@@ -100,12 +101,12 @@ Entity make_pop_entity(Game& g) { throw_pending("make_pop_entity"); }
 void reinit_pop_entity(Game& g, const Entity& e, const PopArgs& args) { throw_pending("reinit_pop_entity"); }
 void deinit_pop_entity(Game& g, const Entity& e) { throw_pending("deinit_pop_entity"); }
 Entity absorb_effect_entity_x(Game& g, double x, double y) { throw_pending("absorb_effect_entity_x"); }
-void splash_now(Game& g, const std::string& text, core::PackedColor colour, const assets::FontTable& font) { throw_pending("splash_now"); }
-void update_splash(Game& g) { throw_pending("update_splash"); }
-void reset_splash_queue(Game& g) { throw_pending("reset_splash_queue"); }
+void splash_now(Game& g, const std::string& text, core::PackedColor colour, const assets::FontTable& font) {}
+void update_splash(Game& g) {}
+void reset_splash_queue(Game& g) {}
 Entity spawn_column_x(Game& g, double x, double y, double health) { throw_pending("spawn_column_x"); }
 std::vector<Entity> spawn_column_run_x(Game& g, int x, int y, PointFunction step, int n, const CellPredicate& pred) { throw_pending("spawn_column_run_x"); }
-std::vector<Entity> spawn_column_runs_x(Game& g, int n, const CellPredicate& pred) { throw_pending("spawn_column_runs_x"); }
+std::vector<Entity> spawn_column_runs_x(Game& g, int n, const CellPredicate& pred) { return {}; }
 Entity spawn_highlight_tile_x(Game& g, double x, double y, std::int64_t k) { throw_pending("spawn_highlight_tile_x"); }
 Entity spawn_red_highlight_tile_x(Game& g, double x, double y, std::int64_t k) { throw_pending("spawn_red_highlight_tile_x"); }
 Entity spawn_blue_highlight_tile_x(Game& g, double x, double y, std::int64_t k) { throw_pending("spawn_blue_highlight_tile_x"); }

@@ -1,4 +1,5 @@
-// Procedures of this area that are not built yet.
+// Procedures of this area that are not built yet: they throw, except those the empty game
+// runs at start and every frame, which do nothing until they are built.
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/combat/attack.h"
@@ -31,7 +32,7 @@ DuremePtr bone_chip_x(Game& g, const Entity& thrower, const std::vector<Directio
 DuremePtr cloudy_eye_simple_x(Game& g, const Entity& e, Direction d, bool explode) { throw_pending("cloudy_eye_simple_x"); }
 DuremePtr cloudy_eye_x(Game& g, const Entity& e, Direction d) { throw_pending("cloudy_eye_x"); }
 DuremePtr teleport_x(Game& g, const Entity& caster, const Entity& e, const Pos& destination) { throw_pending("teleport_x"); }
-void init_pool(Game& g) { throw_pending("init_pool"); }
+void init_pool(Game& g) {}
 void breakdown_highlights(Game& g) { throw_pending("breakdown_highlights"); }
 void setup_bolt_highlights(Game& g) { throw_pending("setup_bolt_highlights"); }
 void setup_dash_highlights(Game& g) { throw_pending("setup_dash_highlights"); }

@@ -1,4 +1,5 @@
-// Procedures of this area that are not built yet.
+// Procedures of this area that are not built yet: they throw, except those the empty game
+// runs at start and every frame, which do nothing until they are built.
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/flow/input.h"
@@ -8,8 +9,8 @@
 #include "game/flow/new_game.h"
 
 namespace game {
-void queue_input_event(Game& g, int t, int x, int y) { throw_pending("queue_input_event"); }
-void process_input_buffer(Game& g) { throw_pending("process_input_buffer"); }
+void queue_input_event(Game& g, int t, int x, int y) {}
+void process_input_buffer(Game& g) {}
 void reset_input_buffer(Game& g) { throw_pending("reset_input_buffer"); }
 void stop_buffering_input(Game& g) { throw_pending("stop_buffering_input"); }
 void handle_touch(Game& g, int t, int x, int y) { throw_pending("handle_touch"); }

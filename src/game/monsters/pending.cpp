@@ -1,11 +1,12 @@
-// Procedures of this area that are not built yet.
+// Procedures of this area that are not built yet: they throw, except those the empty game
+// runs at start and every frame, which do nothing until they are built.
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/monsters/spawners.h"
 
 namespace game {
-Entity spawn_player_x(Game& g, double x, double y, const PlayerStart& start) { throw_pending("spawn_player_x"); }
-Entity spawn_skeleton_x(Game& g, double x, double y, const SkeletonOptions& o) { throw_pending("spawn_skeleton_x"); }
+Entity spawn_player_x(Game& g, double x, double y, const PlayerStart& start) { return {}; }
+Entity spawn_skeleton_x(Game& g, double x, double y, const SkeletonOptions& o) { return {}; }
 Entity spawn_brute_x(Game& g, double x, double y) { throw_pending("spawn_brute_x"); }
 Entity spawn_bloat_x(Game& g, double x, double y) { throw_pending("spawn_bloat_x"); }
 Entity spawn_lamb_x(Game& g, double x, double y) { throw_pending("spawn_lamb_x"); }

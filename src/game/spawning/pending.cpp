@@ -1,4 +1,5 @@
-// Procedures of this area that are not built yet.
+// Procedures of this area that are not built yet: they throw, except those the empty game
+// runs at start and every frame, which do nothing until they are built.
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/spawning/items.h"
@@ -14,8 +15,8 @@ Entity spawn_heart_container_x(Game& g, double x, double y) { throw_pending("spa
 Entity spawn_tome_x(Game& g, double x, double y, int book) { throw_pending("spawn_tome_x"); }
 Entity spawn_item_of(Game& g, ItemTag tag, double x, double y) { throw_pending("spawn_item_of"); }
 Entity spawn_text(Game& g, double x, double y, const std::string& text, const TextOptions& o) { throw_pending("spawn_text"); }
-void init_gates(Game& g) { throw_pending("init_gates"); }
-Entity put_monster_in_gate(Game& g, const Entity& monster) { throw_pending("put_monster_in_gate"); }
+void init_gates(Game& g) {}
+Entity put_monster_in_gate(Game& g, const Entity& monster) { return {}; }
 GateRelease gate_release_dureme(Game& g) { throw_pending("gate_release_dureme"); }
 SpawnScheme make_standard_spawn_scheme(Game& g) { return {}; }
 void execute_spawn_scheme(Game& g, const SpawnScheme& scheme, std::int64_t turn) { throw_pending("execute_spawn_scheme"); }

@@ -36,6 +36,10 @@ void complain(const std::string& db, const std::string& why) {
 core::Value read_store(const std::string& db) {
   std::error_code ec;
   if (!std::filesystem::exists(db, ec)) return core::Value::list({});
+  if (!std::filesystem::is_regular_file(db, ec)) {
+    complain(db, "it is not a file");
+    return core::Value::list({});
+  }
   try {
     core::Value alist = ecs::read_alist_from_file(db);
     std::string why;

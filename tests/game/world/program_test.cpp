@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
 
@@ -52,6 +53,7 @@ std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& disp
 }
 
 TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
+  testing_support::AlsaHarness alsa;  // the program's sound goes to a file device
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;
@@ -80,6 +82,7 @@ TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
 }
 
 TEST(Program, AScriptErrorEndsTheProgramWithItsFileLineAndMessage) {
+  testing_support::AlsaHarness alsa;
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;

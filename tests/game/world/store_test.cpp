@@ -95,7 +95,7 @@ TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
       {"not a list", "42", "not a list"},
       {"entry without value", "((best 3) (last))", "has no value"},
       {"binary junk", "\x01\x02(\xff", "Malformed store file"},
-      {"a folder", nullptr, "Cannot read store file"},
+      {"a folder", nullptr, "it is not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +109,7 @@ TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
     EXPECT_FALSE(db_ref(db.string(), Value::symbol("best")));
     ASSERT_EQ(warnings(log), 1);
     EXPECT_TRUE(log.contains("WARNING", db.string())) << "the line names the file";
-    EXPECT_TRUE(log.contains("WARNING", c.why));
+    EXPECT_TRUE(log.contains("WARNING", c.why)) << log.lines()[0].message;
   }
 }
 

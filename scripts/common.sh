@@ -3,7 +3,7 @@
 
 # What building the program needs (espeak-ng, sox and vorbis-tools make its sound files).
 BUILD_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config liblua5.4-dev
   libx11-dev libxtst-dev libgl-dev libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri libglx-mesa0
   portaudio19-dev libasound2-dev libasound2-plugins libstb-dev
   libfreetype-dev fonts-dejavu-core fonts-lohit-deva

@@ -91,7 +91,8 @@ std::optional<Run> run_once(const std::string& program, std::string& error) {
     error = program + " showed no frame";
     return std::nullopt;
   }
-  return Run{(std::stoll(text) - start) / 1e6, usage.ru_maxrss * 1024.0 / 1e6};
+  return Run{static_cast<double>(std::stoll(text) - start) / 1e6,
+             static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6};
 }
 
 double median(std::vector<double> v) {

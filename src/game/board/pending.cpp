@@ -33,8 +33,8 @@ ShakePtr shake_x(Game& g, const Entity& e, double duration, double magnitude) { 
 ShakePtr shake_now_x(Game& g, const Entity& e, double duration, double magnitude) { throw_pending("shake_now_x"); }
 double hop_arc(double t, double max_y) { throw_pending("hop_arc"); }
 double random_zero_centered(Game& g, double m) { throw_pending("random_zero_centered"); }
-bool hop_step(Game& g, Hop& hop) { throw_pending("hop_step"); }
-bool shake_step(Game& g, Shake& shake) { throw_pending("shake_step"); }
+bool hop_step(Game& g, const HopPtr& hop) { throw_pending("hop_step"); }
+bool shake_step(Game& g, const ShakePtr& shake) { throw_pending("shake_step"); }
 void hopping_pre(Game& g) {}
 void hopping_every(Game& g, const Entity& carrier, HopPtr& hop) {}
 void hopping_post(Game& g) {}

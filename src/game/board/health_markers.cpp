@@ -20,12 +20,19 @@ constexpr double parked_x = -3.0;
 
 enum class MarkerKind { full, empty };
 
+// A filled heart lies on top of the outline in its slot.  The outlines are opaque, and at equal
+// depth the pool's older entities would be drawn last, so the filled hearts are raised a little.
+constexpr double full_marker_depth_offset = 0.01;
+
 Entity create_health_marker_entity(MarkerKind kind) {
-  const assets::ImageDescriptor& img =
-      kind == MarkerKind::full ? assets::small_heart_health_bar_img : assets::small_heart_empty_img;
-  return ecs::entity({with(c_position, parked_x, health_marker_y_offset),
-                      with(c_sprite, Sprite(sprite_x(img))),
-                      with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  const bool full = kind == MarkerKind::full;
+  Entity e = ecs::entity(
+      {with(c_position, parked_x, health_marker_y_offset),
+       with(c_sprite,
+            Sprite(sprite_x(full ? assets::small_heart_health_bar_img : assets::small_heart_empty_img))),
+       with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  if (full) ecs::add_component(e, c_offset, full_marker_depth_offset);
+  return e;
 }
 
 double slot_x(int k) {

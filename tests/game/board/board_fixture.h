@@ -12,6 +12,7 @@
 
 namespace game_testing {
 
+// In the game's order: the outlines are made before the filled hearts.
 inline void add_board_pools(game::Game& g) {
   using namespace game;
   add_pool_type(
@@ -21,11 +22,11 @@ inline void add_board_pools(game::Game& g) {
       },
       30, [&g](const Entity& e) { deinit_tween(g, e); });
   add_pool_type(
-      g.pool, PoolType::full_health, [&g] { return create_full_marker(g); },
+      g.pool, PoolType::empty_health, [&g] { return create_empty_marker(g); },
       [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40,
       [&g](const Entity& e) { reset_health_marker_entity(g, e); });
   add_pool_type(
-      g.pool, PoolType::empty_health, [&g] { return create_empty_marker(g); },
+      g.pool, PoolType::full_health, [&g] { return create_full_marker(g); },
       [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40,
       [&g](const Entity& e) { reset_health_marker_entity(g, e); });
 }

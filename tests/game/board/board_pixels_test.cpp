@@ -142,6 +142,16 @@ TEST_F(BoardPixels, FloorSpritesAndHearts) {
   EXPECT_GE(hearts[1], 472);
   EXPECT_LE(hearts[2], 48 + 4 * 9 + 8 + 1);
   EXPECT_GE(hearts[2], 48 + 4 * 9 + 4);
+  // The filled hearts lie on top of their outlines: red shows in slots 1 to 3, not in 4 and 5.
+  auto red_in_slot = [&](int k) {
+    for (int y = 472; y < kHeight; ++y)
+      for (int x = 48 + (k - 1) * 9; x < 48 + (k - 1) * 9 + 8; ++x) {
+        const Rgb p = at(scene, x, y);
+        if (p[0] > 150 && p[1] < 90) return true;
+      }
+    return false;
+  };
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(red_in_slot(k), k <= 3) << "slot " << k;
   EXPECT_EQ(ctx.gl_error(), 0u);
 }
 

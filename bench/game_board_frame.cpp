@@ -28,12 +28,12 @@
 #include "game/board/hop_shake.h"
 #include "game/board/movement.h"
 #include "game/game.h"
+#include "game/headless.h"
 #include "game/platform/seams.h"
 #include "game/world/positions.h"
 #include "game/world/random.h"
 #include "glcore/glcore.h"
 #include "glcore/recording_gl.h"
-#include "gui/startup.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"
 
@@ -55,12 +55,7 @@ struct Silence : Sound {
 };
 
 void start_once() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  glcore::glcore_startup();
-  assets::assets_init();
-  gui::glgui_startup();
+  ensure_engine_tables();
   core::app_width = 320.0;
   core::app_height = 480.0;
 }

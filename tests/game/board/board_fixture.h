@@ -8,7 +8,6 @@
 #include "game/board/movement.h"
 #include "game/support/fixture.h"
 #include "game/world/positions.h"
-#include "gui/startup.h"
 
 namespace game_testing {
 
@@ -34,7 +33,6 @@ inline void add_board_pools(game::Game& g) {
 class BoardTest : public GameTest {
  protected:
   BoardTest() {
-    gui::glgui_state_init();  // text measuring needs the toolkit's text state
     add_board_pools(g());
     frame(0.0);  // the first frame only starts the clock
   }

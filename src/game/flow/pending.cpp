@@ -6,7 +6,6 @@
 #include "game/flow/chords.h"
 #include "game/flow/turn.h"
 #include "game/flow/end_game.h"
-#include "game/flow/new_game.h"
 
 namespace game {
 void queue_input_event(Game& g, int t, int x, int y) {}
@@ -30,9 +29,4 @@ void end_kill_screen(Game& g) { throw_pending("end_kill_screen"); }
 void splash_exception(Game& g, const std::exception& e) { throw_pending("splash_exception"); }
 void splash_controls(Game& g) { throw_pending("splash_controls"); }
 double help_wait(int n) { throw_pending("help_wait"); }
-void game_init_procedure(Game& g) { throw_pending("game_init_procedure"); }
-void init_game(Game& g) { throw_pending("init_game"); }
-void reinit_game(Game& g) { throw_pending("reinit_game"); }
-void setup_board(Game& g) { throw_pending("setup_board"); }
-bool position_in_bottom_half_of_arena(int x, int y) { throw_pending("position_in_bottom_half_of_arena"); }
 }  // namespace game

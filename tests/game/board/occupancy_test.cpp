@@ -149,7 +149,7 @@ class Walker : public Monster {
  public:
   Walker(Game& g, const Entity& e, Pos goal, std::vector<std::string>& acted, std::string name,
          bool after_player)
-      : Monster(g, e, 100.0), g_(g), e_(e), goal_(goal), acted_(acted), name_(std::move(name)),
+      : g_(g), e_(e), goal_(goal), acted_(acted), name_(std::move(name)),
         after_player_(after_player) {}
   DuremePtr act() override {
     acted_.push_back(name_);

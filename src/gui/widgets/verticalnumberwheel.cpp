@@ -212,7 +212,10 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
     if (drag.truthy()) {
       const double y3 = oldy(0), y2 = oldy(1), y1 = oldy(2);
       const double recentdeltay = (y3 - y2) + (y2 - y1);
-      const double speed = (my - static_cast<double>(fsty)) / (core::now - num(drag));
+      // A release stamped with the time the drag began gives no measurable speed (not an
+      // infinite one), so no flick.
+      const double dt = core::now - num(drag);
+      const double speed = dt > 0 ? (my - static_cast<double>(fsty)) / dt : 0.0;
       if (std::fabs(speed) > 100.0 && std::fabs(recentdeltay) > 8.0) {
         set(p_dragv, clamp(speed, -300.0, 300.0));
         set(p_drag, core::now);

@@ -188,6 +188,25 @@ TEST_F(SliderWidget, ReleaseInsideCallsBackOtherEventsEndTheDrag) {
   EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(SliderWidget, DegenerateSlidersTakeInputAndKeepTheirValue) {
+  struct Case {
+    double vmin, vmax, w, value;
+  } cases[] = {{5, 5, 214, 5}, {0, 100, 10, 0}, {0, 0.05, 214, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vmax) + " " + std::to_string(c.w));
+    events.clear();
+    auto s = make(c.vmin, c.vmax, c.w);
+    glgui_slider_draw(*g, *s);
+    for (int type : {core::EVENT_BUTTON1DOWN, core::EVENT_MOTION, core::EVENT_BUTTON1UP}) {
+      EXPECT_NO_THROW(send(*s, type, 5));
+      EXPECT_EQ(value(*s), c.value);
+    }
+    EXPECT_NO_THROW(send(*s, core::EVENT_MOTION, 60));
+    EXPECT_EQ(events.size(), 1u);
+    glgui_widget_delete(*g, *s);
+  }
+}
+
 TEST_F(SliderWidget, UpdateHandleSeesEveryValueChange) {
   auto s = make(0, 100);
   glgui_slider_draw(*g, *s);

@@ -14,6 +14,7 @@
 #include "glcore/frame.h"
 #include "gui/startup.h"
 #include "gui/widgets/keypad.h"
+#include "host/early_signals.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 

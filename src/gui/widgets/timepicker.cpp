@@ -7,7 +7,7 @@
 #include "core/color_mix.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/box.h"
 #include "gui/widgets/button.h"

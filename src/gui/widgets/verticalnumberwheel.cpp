@@ -5,7 +5,7 @@
 
 #include "core/events.h"
 #include "core/flofix.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/startup.h"
@@ -199,9 +199,9 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
     set(p_armtop, topband);
     set(p_armbottom, bottomband);
   } else if (down.truthy() && type == core::EVENT_MOTION) {
-    if (std::llabs(fy - fsty) > kDeadZone) {
+    if (static_cast<double>(std::llabs(fy - fsty)) > kDeadZone) {
       const double deltay = static_cast<double>(fy - core::fix(oldy(0)));
-      const double newval0 = value + (deltay / (h / 3.0)) * (-u);
+      const double newval0 = value + (deltay / (static_cast<double>(h) / 3.0)) * (-u);
       const double newval = wrap(newval0, valmin, valmax, unit, u, cycle);
       set(prop::value, cycle ? clamp(newval, valmin - hunit, valmax + hunit)
                              : clamp(newval, valmin, valmax));

@@ -25,9 +25,9 @@ class SliderWidget : public WidgetTest {
     auto s = glgui_slider(*g, 0, 0, w, 40, vmin, vmax, icon, std::nullopt, core::White,
                           core::Orange, std::nullopt, &assets::ascii_12_fnt, nullptr, icon2,
                           std::nullopt);
-    s->put(prop::callback, input_handle([this](Gui&, Widget& w, int type, double x, double) {
+    s->put(prop::callback, input_handle([this](Gui&, Widget& slider, int type, double x, double) {
              events.push_back(std::to_string(type) + " " + num(x) + " " +
-                              num(w.number(prop::value)));
+                              num(slider.number(prop::value)));
              return true;
            }));
     return s;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "../fixture.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "assets/assets.h"
 
-#include <cassert>
 #include <string>
 
 #include "assets/asset_records.h"
+#include "core/assert.h"
 #include "core/compress.h"
 #include "glcore/texture.h"
 
@@ -74,7 +74,7 @@ int font_line_height(const FontTable& font) {
 }
 
 void assets_init() {
-  assert(images.empty() && "assets_init runs once, at start-up");
+  MG_ASSERT(images.empty(), "call assets_init once, at start-up");
   images.reserve(generated::image_record_count);
   for (std::size_t i = 0; i < generated::image_record_count; ++i) {
     const auto& r = generated::image_records[i];

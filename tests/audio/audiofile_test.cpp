@@ -71,6 +71,29 @@ TEST_F(AudiofileTest, BadFileLogsSameLine) {
       log.contains("SYSTEM", "audiofile: file " + sound("slow.wav").string() + " not found"));
 }
 
+// Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes (kept as the
+// fuzz corpus): each is refused with the log line of a missing file; the valid ones load.
+TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
+  namespace fs = std::filesystem;
+  int malformed = 0;
+  for (const auto& e : fs::directory_iterator(MORROWGAST_SOURCE_DIR "/fuzz/corpus/sound_ogg")) {
+    const std::string stem = e.path().stem().string();
+    SCOPED_TRACE(stem);
+    fs::copy_file(e.path(), sound(stem + ".ogg"));
+    testing_support::LogCapture log;
+    const auto id = audio::audiofile_load(stem);
+    if (stem.rfind("valid-", 0) == 0) {
+      EXPECT_TRUE(id);
+      continue;
+    }
+    ++malformed;
+    EXPECT_EQ(id, std::nullopt);
+    EXPECT_TRUE(
+        log.contains("SYSTEM", "audiofile: file " + sound(stem + ".ogg").string() + " not found"));
+  }
+  EXPECT_GE(malformed, 6);
+}
+
 TEST_F(AudiofileTest, EachLoadIsNewSlot) {
   audio_test::write_wav(sound("step.wav"), audio_test::ramp(10));
   const auto first = audio::audiofile_load("step");

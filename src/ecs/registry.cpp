@@ -11,6 +11,9 @@ struct Registry {
   std::deque<SystemRecord> systems;  // a deque keeps records in place while systems are added
   std::unordered_map<ComponentId, std::string> names;
   std::int64_t entity_id_counter = -1;
+  // Every entity made, weakly; pruned when it has grown to twice the live count.
+  std::vector<std::weak_ptr<EntityRecord>> census;
+  std::size_t prune_at = 1024;
 };
 
 Registry& reg() {
@@ -124,7 +127,32 @@ Entity entity_raw() {
   e->id = ++r.entity_id_counter;
   e->components.resize(r.components.size());
   e->system_links.resize(r.systems.size());
+  if (r.census.size() >= r.prune_at) {
+    std::erase_if(r.census, [](const std::weak_ptr<EntityRecord>& w) { return w.expired(); });
+    r.prune_at = 2 * r.census.size() + 1024;
+  }
+  r.census.push_back(e);
   return e;
+}
+
+std::vector<Entity> live_entities() {
+  std::vector<Entity> out;
+  for (const auto& w : reg().census)
+    if (Entity e = w.lock()) out.push_back(std::move(e));
+  return out;
+}
+
+std::size_t wipe_unlinked_entities() {
+  std::size_t n = 0;
+  for (const Entity& e : live_entities()) {
+    if (e->memberships > 0) continue;
+    // Moved out first: freeing a value may free other entities.
+    std::vector<std::any> slots = std::move(e->components);
+    e->components.assign(slots.size(), std::any());
+    slots.clear();
+    ++n;
+  }
+  return n;
 }
 
 Entity entity(const std::vector<Addition>& additions) {

@@ -220,6 +220,11 @@ Addition with(Tag t);
 
 Entity entity(const std::vector<Addition>& additions = {});
 Entity entity_raw();
+// Every entity made and not yet freed, oldest first.
+std::vector<Entity> live_entities();
+// Empties the slots of every live entity that is in no system (no hooks run), so that values
+// referring to one another are freed.  Returns how many entities were emptied.
+std::size_t wipe_unlinked_entities();
 bool entity_p(const Entity& e);  // true for a non-null handle
 
 // Adds with full membership work (see docs/ecs.md for the order of hooks).  Returns e.

@@ -1,7 +1,9 @@
-// The program entry: the host runs the engine and hands events to the game's procedures.
-// For now the game opens its 320 x 480 window, lets the host clear it every frame and logs
-// its start and end.
+// The program entry: the engine's modules start in their order, then the game module loads and
+// hands the host its five procedures; the host delivers the events to them.
+#include <chrono>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "assets/assets.h"
@@ -11,8 +13,15 @@
 #include "core/log.h"
 #include "core/system_info.h"
 #include "ecs/registry.h"
+#include "game/flow/input.h"
+#include "game/flow/new_game.h"
+#include "game/game.h"
+#include "game/platform/seams.h"
+#include "game/world/random.h"
 #include "glcore/frame.h"
+#include "gui/render.h"
 #include "gui/startup.h"
+#include "gui/widget.h"
 #include "gui/widgets/keypad.h"
 #include "host/early_signals.h"
 #include "host/eventloop.h"
@@ -20,23 +29,64 @@
 
 namespace {
 
-void game_init(int screen_w, int screen_h) {
-  // The log folder appears here, after the log has decided: a first run writes no log.
-  std::error_code ec;
-  std::filesystem::create_directories(
-      core::system_directory() + core::system_pathseparator() + "log", ec);
-  core::log_system("Screen ", screen_w, "x", screen_h);
-  host::make_window(320, 480);
+// The game and everything it stands on, alive from the module's load to the terminate event.
+struct Program {
+  game::SteadyClock clock;
+  game::SeededRng rules{0};
+  game::SeededRng cosmetic{1};
+  game::GlCanvas canvas;
+  game::AudioSound sound;
+  gui::TablePtr gui;
+  std::unique_ptr<game::Game> game;
+};
+
+// Never destroyed: the game goes at the terminate event, the rest with the process.
+Program& program() {
+  static Program* p = new Program;
+  return *p;
 }
 
-void game_event(int, int, int) {}
+void game_init(int, int) {
+  Program& p = program();
+  std::error_code ec;
+  std::filesystem::create_directories(core::system_directory() + "/log", ec);
+  host::make_window(320, 480);
+  gui::glgui_orientation_set(core::GUI_PORTRAIT);
+  p.gui = gui::make_glgui();
+  // Every run draws a different sequence.
+  const auto seed = static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count());
+  p.rules = game::SeededRng(seed);
+  p.cosmetic = game::SeededRng(seed ^ 0x5bd1e995u);
+  game::game_init_procedure(*p.game);
+  glcore::glCore_registerhook([] {
+    if (program().game) game::do_game(*program().game);
+  });
+}
+
+void game_event(int t, int x, int y) {
+  Program& p = program();
+  if (!p.gui || !p.game) return;
+  gui::glgui_event(*p.gui, t, x, y);
+  if (t == core::EVENT_REDRAW) return;
+  game::queue_input_event(*p.game, t, x, y);
+}
 
 void game_terminate() {
-  core::log_system("Game ends");
+  Program& p = program();
+  p.game.reset();
+}
+
+void game_suspend() {
+  gui::glgui_suspend();
+}
+
+void game_resume() {
+  gui::glgui_resume();
 }
 
 // The engine's modules after the core, in their start-up order (the image and font modules
-// fix every texture index), then the game's own procedures.
+// fix every texture index), then the game module's load-time steps.
 void game_startup() {
   glcore::glcore_startup();
   assets::assets_init();
@@ -45,7 +95,12 @@ void game_startup() {
   audio::register_selftests();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();
-  host::main(game_init, game_event, game_terminate);
+  audio::audiofile_init();
+  Program& p = program();
+  p.game = std::make_unique<game::Game>(
+      game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
+      game::GameOptions{core::system_directory()});
+  host::main(game_init, game_event, game_terminate, game_suspend, game_resume);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// What stands where: board queries over the living entities (those with a board position and
+// health), free cells from the shared path-finding grid, and the monsters' part of a turn.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ecs/grid.h"
+#include "game/world/entity_model.h"
+
+namespace game {
+
+struct Game;
+
+// A board answer: an entity, an empty cell on the board (none), or a cell off the board.
+struct Occupant {
+  Entity entity;
+  bool off_board = false;
+  bool none() const { return !entity && !off_board; }
+  bool out_of_bounds() const { return off_board; }
+  bool is_entity() const { return entity != nullptr; }
+};
+
+Occupant living_thing_at(Game& g, double x, double y);
+Occupant living_thing_at_pos(Game& g, const Pos& p);
+// An entity, with health above 0 and a board position, not marked for deletion.
+bool alive_p(const Entity& e);
+bool dead_p(const Entity& e);
+using LivingPredicate = std::function<bool(const Entity&, const PosRef&, double)>;
+LivingPredicate living_adjacent_to_predicate(double x, double y);
+using LivingScore = std::function<std::optional<double>(const Entity&, const PosRef&, double)>;
+// The entity with the highest score (strictly greater replaces; first of equals wins).
+Entity best_living_thing_satisfying(Game& g, const LivingScore& score);
+// Off the board: false; empty: true; an entity: true unless it blocks.
+bool position_allows_bolt_p(Game& g, const Pos& p);
+
+// The shared grid reset, with the cell of every living thing forbidden.
+ecs::Grid& get_default_grid(Game& g);
+std::vector<Pos> empty_positions_on_board(Game& g);
+std::vector<Pos> empty_edge_positions_on_board(Game& g);
+std::vector<Pos> empty_positions_on_board_sorted_by(
+    Game& g, const std::function<bool(const Pos&, const Pos&)>& less,
+    const std::function<bool(const Pos&)>& filter = nullptr);
+std::vector<Pos> shuffled_empty_positions_on_board(Game& g);
+std::vector<Pos> shuffled_empty_edge_positions_on_board(Game& g);
+std::optional<Pos> random_empty_position(Game& g);
+std::optional<Pos> random_empty_edge_position(Game& g);
+
+// Every monster acts once (the animates-first group first; in a group the newest first); the
+// result is their combined animation followed by the deletion of the monsters that died.
+DuremePtr update_monsters(Game& g, const DuremePtr& player_dureme);
+DuremePtr get_monster_deletion_dureme(Game& g);
+
+}  // namespace game

@@ -1,0 +1,142 @@
+#include "game/game.h"
+
+#include "ecs/system.h"
+#include "game/board/drawing.h"
+#include "game/board/hop_shake.h"
+#include "game/board/items.h"
+#include "game/board/movement.h"
+#include "game/board/splash.h"
+#include "game/monsters/spawners.h"
+#include "game/spawning/gates.h"
+#include "game/world/script.h"
+#include "game/flow/input.h"
+#include "game/screens/sound.h"
+#include "game/screens/tutorial.h"
+#include "game/spawning/schedule.h"
+
+namespace game {
+
+namespace {
+
+// The behaviour the board gives the systems, bound to this game.
+SystemBodies system_bodies(Game& g) {
+  SystemBodies b;
+  b.tweening_pre = [&g] { tweening_pre(g); };
+  b.tweening_every = [&g](const Entity& e, Tween& tw) { tweening_every(g, e, tw); };
+  b.drawn_sprites_every = [&g](const Entity& e, Sprite& s, PosRef& p) {
+    drawn_sprites_every(g, e, s, p);
+  };
+  b.drawn_sprites_post = [&g] { drawn_sprites_post(g); };
+  b.hopping_pre = [&g] { hopping_pre(g); };
+  b.hopping_every = [&g](const Entity& e, HopPtr& h) { hopping_every(g, e, h); };
+  b.hopping_post = [&g] { hopping_post(g); };
+  b.shaking_pre = [&g] { shaking_pre(g); };
+  b.shaking_every = [&g](const Entity& e, ShakePtr& s) { shaking_every(g, e, s); };
+  b.shaking_post = [&g] { shaking_post(g); };
+  b.shows_damage_every = [&g](const Entity& e, double& h, Sprite& s, HealthMapData& m) {
+    shows_damage_every(g, e, h, s, m);
+  };
+  b.simply_animated_every = [&g](const Entity& e, Sprite& s, AnimationCycle& c) {
+    simply_animated_every(g, e, s, c);
+  };
+  b.rotating_every = [&g](const Entity& e, Sprite& s, RotationData& r) {
+    rotating_every(g, e, s, r);
+  };
+  b.health_capped_every = [&g](const Entity& e, PosRef& p, double& h, double& cap) {
+    health_capped_every(g, e, p, h, cap);
+  };
+  return b;
+}
+
+// The procedures of the areas above the world that start-up scripts may call (game.<name>).
+void bind_game(Game& g) {
+  ScriptHost& s = *g.scripts;
+  bind(s, "splash_now", [&g](std::string text) { splash_now(g, text); });
+  bind(s, "turn_plus", [&g] { turn_plus(g); });
+  bind(s, "put_monster_in_gate", [&g](Entity m) { return put_monster_in_gate(g, m); });
+  bind(s, "spawn_skeleton_x",
+       [&g](double x, double y, std::optional<double> health, std::optional<int> speed) {
+         SkeletonOptions o;
+         if (health) o.health = *health;
+         if (speed) o.speed = *speed;
+         return spawn_skeleton_x(g, x, y, o);
+       });
+  using XY = Entity (*)(Game&, double, double);
+  const std::pair<const char*, XY> at_cell[] = {
+      {"spawn_brute_x", spawn_brute_x},
+      {"spawn_bloat_x", spawn_bloat_x},
+      {"spawn_lamb_x", spawn_lamb_x},
+      {"spawn_mari_lwyd_x", spawn_mari_lwyd_x},
+      {"spawn_skeleton_archer_x", spawn_skeleton_archer_x},
+      {"spawn_lithoxoos_x", spawn_lithoxoos_x},
+      {"spawn_spectral_mage_x", spawn_spectral_mage_x},
+      {"spawn_tongue_amalgam_x", spawn_tongue_amalgam_x},
+      {"spawn_skeleton_valkyrie", spawn_skeleton_valkyrie},
+      {"spawn_undead_knight", spawn_undead_knight},
+      {"spawn_mucus_x", spawn_mucus_x},
+      {"spawn_dummy_x", spawn_dummy_x},
+  };
+  for (const auto& [name, spawner] : at_cell)
+    bind(s, name, [&g, spawner](double x, double y) { return spawner(g, x, y); });
+  bind(s, "spawn_egg_x", [&g](double x, double y) { return spawn_egg_x(g, x, y); });
+  bind(s, "spawn_evil_column_x", [&g](double x, double y, std::optional<double> health) {
+    return spawn_evil_column_x(g, x, y, health.value_or(3));
+  });
+  bind(s, "spawn_lightning_x",
+       [&g](double x, double y, Direction d) { return spawn_lightning_x(g, x, y, d); });
+}
+
+}  // namespace
+
+// The game module's load-time steps, in order.
+Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(options.directory)) {
+  sound_setup(*this);
+  sys = register_entity_model(*this, system_bodies(*this));
+  spawning.spawn_scheme = make_standard_spawn_scheme(*this);
+  install_tutorial(*this);
+  bind_game(*this);
+}
+
+Game::~Game() {
+  // Nothing of this game may outlive it: entities and duremes refer to one another (and to
+  // the game) in cycles, which the reset and the wipe break.
+  reset_all_systems_x(*this);
+  ecs::reset_tolva();  // the systems' hooks refer to this game
+  the_player.reset();
+  floor.reset();
+  reset_simple_timeouts(*this);
+  hooks.clear();
+  wipe(*this);
+}
+
+void reset_all_systems_x(Game& g) {
+  ecs::reset_all_systems();
+  ecs::wipe_unlinked_entities();
+  wipe(static_cast<DuremeCensus&>(g));
+}
+
+void do_game(Game& g) {
+  process_input_buffer(g);
+  update_time_info(g, g.clock);
+  update_timeouts(g);
+  ecs::system_execute(g.sys.offset_entities);
+  ecs::system_execute(g.sys.tweening);
+  ecs::system_execute(g.sys.hopping);
+  ecs::system_execute(g.sys.shaking);
+  ecs::system_execute(g.sys.simply_animated);
+  ecs::system_execute(g.sys.rotating);
+  update_splash(g);
+  g.canvas.clear_frame();
+  ecs::system_execute(g.sys.drawn_sprites);
+}
+
+void turn_plus(Game& g) {
+  turn_plus(g, g.sound.junk);
+}
+
+void turn_plus(Game& g, SoundId sound) {
+  play_sound(g.sound, g.speaker, sound);
+  ++g.turn_counter;
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#include "game/world/world.h"
+
+#include "game/world/script.h"
+
+namespace game {
+
+World::World(const Seams& s, std::string dir)
+    : clock(s.clock),
+      rules(s.rules),
+      cosmetic(s.cosmetic),
+      canvas(s.canvas),
+      speaker(s.sound),
+      directory(std::move(dir)),
+      db(directory + "/dbal2"),
+      lore_db(directory + "/db-lore"),
+      tutorial_db(directory + "/db-tutorial"),
+      tables(make_sprite_tables()),
+      scripts(std::make_unique<ScriptHost>()) {
+  lore_debug_file = directory + "/lore.txt";
+  declare_hooks(hooks);
+  bind_world(*this);
+}
+
+World::~World() = default;
+
+}  // namespace game

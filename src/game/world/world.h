@@ -1,0 +1,73 @@
+#pragma once
+// The world: the lowest layer of a game's state, which knows no other area.  It holds the
+// seams, the game clock and timeouts, the dureme census, the entity systems, the hooks, the
+// pool, the turn counter, the chord, the stores' paths, the sound cues and the sprite tables.
+// `Game` (game/game.h) extends it with the state of every other area.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/seams.h"
+#include "game/world/chord.h"
+#include "game/world/dureme.h"
+#include "game/world/entity_model.h"
+#include "game/world/hooks.h"
+#include "game/world/pool.h"
+#include "game/world/sound_cues.h"
+#include "game/world/sprite_tables.h"
+#include "game/world/timeouts.h"
+
+namespace game {
+
+struct Seams {
+  Clock& clock;
+  Rng& rules;     // everything that can change a game's outcome
+  Rng& cosmetic;  // jitter, angles, which of several texts is shown
+  Canvas& canvas;
+  Sound& sound;
+};
+
+class ScriptHost;  // game/world/script.h
+
+struct World : DuremeCensus, TimeState, ChordState {
+  World(const Seams& seams, std::string directory);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Clock& clock;
+  Rng& rules;
+  Rng& cosmetic;
+  Canvas& canvas;
+  Sound& speaker;
+
+  // The folder of the stores, scripts and lore.txt (the executable's folder in the program).
+  std::string directory;
+  std::string db, lore_db, tutorial_db;  // dbal2, db-lore, db-tutorial in directory
+
+  Systems sys;
+  SpriteTables tables;
+  HookTable hooks;
+  EntityPool pool;
+  SoundCues sound;
+  std::unique_ptr<ScriptHost> scripts;
+
+  std::int64_t turn_counter = 0;
+  // Every text shown to the player (splash lines, pop-up texts), oldest first; the turn
+  // transcript reads and clears it.
+  std::vector<std::string> shown_texts;
+  Entity the_player;
+  Entity floor;
+  bool invincible_mode = false;
+  const std::string platform = "linux";
+  // Lore-writing mode (a debug command) re-reads lore_debug_file (lore.txt in directory).
+  bool lore_writing_mode = false;
+  std::string lore_debug_file;
+};
+
+// Binds the world's procedures and variables for start-up scripts (game.timeout_x, the hooks,
+// the turn counter, invincible mode, the sound state, the body and tag procedures ...).
+void bind_world(World& w);
+
+}  // namespace game

@@ -1,0 +1,37 @@
+#pragma once
+// A headless game on fake seams in a fresh folder.  The compiled-in pictures are registered
+// once per test process (their descriptors are needed, their pixels are not drawn).
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "game/support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace game_testing {
+
+// Registers the engine's pictures and fonts once per process.
+void ensure_assets();
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  ~GameTest() override;
+
+  // Advances the fake clock by ms and runs one frame.
+  void frame(double ms = 16.0);
+  // Runs frames of ms until the game's clock has advanced by at least total.
+  void run_for(double total, double ms = 16.0);
+
+  testing_support::TempDir dir;
+  FakeClock clock;
+  ScriptedRng rules{11};
+  ScriptedRng cosmetic{12};
+  RecordingCanvas canvas;
+  RecordingSound sound;
+  std::unique_ptr<game::Game> game;
+  game::Game& g();
+};
+
+}  // namespace game_testing

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "audio/audioaux.h"
@@ -72,7 +74,8 @@ TEST_F(AudiofileTest, BadFileLogsSameLine) {
 }
 
 // Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes (kept as the
-// fuzz corpus): each is refused with the log line of a missing file; the valid ones load.
+// fuzz corpus): each is refused with the log line of a missing file.  The valid ones, and
+// those whose headers are sound but whose audio is not ("decodes-"), load and play.
 TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
   namespace fs = std::filesystem;
   int malformed = 0;
@@ -82,8 +85,12 @@ TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
     fs::copy_file(e.path(), sound(stem + ".ogg"));
     testing_support::LogCapture log;
     const auto id = audio::audiofile_load(stem);
-    if (stem.rfind("valid-", 0) == 0) {
-      EXPECT_TRUE(id);
+    if (stem.rfind("valid-", 0) == 0 || stem.rfind("decodes-", 0) == 0) {
+      ASSERT_TRUE(id);
+      audio::audiofile_play(id);
+      std::vector<std::int16_t> out(2 * 4096);
+      for (int i = 0; i < 4; ++i) sound_table().mix(out.data(), 4096);
+      audio::audiofile_stop_one(id);
       continue;
     }
     ++malformed;

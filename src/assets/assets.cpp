@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
 #include "assets/asset_records.h"
 #include "assets/block_arena.h"
+#include "core/assert.h"
 #include "core/compress.h"
 #include "glcore/texture.h"
 
@@ -95,7 +95,7 @@ int font_line_height(const FontTable& font) {
 }
 
 void assets_init() {
-  assert(images.empty() && "assets_init runs once, at start-up");
+  MG_ASSERT(images.empty(), "call assets_init once, at start-up");
   // Every block, images then fonts, copied and decoded at once; registered below in order.
   const std::size_t image_count = generated::image_record_count;
   std::vector<BlockJob> jobs;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/log.h"
 #include "glcore/frame.h"
 
@@ -106,7 +107,9 @@ std::optional<std::span<uint8_t>> glCoreTextureData(TextureIndex t) {
 
 void _glCoreTextureInit(TextureIndex t) {
   glcore_log(5, "_glCoreTextureInit");
-  TextureEntry& e = *glcore_texture_entry(t);
+  TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry && entry->format, "upload only through _glCoreTextureBind, which checks the index");
+  TextureEntry& e = *entry;
   e.name = 0;
   glGenTextures(1, &e.name);
   // Name 0 is never a texture: generation failed (no context, or OpenGL refused).
@@ -148,14 +151,18 @@ bool _glCoreTextureBind(TextureIndex t) {
 void glCoreTextureUpdate(TextureIndex t) {
   glcore_log(5, "glCoreTextureUpdate");
   if (!_glCoreTextureBind(t)) return;
-  const TextureEntry& e = *glcore_texture_entry(t);
+  const TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry && entry->format, "a bound texture has an entry with a pixel format");
+  const TextureEntry& e = *entry;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, *e.format, GL_UNSIGNED_BYTE,
                   unpack_rows(e));
 }
 
 void _glCoreTextureReset(TextureIndex t) {
   glcore_log(5, "_glCoreTextureReset");
-  TextureEntry& e = *glcore_texture_entry(t);
+  TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry, "reset only indexes below glCore_tidx, which the table handed out");
+  TextureEntry& e = *entry;
   if (!e.uploaded) return;
   glDeleteTextures(1, &e.name);
   e.uploaded = false;

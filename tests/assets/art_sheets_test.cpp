@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
 #include "start.h"

@@ -158,7 +158,8 @@ TEST_F(Assets, NamedDescriptorsAreTheReadImages) {
 TEST(PixelBlock, AsymmetricPictureLandsBottomRowFirst) {
   // A 3 x 2 picture, top row first: pixels a b c over d e f; only red varies.
   std::vector<uint8_t> rgba;
-  for (uint8_t red : {1, 2, 3, 4, 5, 6}) rgba.insert(rgba.end(), {red, 0, 0, 9});
+  for (int red = 1; red <= 6; ++red)
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(red), 0, 0, 9});
   auto block = assets::texture_block(rgba.data(), 3, 2, 4);
   ASSERT_EQ(block.size(), 4u * 2 * 4);
   const uint8_t expect_red[] = {4, 5, 6, 0, 1, 2, 3, 0};

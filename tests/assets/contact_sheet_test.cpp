@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "assets/assets.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
 #include "start.h"

@@ -22,6 +22,7 @@
 
 #include "assets/assets.h"
 #include "assets/images.h"
+#include "core/app_state.h"
 #include "core/system_info.h"
 #include "game/board/drawing.h"
 #include "game/board/health_markers.h"
@@ -34,7 +35,7 @@
 #include "game/world/positions.h"
 #include "game/world/random.h"
 #include "glcore/glcore.h"
-#include "glcore/recording_gl.h"
+#include "support/recording_gl.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"
 

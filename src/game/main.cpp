@@ -58,7 +58,9 @@ void game_init(int, int) {
   p.rules = game::SeededRng(seed);
   p.cosmetic = game::SeededRng(seed ^ 0x5bd1e995u);
   game::game_init_procedure(*p.game);
-  glcore::glCore_registerhook([] { game::do_game(*program().game); });
+  glcore::glCore_registerhook([] {
+    if (program().game) game::do_game(*program().game);
+  });
 }
 
 void game_event(int t, int x, int y) {

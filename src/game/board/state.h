@@ -18,6 +18,7 @@ struct SplashLine {
   std::string text;
   core::PackedColor colour = core::White;
   const assets::FontTable* font = &assets::ascii_16_fnt;
+  DuremeHook and_then;  // run when the line has gone (an empty procedure: nothing)
 };
 
 struct BoardState {
@@ -39,6 +40,7 @@ struct BoardState {
   // Splash texts.
   std::vector<SplashLine> splash_queue;
   bool splashing = false;
+  std::uint64_t splash_generation = 0;  // raised when the queue is dropped
   // Effects' shared buffer.
   Pos pop_text_buffer;
 };

@@ -25,6 +25,14 @@ void invigorate(const Entity& e, double amount) {
 void enfeeble(const Entity& e, double amount) {
   ecs::entity_component(e, c_health_cap) -= amount;
 }
+void modify_health(const Entity& e, const std::function<double(double)>& f) {
+  double& h = ecs::entity_component(e, c_health);
+  h = f(h);
+}
+void modify_health_cap(const Entity& e, const std::function<double(double)>& f) {
+  double& cap = ecs::entity_component(e, c_health_cap);
+  cap = f(cap);
+}
 double get_health_cap(const Entity& e) {
   return ecs::entity_component(e, c_health_cap);
 }
@@ -36,6 +44,26 @@ CombatData get_defense_data(const Entity& e) {
 }
 double get_valence(const Entity& e) {
   return ecs::entity_component_or(e, c_valence, 0.0);
+}
+
+void displace(const Entity& e, double dx, double dy) {
+  ecs::add_component(e, c_displacement, dx, dy);
+}
+void maybe_displace(const Entity& e, double dx, double dy) {
+  if (!displaced_p(e)) displace(e, dx, dy);
+}
+void undisplace(const Entity& e) {
+  if (displaced_p(e)) ecs::remove_component(e, c_displacement);
+}
+bool displaced_p(const Entity& e) {
+  return ecs::entity_has_component_p(e, c_displacement);
+}
+Pos displacement(const Entity& e) {
+  return ecs::entity_component(e, c_displacement);
+}
+Pos& get_transformed_position(const Entity& e, const Pos& position, Pos& out) {
+  ecs::entity_component(e, c_transform)(position, out);
+  return out;
 }
 
 bool execute_item_callbacks(const ItemData& item) {
@@ -135,15 +163,27 @@ bool impassable_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_impassabl
 bool blocking_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_blocking); }
 bool health_absorbing_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_health_absorbing); }
 bool slick_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_slick); }
+bool not_slick_p(const Entity& e) { return !slick_p(e); }
+
+namespace {
+void set_tag(const Entity& e, ecs::Tag t, bool on) {
+  const bool has = ecs::entity_has_tag_p(e, t);
+  if (on && !has) ecs::add_component(e, t);
+  if (!on && has) ecs::remove_component(e, t);
+}
+}  // namespace
+
+void make_impassable(const Entity& e) { set_tag(e, t_impassable, true); }
+void make_passable(const Entity& e) { set_tag(e, t_impassable, false); }
+void make_blocking(const Entity& e) { set_tag(e, t_blocking, true); }
+void make_non_blocking(const Entity& e) { set_tag(e, t_blocking, false); }
+void make_part_of_lore_viewer(const Entity& e) { set_tag(e, t_part_of_lore_viewer, true); }
+void make_not_part_of_lore_viewer(const Entity& e) { set_tag(e, t_part_of_lore_viewer, false); }
 bool part_of_lore_viewer_p(const Entity& e) {
   return ecs::entity_has_tag_p(e, t_part_of_lore_viewer);
 }
 bool to_delete_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_to_delete); }
-void mark_as_to_delete(const Entity& e) {
-  if (!to_delete_p(e)) ecs::add_component(e, t_to_delete);
-}
-void mark_as_not_to_delete(const Entity& e) {
-  if (to_delete_p(e)) ecs::remove_component(e, t_to_delete);
-}
+void mark_as_to_delete(const Entity& e) { set_tag(e, t_to_delete, true); }
+void mark_as_not_to_delete(const Entity& e) { set_tag(e, t_to_delete, false); }
 
 }  // namespace game

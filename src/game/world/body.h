@@ -3,6 +3,7 @@
 // hooks, meta data and tags.  Thin layers over the entity-component operations; reading a
 // component an entity lacks raises the engine's error.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,11 +18,24 @@ void damage(const Entity& e, double amount);
 void heal(const Entity& e, double amount);
 bool health_zero_p(const Entity& e);
 void invigorate(const Entity& e, double amount);  // raises the health cap
-void enfeeble(const Entity& e, double amount);
+void enfeeble(const Entity& e, double amount);     // lowers the health cap
+// The value becomes f(value).
+void modify_health(const Entity& e, const std::function<double(double)>& f);
+void modify_health_cap(const Entity& e, const std::function<double(double)>& f);
 double get_health_cap(const Entity& e);
 CombatData get_attack_data(const Entity& e);
 CombatData get_defense_data(const Entity& e);
 double get_valence(const Entity& e);  // 0.0 without a valence
+
+// Displacement: an (x, y) offset an entity carries.  displace sets it (replacing one present),
+// maybe_displace only when there is none; undisplace removes it when present.
+void displace(const Entity& e, double dx, double dy);
+void maybe_displace(const Entity& e, double dx, double dy);
+void undisplace(const Entity& e);
+bool displaced_p(const Entity& e);
+Pos displacement(const Entity& e);
+// The entity's c-transform applied to position, written into out; returns out.
+Pos& get_transformed_position(const Entity& e, const Pos& position, Pos& out);
 
 bool execute_item_callbacks(const ItemData& item);
 
@@ -66,7 +80,15 @@ bool impassable_p(const Entity& e);
 bool blocking_p(const Entity& e);
 bool health_absorbing_p(const Entity& e);
 bool slick_p(const Entity& e);
+bool not_slick_p(const Entity& e);
 bool part_of_lore_viewer_p(const Entity& e);
+// The tag setters add a tag only when it is missing and remove it only when present.
+void make_impassable(const Entity& e);
+void make_passable(const Entity& e);
+void make_blocking(const Entity& e);
+void make_non_blocking(const Entity& e);
+void make_part_of_lore_viewer(const Entity& e);
+void make_not_part_of_lore_viewer(const Entity& e);
 bool to_delete_p(const Entity& e);
 void mark_as_to_delete(const Entity& e);
 void mark_as_not_to_delete(const Entity& e);

@@ -25,6 +25,9 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// The four directions in the order up, down, left, right.
+inline constexpr const Direction (&vector_of_direction)[4] = all_directions;
+
 bool point_on_board_p(double x, double y);
 bool position_on_board_p(const Pos& p);
 // Whole-number coordinates on the board (an integral real counts).

@@ -86,6 +86,7 @@ std::string to_string(MetaKey k) { return name_of(k, metas); }
 std::optional<Direction> direction_from_string(std::string_view s) { return value_of(s, directions); }
 std::optional<SoundState> sound_state_from_string(std::string_view s) { return value_of(s, sounds); }
 std::optional<ItemTag> item_tag_from_string(std::string_view s) { return value_of(s, items); }
+std::optional<HookName> hook_name_from_string(std::string_view s) { return value_of(s, hooks); }
 
 ChordSymbol direction_symbol(Direction d) {
   switch (d) {

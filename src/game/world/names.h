@@ -49,6 +49,7 @@ std::string to_string(MetaKey k);
 std::optional<Direction> direction_from_string(std::string_view s);
 std::optional<SoundState> sound_state_from_string(std::string_view s);
 std::optional<ItemTag> item_tag_from_string(std::string_view s);
+std::optional<HookName> hook_name_from_string(std::string_view s);
 
 inline constexpr Direction all_directions[] = {Direction::up, Direction::down, Direction::left,
                                                Direction::right};

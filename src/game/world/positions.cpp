@@ -69,6 +69,16 @@ Pos resolve_tween_end(const TweenEnd& end) {
   return std::get<std::function<Pos()>>(end)();
 }
 
+Pos ensure_clean_position(const TweenEnd& end) {
+  return resolve_tween_end(end);
+}
+Pos ensure_position_tween_from(const Tween& tw) {
+  return resolve_tween_end(tw.from);
+}
+Pos ensure_position_tween_to(const Tween& tw) {
+  return resolve_tween_end(tw.to);
+}
+
 double tween_endured(const Tween& tw, double now_ms) {
   if (!tw.start_time) return 0.0;
   if (tw.duration <= 0.0) return 1.0;

@@ -25,8 +25,12 @@ void set_sprite(const Entity& e, Sprite s);
 void face_left(const Entity& e);
 void face_right(const Entity& e);
 
-// The position a tween end stands for now.
+// The position a tween end stands for now (a copy: the entity's current position, the
+// position itself, or the procedure's result).
 Pos resolve_tween_end(const TweenEnd& end);
+Pos ensure_clean_position(const TweenEnd& end);
+Pos ensure_position_tween_from(const Tween& tw);
+Pos ensure_position_tween_to(const Tween& tw);
 // The elapsed fraction of a started tween, at most 1.
 double tween_endured(const Tween& tw, double now_ms);
 bool entity_tweening_p(const Entity& e);

@@ -1,32 +1,82 @@
 #include "game/world/store.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "ecs/alist.h"
 
 namespace game {
 
 namespace {
-core::Value read_store(const std::string& db) {
-  if (!std::filesystem::exists(db)) return core::Value::list({});
-  return ecs::read_alist_from_file(db);
+
+// A list of (key value ...) entries, each a list of at least two elements.
+bool well_formed(const core::Value& alist, std::string& why) {
+  if (ecs::eof_object_p(alist)) {
+    why = "the file is empty";
+    return false;
+  }
+  if (!alist.is_list()) {
+    why = "it holds " + alist.write() + ", not a list";
+    return false;
+  }
+  for (const core::Value& entry : alist.items())
+    if (!entry.is_pair() || (entry.items().size() < 2 && entry.tail().is_nil())) {
+      why = "the entry " + entry.write() + " has no value";
+      return false;
+    }
+  return true;
 }
+
+void complain(const std::string& db, const std::string& why) {
+  core::log_warning("Store ", db, " reads as empty: ", why);
+}
+
 }  // namespace
+
+core::Value read_store(const std::string& db) {
+  std::error_code ec;
+  if (!std::filesystem::exists(db, ec)) return core::Value::list({});
+  if (!std::filesystem::is_regular_file(db, ec)) {
+    complain(db, "it is not a file");
+    return core::Value::list({});
+  }
+  try {
+    core::Value alist = ecs::read_alist_from_file(db);
+    std::string why;
+    if (well_formed(alist, why)) return alist;
+    complain(db, why);
+  } catch (const std::exception& e) {
+    complain(db, e.what());
+  }
+  return core::Value::list({});
+}
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
   const core::Value alist = read_store(db);
-  const core::Value missing = core::Value::symbol("%db-ref-missing%");
-  core::Value v = ecs::alist_ref(alist, key, missing);
-  if (v == missing) return std::nullopt;
-  return v;
+  // The first entry of key decides, as in the engine's lookup.
+  for (const core::Value& entry : alist.items())
+    if (entry.car() == key) return ecs::alist_ref(alist, key);
+  return std::nullopt;
 }
 
-void db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  ecs::write_alist_to_file(db, ecs::alist_set(read_store(db), key, value));
+namespace {
+bool write_store(const std::string& db, const core::Value& alist) {
+  try {
+    ecs::write_alist_to_file(db, alist);
+    return true;
+  } catch (const std::exception& e) {
+    core::log_warning("Store ", db, " was not written: ", e.what());
+    return false;
+  }
+}
+}  // namespace
+
+bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
+  return write_store(db, ecs::alist_set(read_store(db), key, value));
 }
 
-void clear_db(const std::string& db) {
-  ecs::write_alist_to_file(db, core::Value::list({}));
+bool clear_db(const std::string& db) {
+  return write_store(db, core::Value::list({}));
 }
 
 }  // namespace game

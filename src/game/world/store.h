@@ -1,8 +1,11 @@
 #pragma once
 // The game's stores: small files in the executable's folder, each one association list (the
 // engine's store format), read whole at every access and rewritten whole at every change.  A
-// missing file reads as empty and is created by the first write.  And the game's diagnostic
-// output.
+// missing file reads as empty and is created by the first write.  A file that cannot be read or
+// is not an association list also reads as empty, with one WARNING log line naming the file
+// and the reason; a write that fails is logged the same way and play goes on.  Writes replace
+// the file in one step (the engine's atomic store write), so a crash never leaves half a file.
+// And the game's diagnostic output.  Main thread only.
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,10 +15,14 @@
 
 namespace game {
 
+// The whole stored list (the empty list when the file is missing or unreadable).
+core::Value read_store(const std::string& db);
 // The value stored under key, or none when the file or the key is missing.
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key);
-void db_set(const std::string& db, const core::Value& key, const core::Value& value);
-void clear_db(const std::string& db);
+// Sets key (keeping every other entry) and rewrites the file; false when the write failed.
+bool db_set(const std::string& db, const core::Value& key, const core::Value& value);
+// Rewrites the store as the empty list; false when the write failed.
+bool clear_db(const std::string& db);
 
 // The text that displaying x produces.
 template <class T>

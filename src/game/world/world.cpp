@@ -14,8 +14,11 @@ World::World(const Seams& s, std::string dir)
       db(directory + "/dbal2"),
       lore_db(directory + "/db-lore"),
       tutorial_db(directory + "/db-tutorial"),
-      tables(make_sprite_tables()) {
+      tables(make_sprite_tables()),
+      scripts(std::make_unique<ScriptHost>()) {
+  lore_debug_file = directory + "/lore.txt";
   declare_hooks(hooks);
+  bind_world(*this);
 }
 
 World::~World() = default;

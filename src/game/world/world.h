@@ -60,6 +60,14 @@ struct World : DuremeCensus, TimeState, ChordState {
   Entity the_player;
   Entity floor;
   bool invincible_mode = false;
+  const std::string platform = "linux";
+  // Lore-writing mode (a debug command) re-reads lore_debug_file (lore.txt in directory).
+  bool lore_writing_mode = false;
+  std::string lore_debug_file;
 };
+
+// Binds the world's procedures and variables for start-up scripts (game.timeout_x, the hooks,
+// the turn counter, invincible mode, the sound state, the body and tag procedures ...).
+void bind_world(World& w);
 
 }  // namespace game

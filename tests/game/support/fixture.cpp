@@ -1,16 +1,11 @@
 #include "game/support/fixture.h"
 
-#include "assets/assets.h"
-#include "glcore/frame.h"
+#include "game/headless.h"
 
 namespace game_testing {
 
 void ensure_assets() {
-  static bool done = false;
-  if (done) return;
-  glcore::glcore_startup();
-  assets::assets_init();
-  done = true;
+  game::ensure_engine_tables();
 }
 
 GameTest::GameTest() {

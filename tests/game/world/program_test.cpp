@@ -1,0 +1,100 @@
+// The real program on a private Xvfb: its window, its cleared black screen, its start-up
+// scripts and a script's failure.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/alsa_harness.h"
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+
+// After GoogleTest: Xlib's macros collide with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+// The program in a folder of its own with a log folder, so that it logs there.
+fs::path install(const fs::path& dir) {
+  fs::create_directory(dir / "log");
+  const fs::path exe = dir / "morrowgast";
+  fs::copy_file(MORROWGAST_PATH, exe, fs::copy_options::overwrite_existing);
+  return exe;
+}
+
+void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
+  fs::create_directories(dir / "scripts");
+  std::ofstream(dir / "scripts" / (name + ".lua")) << text;
+}
+
+std::string log_text(const fs::path& dir) {
+  std::string text;
+  for (const auto& e : fs::directory_iterator(dir / "log")) {
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+  }
+  return text;
+}
+
+std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{exe.string()},
+      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+}
+
+TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
+  testing_support::AlsaHarness alsa;  // the program's sound goes to a file device
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(dir.path());
+  write_script(dir.path(), "post-init", "print('post-init ran at turn ' .. game.turn_counter)\n");
+  auto game = start(exe, xvfb.display_name());
+  XClient client(xvfb.display_name());
+  auto w = client.find_window("Morrowgast");
+  ASSERT_TRUE(w) << game->stderr_text();
+  EXPECT_EQ(w->width, 320);
+  EXPECT_EQ(w->height, 480);
+  game->drain(1500);  // some frames
+  XImage* image =
+      XGetImage(client.display(), w->id, 0, 0, 320, 480, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  long lit = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 320; ++x) lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+  XDestroyImage(image);
+  EXPECT_EQ(lit, 0) << "the empty game clears to black";
+  game->send_signal(SIGTERM);
+  EXPECT_EQ(game->wait_exit(), 0) << game->stderr_text();
+  const std::string log = log_text(dir.path());
+  EXPECT_NE(log.find("[SYSTEM]"), std::string::npos);
+  EXPECT_NE(log.find(": script: post-init ran at turn 0\n"), std::string::npos) << log;
+}
+
+TEST(Program, AScriptErrorEndsTheProgramWithItsFileLineAndMessage) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(dir.path());
+  write_script(dir.path(), "pre-init", "game.turn_counter = 1\ngame.turn_counter = = 2\n");
+  auto game = start(exe, xvfb.display_name());
+  EXPECT_EQ(game->wait_exit(20000), 1) << game->stderr_text();
+  const std::string log = log_text(dir.path());
+  EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
+  EXPECT_NE(log.find("scripts/pre-init.lua:2: unexpected symbol near '='"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": HALT\n"), std::string::npos) << log;
+}
+
+}  // namespace

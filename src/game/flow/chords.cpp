@@ -103,11 +103,11 @@ void debug_command(Game& g, C c) {
       splash(g, g.invincible_mode ? "Enabling invincible mode." : "Disabling invincible mode.");
       return;
     case C::cue_l:
-      g.screens.lore_writing_mode = !g.screens.lore_writing_mode;
-      splash(g, g.screens.lore_writing_mode ? "Enabling lore-writing mode."
+      g.lore_writing_mode = !g.lore_writing_mode;
+      splash(g, g.lore_writing_mode ? "Enabling lore-writing mode."
                                             : "Disabling lore-writing mode.");
-      if (g.screens.lore_writing_mode)
-        s.periodically_refresh_text(g, g.directory + "/lore.txt", 500.0);
+      if (g.lore_writing_mode)
+        s.periodically_refresh_text(g, g.lore_debug_file, 500.0);
       return;
     case C::cue_d:
       splash(g, "Dropping lore database.");

@@ -14,8 +14,6 @@ struct ScreenState {
   Entity turn_counter_entity;
   std::optional<std::vector<Entity>> cardinal_hints;
   bool waiting_cancel = false;
-  // Lore-writing mode (a debug switch): the open lore viewer shows lore.txt, refreshed.
-  bool lore_writing_mode = false;
 };
 
 }  // namespace game

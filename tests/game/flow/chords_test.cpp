@@ -216,9 +216,9 @@ TEST_F(Chords, DebugCommandsAfterThePrefix) {
       EXPECT_EQ(calls_of("spawn_at_empty_spot"), std::vector<std::string>{"spawn_at_empty_spot 7"});
     }
   }
-  EXPECT_TRUE(g().screens.lore_writing_mode);
+  EXPECT_TRUE(g().lore_writing_mode);
   keys({'t', 'l'});
-  EXPECT_FALSE(g().screens.lore_writing_mode);
+  EXPECT_FALSE(g().lore_writing_mode);
   EXPECT_EQ(calls_of("splash").back(), "splash Disabling lore-writing mode.");
   EXPECT_EQ(calls_of("periodically").size(), 1u);  // only when enabling
 }

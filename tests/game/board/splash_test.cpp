@@ -43,7 +43,9 @@ class Splash : public CombatTest {
 };
 
 TEST_F(Splash, LinesShowOneAtATimeInRequestOrder2300MsApart) {
+  const std::size_t duremes = live_dureme_count(g());
   splash_now(g(), "FIRST");
+  EXPECT_EQ(live_dureme_count(g()), duremes);  // a request is no dureme: none can end twice
   splash_now(g(), "SECOND");
   splash_now(g(), "THIRD");
   EXPECT_EQ(g().shown_texts, (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));

@@ -108,9 +108,9 @@ DuremePtr pop_text(Game& g, const Entity& e, const std::string& text, core::Pack
     if (!has_position(e)) return nullptr;
     const Pos at = get_position_copy(e);
     Entity shown = get_pool_entity(g.pool, PoolType::pop, PopArgs{text, colour, at.x, at.y, font});
-    DuremePtr flight = in_parallel(g, {move_x(g, shown, 400.0, at.x + r_theta_x(r, theta),
-                                              at.y + r_theta_y(r, theta)),
-                                       hop_x(g, shown, 2.0, 400.0)});
+    DuremePtr flight = in_parallel(
+        g, {move_x(g, shown, 400.0, at.x + r_theta_x(r, theta), at.y + r_theta_y(r, theta)),
+            hop_x(g, shown, 2.0, 400.0)});
     on_end(flight, [&g, shown] {
       timeout_x(g, 1200.0, [&g, shown] { return_pool_entity(g.pool, PoolType::pop, shown); });
     });
@@ -131,8 +131,8 @@ DuremePtr die_effect_x(Game& g, const Entity& e, std::optional<double> xfd, doub
   else if (has_position(e))
     cell = get_position_copy(e);
   if (!cell) return trivial_dureme(g);  // nothing left to animate
-  return in_parallel(g, {move_x(g, e, duration, cell->x + drift, cell->y + yf),
-                         hop_x(g, e, 4.0, duration)});
+  return in_parallel(
+      g, {move_x(g, e, duration, cell->x + drift, cell->y + yf), hop_x(g, e, 4.0, duration)});
 }
 
 DuremePtr hop_and_shake_x(Game& g, const std::vector<Entity>& entities, double hop_duration,
@@ -222,7 +222,8 @@ DuremePtr absorb_effect_one_no_delay(Game& g, const TweenEnd& from, const TweenE
 DuremePtr absorb_effect(Game& g, const TweenEnd& from, const TweenEnd& to, double speed,
                         int count) {
   std::vector<DuremePtr> particles;
-  for (int i = 0; i < count; ++i) particles.push_back(absorb_effect_one_no_delay(g, from, to, speed));
+  for (int i = 0; i < count; ++i)
+    particles.push_back(absorb_effect_one_no_delay(g, from, to, speed));
   return in_parallel(g, std::move(particles));
 }
 
@@ -263,7 +264,7 @@ DuremePtr tiny_explode_effect(Game& g, double x, double y) {
 }
 
 double arrow_angle(double x1, double y1, double x2, double y2) {
-  double a = -std::atan2(y2 - y1, x2 - x1) * 57.2957795;
+  double a = -std::atan2(y2 - y1, x2 - x1) * (180.0 / std::numbers::pi);
   if (a <= -180.0) a += 360.0;  // left is 180, not -180
   return a + 0.0;               // right is 0, not -0
 }

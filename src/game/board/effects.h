@@ -38,8 +38,8 @@ DuremePtr pop_text(Game& g, const Entity& e, const std::string& text,
 DuremePtr die_effect_x(Game& g, const Entity& e, std::optional<double> xfd = std::nullopt,
                        double yf = 35.0, double duration = 200.0);
 // A hop and a shake of each entity (each once, however often listed), all at once.
-DuremePtr hop_and_shake_x(Game& g, const std::vector<Entity>& entities,
-                          double hop_duration = 150.0, double shake_duration = 150.0);
+DuremePtr hop_and_shake_x(Game& g, const std::vector<Entity>& entities, double hop_duration = 150.0,
+                          double shake_duration = 150.0);
 // Where e is drawn now (its c-position), also left in the board's shared buffer.  The copy
 // flag is kept for the callers' sake: the value returned is always the caller's own.
 Pos get_apparent_position(Game& g, const Entity& e, bool copy = false);

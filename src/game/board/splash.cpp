@@ -61,8 +61,8 @@ DuremePtr splash_raw(Game& g, const std::string& text, const assets::FontTable& 
   const double start_x_cell = -x_to_board_x(w);
   const double rest_x_cell = (160.0 - 16.0) / 16.0;
   const double exit_x_cell = (320.0 + w / 2.0 - 16.0) / 16.0;
-  Entity line = ecs::entity({with(c_transform, &game_pos_to_screen_pos_x),
-                             with(c_sprite, Sprite(sprite))});
+  Entity line =
+      ecs::entity({with(c_transform, &game_pos_to_screen_pos_x), with(c_sprite, Sprite(sprite))});
   ecs::add_component(line, c_position, start_x_cell, splash_row);
 
   DuremePtr d = make_dureme_x(g);

@@ -46,8 +46,8 @@ DuremePtr attack_x(Game& g, const Entity& attacker, const Entity& target,
   DuremePtr hop_shake = hop_and_shake_x(g, {attacker, target});
   const CombatData attack =
       options.ersatz_attack ? *options.ersatz_attack : ecs::entity_component(attacker, c_attack);
-  const CombatData defense = options.ersatz_defense ? *options.ersatz_defense
-                                                    : ecs::entity_component(target, c_defense);
+  const CombatData defense =
+      options.ersatz_defense ? *options.ersatz_defense : ecs::entity_component(target, c_defense);
   const double n = calculate_damage(attack, defense);
   damage(target, n);
   DuremePtr shown = pop_text(g, target, number_text(n));

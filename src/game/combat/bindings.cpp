@@ -53,10 +53,9 @@ void bind_combat(Game& g) {
   auto play = [](const DuremePtr& d) { start_x(d); };
 
   // Hits and deaths.
-  bind(s, "calculate_damage",
-       [](double am, double ab, double as, double dm, double db, double ds) {
-         return calculate_damage(make_combat_data_x(am, ab, as), make_combat_data_x(dm, db, ds));
-       });
+  bind(s, "calculate_damage", [](double am, double ab, double as, double dm, double db, double ds) {
+    return calculate_damage(make_combat_data_x(am, ab, as), make_combat_data_x(dm, db, ds));
+  });
   bind(s, "attack_x",
        [&g, play](Entity attacker, Entity target, std::optional<double> magic,
                   std::optional<double> bash, std::optional<double> slice) {
@@ -68,8 +67,9 @@ void bind_combat(Game& g) {
   bind(s, "die_and_delete_x", [&g, play](Entity e) { play(die_and_delete_x(g, e)); });
   bind(s, "delete_dureme_x", [&g, play](Entity e) { play(delete_dureme_x(g, e)); });
   bind(s, "explode_x", [&g, play](Entity e) { play(explode_x(g, e)); });
-  bind(s, "spit_x",
-       [&g, play](Entity spitter, double x, double y) { play(spit_x(g, spitter, {x, y})); });
+  bind(s, "spit_x", [&g, play](Entity spitter, double x, double y) {
+    play(spit_x(g, spitter, {x, y}));
+  });
   bind(s, "player_alive_p", [&g] { return player_alive_p(g); });
   bind(s, "get_bolt_range", [&g] { return get_bolt_range(g); });
 

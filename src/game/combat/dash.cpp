@@ -66,10 +66,18 @@ LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, dou
     if (!on_line) return std::nullopt;
     bool ahead = false;
     switch (d) {
-      case Direction::left: ahead = b->x < x; break;
-      case Direction::right: ahead = b->x > x; break;
-      case Direction::up: ahead = b->y < y; break;
-      case Direction::down: ahead = b->y > y; break;
+      case Direction::left:
+        ahead = b->x < x;
+        break;
+      case Direction::right:
+        ahead = b->x > x;
+        break;
+      case Direction::up:
+        ahead = b->y < y;
+        break;
+      case Direction::down:
+        ahead = b->y > y;
+        break;
     }
     if (!ahead) return std::nullopt;
     const double dist = std::fabs(distance(b->x, b->y, x, y));
@@ -80,10 +88,14 @@ LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, dou
 
 Pos direction_to_wall_position(Direction d, const Pos& p) {
   switch (d) {
-    case Direction::up: return {p.x, -1.0};
-    case Direction::down: return {p.x, static_cast<double>(board_size)};
-    case Direction::left: return {-1.0, p.y};
-    case Direction::right: return {static_cast<double>(board_size), p.y};
+    case Direction::up:
+      return {p.x, -1.0};
+    case Direction::down:
+      return {p.x, static_cast<double>(board_size)};
+    case Direction::left:
+      return {-1.0, p.y};
+    case Direction::right:
+      return {static_cast<double>(board_size), p.y};
   }
   return p;
 }
@@ -123,8 +135,7 @@ DuremePtr dash_wall_collision_handler_null(Game& g, const Entity& e, Direction, 
 
 DuremePtr dash_wall_collision_handler_damage(Game& g, const Entity& e, Direction, double,
                                              double speed, const Pos& stop) {
-  DuremePtr move =
-      move_pos_x(g, e, pos_distance(get_board_position_copy(e), stop) / speed, stop);
+  DuremePtr move = move_pos_x(g, e, pos_distance(get_board_position_copy(e), stop) / speed, stop);
   AttackOptions options;
   options.ersatz_attack = make_combat_data_x(0.0, 2.0, 0.0);
   options.defer_death = e == g.the_player;  // the turn plays the player's death
@@ -143,8 +154,8 @@ DuremePtr dash_entity_collision_handler_entrails(Game& g, const Entity& e, Direc
   return push_or_stop(g, e, d, speed, thing, stop);
 }
 
-DuremePtr dash_entity_collision_handler_undead_knight(Game& g, const Entity& e, Direction d,
-                                                      double, double speed, const Entity& thing,
+DuremePtr dash_entity_collision_handler_undead_knight(Game& g, const Entity& e, Direction d, double,
+                                                      double speed, const Entity& thing,
                                                       const Pos& stop) {
   return push_or_stop(g, e, d, speed, thing, stop);
 }

@@ -20,8 +20,7 @@ struct Collision {
   bool wall() const { return !thing; }
 };
 // None when the way is free for the whole length.
-std::optional<Collision> get_thing_collided_with(Game& g, const Pos& p, Direction d,
-                                                 double length);
+std::optional<Collision> get_thing_collided_with(Game& g, const Pos& p, Direction d, double length);
 // Scores a living thing on the line from (x, y) in direction d within length by 1 / distance
 // (the nearest scores highest); anything else scores nothing.
 LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, double length);
@@ -29,8 +28,7 @@ LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, dou
 using WallHandler = std::function<DuremePtr(Game&, const Entity&, Direction, double length,
                                             double speed, const Pos& stop)>;
 using EntityHandler = std::function<DuremePtr(Game&, const Entity&, Direction, double length,
-                                              double speed, const Entity& thing,
-                                              const Pos& stop)>;
+                                              double speed, const Entity& thing, const Pos& stop)>;
 DuremePtr dash_wall_collision_handler_null(Game& g, const Entity& e, Direction d, double length,
                                            double speed, const Pos& stop);
 DuremePtr dash_wall_collision_handler_damage(Game& g, const Entity& e, Direction d, double length,

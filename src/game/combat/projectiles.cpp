@@ -79,9 +79,8 @@ DuremePtr teleport_x(Game& g, const Entity& caster, const Entity& e, const Pos& 
         ecs::entity({with(c_transform, &game_pos_to_screen_pos_x), with(c_position, a.x, a.y),
                      with(c_sprite, Sprite(angle(sprite_x(assets::velka_teleport_img), r)))});
     DuremePtr flight = move_x(g, projectile, 200.0, former.x, former.y);
-    on_end(flight, [&g, projectile] {
-      timeout_x(g, 100.0, [projectile] { ecs::delete_(projectile); });
-    });
+    on_end(flight,
+           [&g, projectile] { timeout_x(g, 100.0, [projectile] { ecs::delete_(projectile); }); });
     on_end(glide, [self] {
       if (auto s = self.lock()) end_x(s);
     });

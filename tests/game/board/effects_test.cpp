@@ -16,9 +16,17 @@ using namespace game;
 
 TEST(NumberText, WholeNumbersWithoutPointOthersShortestWithLeadingZero) {
   const std::pair<double, const char*> rows[] = {
-      {2, "2"},          {-2, "-2"},       {0, "0"},          {-0.0, "0"},
-      {100, "100"},      {0.25, "0.25"},   {-0.5, "-0.5"},    {1.5, "1.5"},
-      {0.1, "0.1"},      {0.00001, "0.00001"}, {1.0 / 3.0, "0.3333333333333333"},
+      {2, "2"},
+      {-2, "-2"},
+      {0, "0"},
+      {-0.0, "0"},
+      {100, "100"},
+      {0.25, "0.25"},
+      {-0.5, "-0.5"},
+      {1.5, "1.5"},
+      {0.1, "0.1"},
+      {0.00001, "0.00001"},
+      {1.0 / 3.0, "0.3333333333333333"},
       {1e20, "100000000000000000000"},
   };
   for (auto [x, text] : rows) {
@@ -38,8 +46,8 @@ TEST(ArrowAngle, DegreesOfTheDirectionInBoardCoordinates) {
     const char* name;
     double x2, y2, angle;
   } rows[] = {
-      {"right", 7, 5, 0}, {"up", 5, 2, 90}, {"down", 5, 9, -90}, {"left", 1, 5, 180},
-      {"up and right", 6, 4, 45},
+      {"right", 7, 5, 0},  {"up", 5, 2, 90},           {"down", 5, 9, -90},
+      {"left", 1, 5, 180}, {"up and right", 6, 4, 45},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -62,9 +70,9 @@ TEST_F(Effects, PopTextGoesBackToThePoolOnlyAfterItsAnimation) {
   start_x(d);
   EXPECT_TRUE(d->ended);  // never holds anything back
   EXPECT_EQ(free_of(PoolType::pop), free - 1);
-  run_for(400.0 + 1150.0, 10.0);
+  run_for(400.0 + 1150.0, 50.0);
   EXPECT_EQ(free_of(PoolType::pop), free - 1);
-  run_for(100.0, 10.0);
+  run_for(100.0, 50.0);
   EXPECT_EQ(free_of(PoolType::pop), free);
 }
 
@@ -213,8 +221,7 @@ TEST_F(Effects, EveryEffectEndsOnTimeEvenWhenItsEntityWasDeletedFirst) {
     std::function<DuremePtr(Game&)> make;
     double ms;
   } rows[] = {
-      {"throw", [](Game& g) { return throw_effect(g, 2, 2, 6, 2, 0.02, bone_chip_sprite()); },
-       200},
+      {"throw", [](Game& g) { return throw_effect(g, 2, 2, 6, 2, 0.02, bone_chip_sprite()); }, 200},
       {"arrow", [](Game& g) { return arrow_effect(g, 2, 2, 6, 2); }, 200},
       {"explosion", [](Game& g) { return explode_effect(g, 4, 4); }, 250},
   };

@@ -33,17 +33,16 @@ TEST(Damage, LargestExcessOverTheThreeKinds) {
     CombatData attack, defense;
     double damage;
   } rows[] = {
-      {{0, 3, 0}, {0, 1, 5}, 2},      // bash 3 - 1; slice's deficit counts as 0
-      {{0, 3, 0}, {0, 5, 0}, 0},      // never negative
-      {{0, 0, 1}, {0, 0, 0.75}, 0.25},
-      {{100, 0, 0}, {0, 0, 0}, 100},
-      {{2, 5, 1}, {0, 1, 0}, 4},      // the largest kind wins
+      {{0, 3, 0}, {0, 1, 5}, 2},  // bash 3 - 1; slice's deficit counts as 0
+      {{0, 3, 0}, {0, 5, 0}, 0},  // never negative
+      {{0, 0, 1}, {0, 0, 0.75}, 0.25}, {{100, 0, 0}, {0, 0, 0}, 100},
+      {{2, 5, 1}, {0, 1, 0}, 4},  // the largest kind wins
       {{0, 0, 0}, {0, 0, 0}, 0},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.attack.magic << "," << r.attack.bash << ","
-                                    << r.attack.slice << " vs " << r.defense.magic << ","
-                                    << r.defense.bash << "," << r.defense.slice);
+    SCOPED_TRACE(testing::Message()
+                 << r.attack.magic << "," << r.attack.bash << "," << r.attack.slice << " vs "
+                 << r.defense.magic << "," << r.defense.bash << "," << r.defense.slice);
     EXPECT_EQ(calculate_damage(r.attack, r.defense), r.damage);
   }
 }
@@ -259,9 +258,9 @@ TEST_F(Attack, ExplosionReachesTheEightNeighboursOnly) {
     double x, y;
     bool hit;
   } rows[] = {
-      {5, 4, true},  {6, 4, true},  {6, 5, true},  {6, 6, true}, {5, 6, true}, {4, 6, true},
-      {4, 5, true},  {4, 4, true},  {7, 5, false}, {5, 3, false}, {3, 3, false}, {5, 7, false},
-      {7, 6, false},
+      {5, 4, true},  {6, 4, true},  {6, 5, true},  {6, 6, true},  {5, 6, true},
+      {4, 6, true},  {4, 5, true},  {4, 4, true},  {7, 5, false}, {5, 3, false},
+      {3, 3, false}, {5, 7, false}, {7, 6, false},
   };
   creature(5, 5, 3);
   for (const Row& r : rows) {

@@ -61,8 +61,8 @@ class Highlights : public CombatTest {
 
 TEST_F(Highlights, BoltMarksStopBeforeABlockerAndRedOnThingsStruck) {
   player(8, 8);
-  column(8, 5);               // three cells up
-  creature(6, 8, 1);          // two cells left
+  column(8, 5);       // three cells up
+  creature(6, 8, 1);  // two cells left
   Entity knight = creature(8, 11, 2);
   ecs::add_component(knight, t_blocking);  // a blocking thing that is no column
   setup_bolt_highlights(g());
@@ -72,10 +72,10 @@ TEST_F(Highlights, BoltMarksStopBeforeABlockerAndRedOnThingsStruck) {
             (std::vector<std::string>{mark(8, 7, "n", -6), mark(8, 6, "n", -5)}));
   EXPECT_EQ(marks_where([&](double x, double y) { return column_x(x, y) && y > 8; }),
             (std::vector<std::string>{mark(8, 9, "n", -6), mark(8, 10, "n", -5)}));
-  EXPECT_EQ(marks_where([&](double x, double y) { return row_y(x, y) && x < 8; }),
-            (std::vector<std::string>{mark(7, 8, "n", -6), mark(6, 8, "r", -5),
-                                      mark(5, 8, "n", -4), mark(4, 8, "n", -3),
-                                      mark(3, 8, "n", -2), mark(2, 8, "n", -1)}));
+  EXPECT_EQ(
+      marks_where([&](double x, double y) { return row_y(x, y) && x < 8; }),
+      (std::vector<std::string>{mark(7, 8, "n", -6), mark(6, 8, "r", -5), mark(5, 8, "n", -4),
+                                mark(4, 8, "n", -3), mark(3, 8, "n", -2), mark(2, 8, "n", -1)}));
   EXPECT_EQ(marks_where([&](double x, double y) { return row_y(x, y) && x > 8; }).size(), 6u);
 }
 
@@ -94,9 +94,9 @@ TEST_F(Highlights, DashMarks) {
   // Right, from next to the edge: the wall cell outside the board, in red, and nothing else.
   EXPECT_EQ(marks_where([](double x, double) { return x > 17; }),
             (std::vector<std::string>{mark(18, 8, "r", -3)}));
-  EXPECT_EQ(marks_where([](double x, double y) { return x == 17 && y < 8; }),
-            (std::vector<std::string>{mark(17, 7, "n", -3), mark(17, 6, "n", -2),
-                                      mark(17, 5, "r", -1)}));
+  EXPECT_EQ(
+      marks_where([](double x, double y) { return x == 17 && y < 8; }),
+      (std::vector<std::string>{mark(17, 7, "n", -3), mark(17, 6, "n", -2), mark(17, 5, "r", -1)}));
   // Left: four free cells, the last at phase 0.
   EXPECT_EQ(marks_where([](double x, double) { return x < 17; }),
             (std::vector<std::string>{mark(16, 8, "n", -3), mark(15, 8, "n", -2),
@@ -114,8 +114,8 @@ TEST_F(Highlights, ColumnMarks) {
   creature(8, 3, 1);
   setup_column_highlights(g());
   EXPECT_EQ(marks_where([](double x, double y) { return x == 8 && y < 8; }),
-            (std::vector<std::string>{mark(8, 7, "n", -6), mark(8, 6, "n", -5),
-                                      mark(8, 5, "n", -4), mark(8, 4, "n", -3)}));
+            (std::vector<std::string>{mark(8, 7, "n", -6), mark(8, 6, "n", -5), mark(8, 5, "n", -4),
+                                      mark(8, 4, "n", -3)}));
   EXPECT_EQ(marks_where([](double x, double y) { return x == 8 && y > 8; }).size(), 6u);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// Read-only walks over the living things (entities with a board position and health), in the
-// system's order, for the monsters' own queries.  The callback must not change any system's
-// membership.  A walk visits every living thing (some 80 on a busy board, a couple of
-// microseconds), so a decision that asks about many cells reads them once into a CellTable.
-// Main thread only.
+// Read-only walks over the living things (board position and health) in the system's order, for
+// the monsters' own queries; callbacks must not change system membership.  A walk visits every
+// living thing (about 2 us on a busy board), so a decision asking about many cells reads them
+// once into a CellTable.  Main thread only.
 #include <array>
 #include <cmath>
 

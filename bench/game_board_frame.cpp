@@ -92,8 +92,9 @@ class Board {
       const double x = (i * 11) % 18 + 0.5, y = (i * 3) % 18 + 0.5;
       Entity e;
       if (i % 3 == 0) {
-        e = ecs::entity({with(c_sprite, Sprite(string_x("-" + std::to_string(i % 4 + 1),
-                                                        assets::ascii_18_fnt, core::Yellow))),
+        std::string text = "-";
+        text += std::to_string(i % 4 + 1);
+        e = ecs::entity({with(c_sprite, Sprite(string_x(text, assets::ascii_18_fnt, core::Yellow))),
                          with(c_position, x, y), with(c_transform, Transform(game_pos_to_screen_pos_x))});
       } else if (i % 3 == 1) {
         e = ecs::entity({with(c_sprite, (*hearts)[0]), with(c_position, x, y), with(c_offset, 10.0),
@@ -131,8 +132,8 @@ class Board {
   Game& game() { return *game_; }
 
   // Keeps the board busy: a quarter of the creatures hop, a tenth shake and six glide, each
-  // started again when it has ended; then the frame procedure runs.
-  void frame() {
+  // started again when it has ended.
+  void keep_busy() {
     Game& g = *game_;
     for (std::size_t i = 0; i < creatures_.size(); ++i) {
       const Entity& e = creatures_[i];
@@ -144,12 +145,19 @@ class Board {
         start_x(moves_[i]);
       }
     }
-    clock_.ms += 16.0;
-    do_game(g);
   }
 
+  // One frame of the game's frame procedure.
+  void frame() {
+    keep_busy();
+    clock_.ms += 16.0;
+    do_game(*game_);
+  }
+
+  // The animation systems of one frame, without drawing.
   void systems() {
     Game& g = *game_;
+    keep_busy();
     clock_.ms += 16.0;
     update_time_info(g, g.clock);
     ecs::system_execute(g.sys.offset_entities);

@@ -1,9 +1,8 @@
 #pragma once
-// The evil column: a column come alive that never walks.  Each turn it either watches the four
-// straight lines from its cell for the player's character (hopping when it sees it, which gives
-// the player one turn to step aside) or, having seen the player on the previous turn, charges
-// along that line: a long dash that crushes and flings what it meets, or ends against the
-// board's edge with a blow to itself.
+// The evil column: a column come alive that never walks.  Each turn it either watches its four
+// lines for the player (hopping when it sees it, which gives the player a turn to step aside) or,
+// having seen the player, charges along that line: a dash that crushes and flings what it meets
+// or ends against the edge with a blow to itself.
 #include "game/combat/dash.h"
 #include "game/monsters/monster.h"
 

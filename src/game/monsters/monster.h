@@ -1,12 +1,9 @@
 #pragma once
-// Monsters: the value of a monster entity's c-monster component.  Monster is what the rest of
-// the game sees (the turn calls act once per turn on every living monster; transcripts name the
-// kind).  Under it a class tree with one virtual per behaviour a class overrides: PlainMonster
-// walks one cell a turn towards the player's character around columns and strikes the player
-// when it stands in the way; FastMonster takes several steps a turn along a path planned once per
-// turn; FastStatefulMonster adds a state word.  The concrete kinds live one per file beside this
-// one.  Every path search shares the game's one 18 x 18 grid, reset in place before each search.
-// Main thread only, inside the turn.
+// Monsters: Monster is what the turn (act, once per living monster) and the transcripts (kind)
+// see; under it the class tree, one virtual per behaviour a class overrides: PlainMonster (one
+// step a turn towards the player around columns), FastMonster (speed steps along a path planned
+// per turn), FastStatefulMonster (a state word).  One shared 18 x 18 grid, reset before every
+// search.  Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>

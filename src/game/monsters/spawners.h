@@ -1,9 +1,8 @@
 #pragma once
-// One spawner per creature kind, and the player's character: each builds the entity on a board
-// cell with its picture, health, combat data, behaviour and drops, and returns it.  Putting a
-// new monster into a gate is the caller's business.  Also the board hazards and effects built the
-// same way (mucus, lightning, the training dummy) and the death hooks that drop items where a
-// creature died (random draws from the rules stream).  Main thread only.
+// One spawner per creature kind and the player's character, each building the entity on a cell
+// (picture, health, combat data, behaviour, drops); gates are the caller's business.  Also mucus,
+// lightning and the training dummy, and the death hooks that drop items where a creature died
+// (draws from the rules stream).  Main thread only.
 #include <optional>
 #include <utility>
 

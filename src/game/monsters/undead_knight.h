@@ -1,9 +1,8 @@
 #pragma once
-// The undead knight, the other half of the valkyrie's pair: while both live it takes the square
-// 4 cells on the other side of the player and, when the line knight -> player -> valkyrie is
-// clear, charges: it dashes at the player, the player is thrown along the line towards the
-// valkyrie and the valkyrie strikes the player.  Without a partner it hunts the player.  It
-// strikes whatever blocks its next step.
+// The undead knight, the valkyrie's partner: while both live it takes the square 4 cells on the
+// player's other side and, when the line knight -> player -> valkyrie is clear, charges: the
+// player is thrown along it at the valkyrie, who strikes.  Alone it hunts the player.  It strikes
+// whatever blocks its next step.
 #include "game/combat/dash.h"
 #include "game/monsters/monster.h"
 

@@ -9,6 +9,7 @@
 
 #include "assets/assets.h"
 #include "glcore/frame.h"
+#include "gui/startup.h"
 #include "core/events.h"
 #include "ecs/system.h"
 #include "game/flow/input.h"
@@ -23,6 +24,7 @@ void ensure_engine_tables() {
   if (done) return;
   glcore::glcore_startup();
   assets::assets_init();
+  gui::glgui_startup();  // text measuring uses the toolkit's font tables
   done = true;
 }
 

@@ -27,8 +27,8 @@
 
 namespace game {
 
-// Registers the compiled-in pictures and fonts once per process (their descriptors feed the
-// sprite tables; nothing is drawn).
+// Starts the GL core's tables, the compiled-in pictures and fonts and the GUI toolkit once per
+// process (descriptors feed the sprite tables, fonts measure texts; nothing is drawn).
 void ensure_engine_tables();
 
 // The clock of a headless game: advanced by hand.

@@ -10,6 +10,7 @@
 // Failures: a script's syntax or run-time error (and any failure of a procedure it calls)
 // raises ScriptError carrying the script's file, line and message; nothing catches it on the
 // way, so the program ends through its uncaught-failure path.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -91,7 +92,7 @@ struct ScriptValue<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
   static T from(const ScriptCall& c, int i) {
     const double d = c.number(i);
     if constexpr (std::is_integral_v<T>) {
-      if (d != static_cast<double>(static_cast<std::int64_t>(d)))
+      if (!(d >= -9.0e18 && d <= 9.0e18) || d != std::trunc(d))
         c.fail("argument " + std::to_string(i) + " must be a whole number");
     }
     return static_cast<T>(d);

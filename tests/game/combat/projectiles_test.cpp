@@ -117,6 +117,9 @@ TEST_F(Projectiles, TeleportTakesTheCellWhenDecided) {
   // A monster acting later in the same turn sees the cell taken and the old one free.
   EXPECT_EQ(living_thing_at(g(), 4, 4).entity, victim);
   EXPECT_TRUE(living_thing_at(g(), 9, 9).none());
+  ecs::Grid& grid = get_default_grid(g());  // what a path search sees
+  EXPECT_FALSE(ecs::grid_walkable_at_p(grid, 4, 4));
+  EXPECT_TRUE(ecs::grid_walkable_at_p(grid, 9, 9));
   EXPECT_TRUE(pos_equal_p(drawn(victim), {9, 9}));  // nothing moves before the start
   const int before = ecs::system_count_entities(g().sys.drawn_sprites);
   start_x(d);

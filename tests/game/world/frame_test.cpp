@@ -25,9 +25,6 @@ class Frame : public GameTest {
  protected:
   void SetUp() override {
     glcore::set_gl_backend(&recorder());
-    static bool started = false;
-    if (!started) gui::glgui_startup();
-    started = true;
     core::app_width = 320.0;
     core::app_height = 480.0;
     gui::glgui_state_init();

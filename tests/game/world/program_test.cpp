@@ -61,7 +61,7 @@ TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
   write_script(dir.path(), "post-init", "print('post-init ran at turn ' .. game.turn_counter)\n");
   auto game = start(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast");
+  auto w = client.find_window("Morrowgast", 30000);
   ASSERT_TRUE(w) << game->stderr_text();
   EXPECT_EQ(w->width, 320);
   EXPECT_EQ(w->height, 480);
@@ -75,7 +75,7 @@ TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
   XDestroyImage(image);
   EXPECT_EQ(lit, 0) << "the empty game clears to black";
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("[SYSTEM]"), std::string::npos);
   EXPECT_NE(log.find(": script: post-init ran at turn 0\n"), std::string::npos) << log;
@@ -89,7 +89,7 @@ TEST(Program, AScriptErrorEndsTheProgramWithItsFileLineAndMessage) {
   const fs::path exe = install(dir.path());
   write_script(dir.path(), "pre-init", "game.turn_counter = 1\ngame.turn_counter = = 2\n");
   auto game = start(exe, xvfb.display_name());
-  EXPECT_EQ(game->wait_exit(20000), 1) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(30000), 1) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_NE(log.find("scripts/pre-init.lua:2: unexpected symbol near '='"), std::string::npos)

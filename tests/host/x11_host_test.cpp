@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
 
@@ -358,6 +359,7 @@ TEST(HostFullScreen, ScreenSizedRequestGivesAFullScreenWindowWithGrabs) {
 TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
+  testing_support::AlsaHarness alsa;  // the game opens its sound output: a file device
   TempDir dir;
   const fs::path exe = install(MORROWGAST_PATH, dir.path());
   for (int run = 1; run <= 2; ++run) {

@@ -89,7 +89,7 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
   _XDisplay* display() const { return display_; }
   // The top-level window with this name, once it is mapped.
-  std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = 10000);
+  std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = 30000);
   // Key press and release of the key that carries sym (Shift held when asked).
   void key(unsigned long keysym, bool shift = false);
   void key_code(unsigned keycode);

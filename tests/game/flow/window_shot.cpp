@@ -9,12 +9,24 @@
 
 namespace game_testing {
 
+namespace {
+// A window that vanished (its program ended) is an empty shot, not the end of the test.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+}  // namespace
+
 WindowShot grab_window(_XDisplay* display, unsigned long window) {
   WindowShot shot;
+  XSync(display, False);
+  auto* previous = XSetErrorHandler(ignore_x_error);
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a)) return shot;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(display, window, &a))
+    image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   if (!image) return shot;
   shot.width = a.width;
   shot.height = a.height;

@@ -27,6 +27,7 @@
 #include "game/board/health_markers.h"
 #include "game/board/hop_shake.h"
 #include "game/board/movement.h"
+#include "game/combat/projectiles.h"
 #include "game/game.h"
 #include "game/headless.h"
 #include "game/platform/seams.h"
@@ -69,7 +70,7 @@ class Board {
                                      Seams{clock_, rules_, cosmetic_, canvas_, sound_},
                                      GameOptions{dir_.path().string()})) {
     Game& g = *game_;
-    add_pools(g);
+    init_pool(g);
     init_floor(g);
     const std::vector<Sprite>* looks[] = {&g.tables.skeleton_sprites, &g.tables.brute_sprites,
                                           &g.tables.mari_lwyd_sprites,
@@ -91,8 +92,9 @@ class Board {
       const double x = (i * 11) % 18 + 0.5, y = (i * 3) % 18 + 0.5;
       Entity e;
       if (i % 3 == 0) {
-        e = ecs::entity({with(c_sprite, Sprite(string_x("-" + std::to_string(i % 4 + 1),
-                                                        assets::ascii_18_fnt, core::Yellow))),
+        std::string text = "-";
+        text += std::to_string(i % 4 + 1);
+        e = ecs::entity({with(c_sprite, Sprite(string_x(text, assets::ascii_18_fnt, core::Yellow))),
                          with(c_position, x, y), with(c_transform, Transform(game_pos_to_screen_pos_x))});
       } else if (i % 3 == 1) {
         e = ecs::entity({with(c_sprite, (*hearts)[0]), with(c_position, x, y), with(c_offset, 10.0),
@@ -130,8 +132,8 @@ class Board {
   Game& game() { return *game_; }
 
   // Keeps the board busy: a quarter of the creatures hop, a tenth shake and six glide, each
-  // started again when it has ended; then the frame procedure runs.
-  void frame() {
+  // started again when it has ended.
+  void keep_busy() {
     Game& g = *game_;
     for (std::size_t i = 0; i < creatures_.size(); ++i) {
       const Entity& e = creatures_[i];
@@ -143,12 +145,19 @@ class Board {
         start_x(moves_[i]);
       }
     }
-    clock_.ms += 16.0;
-    do_game(g);
   }
 
+  // One frame of the game's frame procedure.
+  void frame() {
+    keep_busy();
+    clock_.ms += 16.0;
+    do_game(*game_);
+  }
+
+  // The animation systems of one frame, without drawing.
   void systems() {
     Game& g = *game_;
+    keep_busy();
     clock_.ms += 16.0;
     update_time_info(g, g.clock);
     ecs::system_execute(g.sys.offset_entities);
@@ -160,21 +169,6 @@ class Board {
   }
 
  private:
-  static void add_pools(Game& g) {
-    add_pool_type(
-        g.pool, PoolType::tween, [&g] { return make_tween_entity(g); },
-        [&g](const Entity& e, const std::any& a) {
-          reinit_tween(g, e, std::any_cast<const TweenArgs&>(a));
-        },
-        30, [&g](const Entity& e) { deinit_tween(g, e); });
-    add_pool_type(
-        g.pool, PoolType::full_health, [&g] { return create_full_marker(g); },
-        [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40);
-    add_pool_type(
-        g.pool, PoolType::empty_health, [&g] { return create_empty_marker(g); },
-        [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40);
-  }
-
   testing_support::TempDir dir_;
   StepClock clock_;
   SeededRng rules_, cosmetic_;

@@ -59,7 +59,9 @@ double calc_health_cap_decrement(double health, double cap) {
 void health_capped_every(Game& g, const Entity& e, PosRef&, double& health, double& cap) {
   const double d = std::nearbyint(calc_health_cap_decrement(health, cap));
   if (!(d > 0.0)) return;
-  start_x(pop_text(g, e, "-" + std::to_string(static_cast<long long>(d)), core::Yellow));
+  std::string text = "-";
+  text += std::to_string(static_cast<long long>(d));
+  start_x(pop_text(g, e, text, core::Yellow));
   health = health - d;
 }
 

@@ -25,7 +25,7 @@ std::optional<ArcherCandidate> skeleton_archer_targer_position_score(Game& g, co
 }
 
 SkeletonArcher::SkeletonArcher(Game& g, Entity entity, const SkeletonArcherOptions& o)
-    : Monster(g, std::move(entity), o.move_duration), min_distance_(o.min_distance) {}
+    : PlainMonster(g, std::move(entity), o.move_duration), min_distance_(o.min_distance) {}
 
 Pos SkeletonArcher::get_target_position() {
   ArcherHeap& heap = g_.monsters.skeleton_archer_heap;

@@ -33,7 +33,7 @@ ecs::Grid& SmartSkeleton::get_grid_blocked() {
 ecs::Grid& SmartSkeleton::get_grid() {
   switch (get_state()) {
     case SkeletonState::normal:
-      return Monster::get_grid();
+      return PlainMonster::get_grid();
     case SkeletonState::blocked:
       return get_grid_blocked();
     case SkeletonState::desperate:

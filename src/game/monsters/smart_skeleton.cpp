@@ -18,6 +18,12 @@ DuremePtr SmartSkeleton::act() {
   return step_loop([this] { return act_once(); });
 }
 
+void SmartSkeleton::reset() {
+  set_path_cache(std::nullopt);
+  ecs::grid_reset(g_.monsters.pathfinding_grid);
+  set_turn(0);
+}
+
 DuremePtr SmartSkeleton::act_entity(const Entity& thing) {
   return attack_x(g_, entity_, thing);
 }

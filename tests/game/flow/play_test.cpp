@@ -5,9 +5,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,10 +69,11 @@ std::optional<std::string> ended(ChildProcess& game, const fs::path& dir) {
 
 // A program that ended because a part of the game is still missing skips the test (the lead
 // runs it after the areas are joined); any other end fails it.
-#define STOP_IF_ENDED()                                                               \
-  if (const auto why = ended(game, dir.path())) {                                    \
-    if (why->starts_with("not built yet")) GTEST_SKIP() << "the game is not complete yet: " << *why; \
-    FAIL() << *why;                                                                   \
+#define STOP_IF_ENDED()                                         \
+  if (const auto why = ended(game, dir.path())) {               \
+    if (why->starts_with("not built yet"))                      \
+      GTEST_SKIP() << "the game is not complete yet: " << *why; \
+    FAIL() << *why;                                             \
   }
 
 class Play {

@@ -38,8 +38,8 @@ class RealAreas : public GameTest {
     };
     s.spawn_column_x = [](Game&, double x, double y, double health) {
       return ecs::entity({with(c_position, x, y), with(c_board_position, x, y),
-                          with(c_health, health), with(c_defense, CombatData{}),
-                          with(t_column), with(t_blocking)});
+                          with(c_health, health), with(c_defense, CombatData{}), with(t_column),
+                          with(t_blocking)});
     };
     s.spawn_kill_screen_button = [](Game&) { return ecs::entity({with(c_position, 0.0, 0.0)}); };
     init_pool(gm);

@@ -1,9 +1,9 @@
 #include "window_shot.h"
 
-#include <algorithm>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <algorithm>
 
 #include "support/gl_context.h"
 
@@ -50,7 +50,8 @@ double WindowShot::bright_share(int y0, int y1, int level) const {
   for (int y = y0; y < y1; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) * 3;
+                             static_cast<std::size_t>(x)) *
+                            3;
       if (rgb[i] > level && rgb[i + 1] > level && rgb[i + 2] > level) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(y1 - y0) * width);
@@ -64,7 +65,8 @@ double WindowShot::lit_share(int y0, int y1) const {
   for (int y = y0; y < y1; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) * 3;
+                             static_cast<std::size_t>(x)) *
+                            3;
       if (rgb[i] > 8 || rgb[i + 1] > 8 || rgb[i + 2] > 8) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(y1 - y0) * width);

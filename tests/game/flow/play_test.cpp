@@ -108,6 +108,9 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;
   fs::create_directory(dir.path() / "log");  // logging on, to read a failure
+  // A player who has finished the tutorial: no cards over the board.
+  game::db_set((dir.path() / "db-tutorial").string(), core::Value::symbol("stage"),
+               core::Value::keyword("done"));
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
   ChildProcess game({exe.string()},

@@ -13,7 +13,7 @@ namespace {
 double peak_rss_mb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024.0;
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 void BM_RegisterAllAssets(benchmark::State& state) {
@@ -37,7 +37,7 @@ void BM_DecodeAllBlocks(benchmark::State& state) {
       bytes += kept.back().size();
     }
   }
-  state.counters["decoded_MB"] = bytes / 1e6;
+  state.counters["decoded_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_DecodeAllBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,14 @@
 #include "assets/assets.h"
 
-#include <cassert>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 #include "assets/asset_records.h"
+#include "assets/block_arena.h"
+#include "core/assert.h"
 #include "core/compress.h"
 #include "glcore/texture.h"
 
@@ -21,18 +26,34 @@ namespace {
 
 std::vector<ImageAsset> images;
 
-std::vector<std::uint8_t> stored_copy(std::size_t offset, std::size_t z) {
-  const unsigned char* b = generated::blob() + offset;
-  return std::vector<std::uint8_t>(b, b + z);
+std::span<const std::uint8_t> stored_block(std::size_t offset, std::size_t z) {
+  return {generated::blob() + offset, z};
 }
 
-int register_texture(int w, int h, const std::vector<std::uint8_t>& z, bool font) {
-  // Every compiled-in block decodes; a block that did not would reach the texture table
-  // empty, which logs and still takes an index.
+// The blob is read only to copy its blocks: once they are copied its pages can leave memory
+// (they are file pages of the executable, read back from it if anything ever touches them),
+// so the stored blocks are held once, not twice, while the pixels are decoded.
+void drop_blob_pages() {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < generated::image_record_count; ++i)
+    end = std::max(end, generated::image_records[i].offset + generated::image_records[i].z);
+  for (std::size_t f = 0; f < generated::font_record_count; ++f)
+    end = std::max(end, generated::font_records[f].offset + generated::font_records[f].z);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(generated::blob());
+  const std::uintptr_t from = (first + page - 1) / page * page, to = (first + end) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Registers a placed block as the next texture: in place when it decoded to its size;
+// otherwise (no compiled-in block does that) decoded the ordinary way, which logs a block
+// that does not decode and reaches the texture table empty, taking its index all the same.
+int register_texture(int w, int h, const PlacedBlock& block, bool font) {
+  const int filter = glcore::GL_LINEAR, wrap = font ? glcore::GL_REPEAT : glcore::GL_CLAMP;
+  if (block.pixels) return glcore::glcore_texture_create_in_place(w, h, *block.pixels, filter, wrap);
   std::vector<std::uint8_t> pixels =
-      core::u8vector_decompress(z).value_or(std::vector<std::uint8_t>{});
-  if (font) return glcore::glCoreTextureCreate(w, h, std::move(pixels), glcore::GL_LINEAR, glcore::GL_REPEAT);
-  return glcore::glCoreTextureCreate(w, h, std::move(pixels));
+      core::u8vector_decompress(block.z).value_or(std::vector<std::uint8_t>{});
+  return glcore::glCoreTextureCreate(w, h, std::move(pixels), filter, wrap);
 }
 
 FontTable build_table(const generated::FontTableRecord& t, int atlas) {
@@ -74,22 +95,39 @@ int font_line_height(const FontTable& font) {
 }
 
 void assets_init() {
-  assert(images.empty() && "assets_init runs once, at start-up");
-  images.reserve(generated::image_record_count);
-  for (std::size_t i = 0; i < generated::image_record_count; ++i) {
+  MG_ASSERT(images.empty(), "call assets_init once, at start-up");
+  // Every block, images then fonts, copied and decoded at once; registered below in order.
+  const std::size_t image_count = generated::image_record_count;
+  std::vector<BlockJob> jobs;
+  jobs.reserve(image_count + generated::font_record_count);
+  for (std::size_t i = 0; i < image_count; ++i) {
     const auto& r = generated::image_records[i];
-    ImageAsset a{r.name, stored_copy(r.offset, r.z), -1, {}};
-    a.raw = register_texture(r.tw, r.th, a.z, false);
+    jobs.push_back({stored_block(r.offset, r.z),
+                    static_cast<std::size_t>(r.tw) * static_cast<std::size_t>(r.th) *
+                        static_cast<std::size_t>(r.bytes_per_pixel)});
+  }
+  for (std::size_t f = 0; f < generated::font_record_count; ++f) {
+    const auto& r = generated::font_records[f];
+    jobs.push_back({stored_block(r.offset, r.z),
+                    static_cast<std::size_t>(r.tw) * static_cast<std::size_t>(r.th)});
+  }
+  const std::vector<PlacedBlock> placed = place_blocks(jobs, startup_threads(), drop_blob_pages);
+
+  images.reserve(image_count);
+  for (std::size_t i = 0; i < image_count; ++i) {
+    const auto& r = generated::image_records[i];
+    ImageAsset a{r.name, placed[i].z, -1, {}};
+    a.raw = register_texture(r.tw, r.th, placed[i], false);
     a.img = {double(r.iw), double(r.ih), a.raw, 0.0, 0.0, r.u2, r.v2};
     generated::image_descriptors[i] = a.img;
-    images.push_back(std::move(a));
+    images.push_back(a);
   }
   for (std::size_t f = 0; f < generated::font_record_count; ++f) {
     const auto& r = generated::font_records[f];
     FontAsset& font = std::string_view(r.name) == "ascii" ? ascii : deva;
     font.name = r.name;
-    font.z = stored_copy(r.offset, r.z);
-    font.raw = register_texture(r.tw, r.th, font.z, true);
+    font.z = placed[image_count + f].z;
+    font.raw = register_texture(r.tw, r.th, placed[image_count + f], true);
     for (std::size_t t = 0; t < r.table_count; ++t)
       if (FontTable* table = table_named(r.tables[t].name))
         *table = build_table(r.tables[t], font.raw);

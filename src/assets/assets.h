@@ -1,10 +1,12 @@
 #pragma once
 // The compiled-in pictures and fonts.  assets_init, called once on the main thread after the
-// GL core has started, decompresses every stored block and registers it as a texture (images
-// in start-up order, then the ascii and deva atlases); it makes no GL call, uploads happen on
-// first draw.  Afterwards everything here is read-only and lives until exit.
+// GL core has started, copies and decompresses every stored block (on several threads of its
+// own, joined before it returns) and registers each as a texture (images in start-up order,
+// then the ascii and deva atlases); it makes no GL call, uploads happen on first draw.
+// Afterwards everything here is read-only and lives until exit.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,17 +45,18 @@ const GlyphEntry* font_glyph(const FontTable& font, int code);
 // The image height of the code-0 entry (of the first entry when there is none); 0 when empty.
 int font_line_height(const FontTable& font);
 
-// A compiled-in image: its stored block (CompressedBytes), texture and descriptor.
+// A compiled-in image: its stored block (CompressedBytes, a copy made at start-up that lives
+// until exit), texture and descriptor.
 struct ImageAsset {
   std::string_view name;
-  std::vector<std::uint8_t> z;
+  std::span<const std::uint8_t> z;
   glcore::TextureIndex raw = -1;
   ImageDescriptor img;
 };
 
 struct FontAsset {
   std::string_view name;
-  std::vector<std::uint8_t> z;
+  std::span<const std::uint8_t> z;
   int raw = -1;
 };
 

@@ -1,8 +1,8 @@
 #include "audio/sound_table.h"
 
-// Declarations only: the decoder itself comes from libstb.
+// Declarations only: the decoder is built on its own (mg_stb_vorbis).
 #define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "audio/vendor/stb_vorbis.c"
 
 #include <algorithm>
 #include <bit>
@@ -94,10 +94,35 @@ bool open_wav(SoundSlot& s) {
   return true;
 }
 
-bool open_vorbis(SoundSlot& s) {
+// The decoder allocates nothing of its own: it works in an arena the slot owns, so a
+// malformed file can neither leak nor free what it never allocated, nor ask for more than
+// kVorbisArenaCap.  The first open measures the file in an arena of that size; the slot then
+// keeps one of the size the file needs (with room to spare for rounding).
+constexpr int kVorbisArenaCap = 4 << 20;  // some 20 times what usual files need
+
+stb_vorbis* open_in_arena(const std::string& path, char* arena, int size) {
   int error = 0;
+  stb_vorbis_alloc alloc{arena, size};
+  return stb_vorbis_open_filename(path.c_str(), &error, &alloc);
+}
+
+bool open_vorbis(SoundSlot& s) {
   std::lock_guard guard(vorbis_mutex);
-  stb_vorbis* v = stb_vorbis_open_filename(s.path.c_str(), &error, nullptr);
+  if (!s.vorbis_arena) {
+    auto probe = std::make_unique_for_overwrite<char[]>(kVorbisArenaCap);
+    stb_vorbis* v = open_in_arena(s.path, probe.get(), kVorbisArenaCap);
+    if (!v) return false;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    stb_vorbis_close(v);
+    if (info.sample_rate != 44100) return false;
+    const unsigned need = info.setup_memory_required +
+                          std::max(info.setup_temp_memory_required, info.temp_memory_required) +
+                          (64u << 10);
+    s.vorbis_arena_size = static_cast<int>(std::min<unsigned>(need, kVorbisArenaCap));
+    s.vorbis_arena = std::make_unique_for_overwrite<char[]>(
+        static_cast<std::size_t>(s.vorbis_arena_size));
+  }
+  stb_vorbis* v = open_in_arena(s.path, s.vorbis_arena.get(), s.vorbis_arena_size);
   if (!v) return false;
   const stb_vorbis_info info = stb_vorbis_get_info(v);
   if (info.sample_rate != 44100) {

@@ -28,6 +28,10 @@ struct SoundSlot {
   SoundId id = 0;
   std::FILE* wav = nullptr;
   stb_vorbis* vorbis = nullptr;
+  // The decoder's only memory, sized for this file when it was first opened and kept for
+  // reopening (a loop reopens on the audio thread, which must not measure or allocate).
+  std::unique_ptr<char[]> vorbis_arena;
+  int vorbis_arena_size = 0;
   int channels = 0;
   SoundKind kind = SoundKind::wav;
   int position = 0;  // next unread sample in buffer

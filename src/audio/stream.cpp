@@ -2,11 +2,16 @@
 // table, the device queries and the full-duplex stream.
 #include "audio/stream.h"
 
+#include <alsa/asoundlib.h>
 #include <portaudio.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "audio/devices.h"
 #include "audio/rtaudio.h"
 #include "audio/sound_table.h"
+#include "core/log.h"
 
 namespace audio {
 
@@ -36,6 +41,52 @@ void terminate_portaudio() {
   duplex_needs_open = 1;
 }
 
+// PortAudio's ALSA back end aborts the process in its initialisation when it finds nothing to
+// list: no sound card and no PCM defined under a name it lists (it passes over these).  Read
+// from a private copy of the ALSA configuration, so that PortAudio's own reading is untouched.
+bool alsa_has_something_to_list() {
+  int card = -1;
+  if (snd_card_next(&card) == 0 && card >= 0) return true;
+  snd_config_t* top = nullptr;
+  snd_config_update_t* update = nullptr;
+  if (snd_config_update_r(&top, &update, nullptr) < 0) return false;
+  static constexpr const char* kUnlisted[] = {"hw",   "plughw", "plug", "dsnoop", "tee",
+                                              "file", "null",   "shm",  "cards",  "rate_convert"};
+  bool found = false;
+  snd_config_t* pcms = nullptr;
+  if (top && snd_config_search(top, "pcm", &pcms) >= 0) {
+    snd_config_iterator_t i, next;
+    snd_config_for_each(i, next, pcms) {
+      const char* id = nullptr;
+      if (snd_config_get_id(snd_config_iterator_entry(i), &id) < 0 || !id) continue;
+      found = std::none_of(std::begin(kUnlisted), std::end(kUnlisted),
+                           [id](const char* u) { return std::strcmp(u, id) == 0; });
+      if (found) break;
+    }
+  }
+  if (top) snd_config_delete(top);
+  if (update) snd_config_update_free(update);
+  return found;
+}
+
+// Pa_Initialize unless there is no sound device to initialise over; the first refusal is
+// logged once, later ones quietly.  True when PortAudio is initialised.
+bool initialise_portaudio() {
+  if (!pa_needs_init) return true;
+  if (!alsa_has_something_to_list()) {
+    static bool said = false;
+    if (!said) core::log_system("audio: no sound device; the program runs silently");
+    said = true;
+    return false;
+  }
+  if (Pa_Initialize() != paNoError) {
+    terminate_portaudio();
+    return false;
+  }
+  pa_needs_init = 0;
+  return true;
+}
+
 // Device info of an index PortAudio knows, else null (never dereferenced then).
 const PaDeviceInfo* known_device(int device) {
   if (device < 0 || device >= Pa_GetDeviceCount()) return nullptr;
@@ -56,9 +107,10 @@ int duplex_callback(const void* in, void* out, unsigned long frames,
   return paContinue;
 }
 
-// Queries initialise PortAudio once and clear the flag whatever it answers.
+// Queries initialise PortAudio once and clear the flag whatever it answers; without a sound
+// device they find nothing (PortAudio answers every query so while uninitialised).
 void ensure_initialised_for_query() {
-  if (pa_needs_init) {
+  if (pa_needs_init && alsa_has_something_to_list()) {
     Pa_Initialize();
     pa_needs_init = 0;
   }
@@ -68,13 +120,7 @@ void ensure_initialised_for_query() {
 
 int audiofile_native_init() {
   if (output_stream) return 0;
-  if (pa_needs_init) {
-    if (Pa_Initialize() != paNoError) {
-      terminate_portaudio();
-      return -1;
-    }
-    pa_needs_init = 0;
-  }
+  if (!initialise_portaudio()) return -1;
   const int device =
       pa_selected_output_device >= 0 ? pa_selected_output_device : Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = known_device(device);
@@ -125,7 +171,7 @@ void audio_terminate() {
 
 int pa_devcount() {
   ensure_initialised_for_query();
-  return Pa_GetDeviceCount();
+  return std::max(0, static_cast<int>(Pa_GetDeviceCount()));
 }
 
 std::optional<std::string> pa_devinfo_name(int i) {
@@ -153,13 +199,7 @@ void rtaudio_start(int rate, double) {
   if (duplex_needs_open) {
     duplex_rate = rate;
     if (rtaudio_hooks().init) rtaudio_hooks().init(rate);
-    if (pa_needs_init) {
-      if (Pa_Initialize() != paNoError) {
-        terminate_portaudio();
-        return;
-      }
-      pa_needs_init = 0;
-    }
+    if (!initialise_portaudio()) return;
     const int in_device =
         pa_selected_input_device >= 0 ? pa_selected_input_device : Pa_GetDefaultInputDevice();
     const PaDeviceInfo* in_info = known_device(in_device);

@@ -2,6 +2,8 @@
 // The output stream that plays the sound table: 2 channels of 16-bit samples at 44,100 Hz,
 // 1,024 frames per buffer, mixed on PortAudio's thread.  Main thread only.  Failures are
 // return values (-1 from init); nothing here throws.  This unit is the only PortAudio caller.
+// Without any sound device (no card, no PCM that PortAudio would list) PortAudio is never
+// initialised: one SYSTEM line says so, streams do not open and queries find no device.
 
 namespace audio {
 

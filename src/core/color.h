@@ -53,7 +53,9 @@ constexpr int color_alpha(int64_t v) {
 // Reverses the byte order of the low 32 bits: a 0xRRGGBBAA literal becomes a PackedColor and
 // back again.  Bits above bit 31 are ignored.
 constexpr PackedColor color_shuffle(int64_t x) {
-  return color_rgba((x >> 24) & 255, (x >> 16) & 255, (x >> 8) & 255, x & 255);
+  // Each byte is 0 to 255, exact as a double.
+  return color_rgba(static_cast<double>((x >> 24) & 255), static_cast<double>((x >> 16) & 255),
+                    static_cast<double>((x >> 8) & 255), static_cast<double>(x & 255));
 }
 
 // The named colours: the X11 colour-name values (Gray is 190, 190, 190), all opaque.

@@ -8,24 +8,32 @@
 #include <span>
 #include <string>
 
+#include "core/compress.h"
+
 namespace core {
 
 // Reads src whole, compresses (compress_p) or decompresses it and writes the result to dst.
 // False, with dst untouched, when src is missing or does not decompress (that logs
-// "fastlz: decompression failed").
-bool compress_helper(const std::string& src, const std::string& dst, bool compress_p);
-bool compress_file(const std::string& src, const std::string& dst);
-bool decompress_file(const std::string& src, const std::string& dst);
+// "fastlz: decompression failed").  Decompression gives at most max_size bytes, so
+// compression refuses, before reading it, a file larger than that: it raises
+// std::runtime_error and leaves src and dst untouched, so every ".flz" written reads back.
+bool compress_helper(const std::string& src, const std::string& dst, bool compress_p,
+                     std::size_t max_size = kDecompressMaxSize);
+bool compress_file(const std::string& src, const std::string& dst,
+                   std::size_t max_size = kDecompressMaxSize);
+bool decompress_file(const std::string& src, const std::string& dst,
+                     std::size_t max_size = kDecompressMaxSize);
 
 // path → path + ".flz"; path is deleted only once the ".flz" file is complete.
-bool quick_compress(const std::string& path);
+bool quick_compress(const std::string& path, std::size_t max_size = kDecompressMaxSize);
 // path + ".flz" → path; the ".flz" file is deleted only once path is complete and stays when
 // decompression failed.
-bool quick_decompress(const std::string& path);
+bool quick_decompress(const std::string& path, std::size_t max_size = kDecompressMaxSize);
 
 // Creates the folders of the relative path ("/" between components) below base and returns
-// the full target name.  An empty path, an absolute path or a ".." component is refused; a
-// created folder that does not show up within two seconds raises std::runtime_error.
+// the full target name.  An empty path, an absolute path, a ".." component or a path that leads
+// out of base through a symbolic link (resolved at each step, before anything is created) is
+// refused with std::invalid_argument; a created folder that does not show up within two seconds raises std::runtime_error.
 std::string packtool_prep(const std::string& path, const std::string& base);
 std::string packtool_prep(const std::string& path);  // below core::system_directory()
 

@@ -10,6 +10,7 @@ namespace core {
 namespace {
 
 constexpr std::int64_t first_leap_utc = 63'072'000;  // 1972-01-01 00:00:00 UTC
+constexpr std::int64_t kLastUtcSecond = 253'402'300'799;  // 9999-12-31 23:59:59 UTC
 
 LeapSecondTable make_builtin() {
   return {{1483228800, 37}, {1435708800, 36}, {1341100800, 35}, {1230768000, 34}, {1136073600, 33},
@@ -130,10 +131,12 @@ LeapSecondTable tm_read_tai_utc_data(const std::string& path) {
     // (jd - 2440587.5) * 86400 = (2 jn - 4881175 jd) * 43200 / jd
     __int128 utc_num = (2 * jn - 4881175 * jd) * 43200;
     if (utc_num % jd != 0 || on % od != 0) throw bad();
-    __int128 utc = utc_num / jd;
-    if (utc > INT64_MAX || utc < INT64_MIN) throw bad();
+    const __int128 utc = utc_num / jd, offset = on / od;
+    // Entries stay where the look-ups' sums cannot overflow: a UTC second from 1970 to the
+    // year 10000 and an offset of at most a day either way.
+    if (utc < 0 || utc > kLastUtcSecond || offset < -86'400 || offset > 86'400) throw bad();
     result.insert(result.begin(),
-                  LeapSecond{static_cast<std::int64_t>(utc), static_cast<std::int64_t>(on / od)});
+                  LeapSecond{static_cast<std::int64_t>(utc), static_cast<std::int64_t>(offset)});
   }
   // A file that opened but could not be read (a folder, an I/O error) is not an empty table.
   if (in.bad()) throw std::runtime_error("read-leap-second-table: cannot read " + path);

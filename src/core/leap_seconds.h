@@ -37,7 +37,8 @@ bool tm_find(Pred pred, const List& list) {
 // Reads a file in the layout of the tai-utc.dat list: per line the year (token 1), the
 // Julian date the offset starts (token 5) and TAI - UTC (token 7); years before 1972 and
 // blank lines are skipped.  Throws std::runtime_error for a missing or unreadable file or a
-// malformed line.
+// malformed line; a line whose date lies outside 1970 to 9999 or whose offset exceeds a day
+// either way counts as malformed.
 LeapSecondTable tm_read_tai_utc_data(const std::string& path);
 void read_leap_second_table(const std::string& path);
 

@@ -85,6 +85,11 @@ void log_init_for_directory(const std::string& directory) {
     s.file = s.path + system_pathseparator() + "log_" + local_time_text("%Y%m%d_%H%M%S") + ".txt";
     std::error_code ec;
     s.on = fs::is_directory(directory.empty() ? "/" : directory, ec) && folder_usable(s.path);
+    // A missing folder is the normal way to turn logging off; one that is there but cannot be
+    // written would otherwise silence the log without a word.
+    if (!s.on && fs::exists(fs::symlink_status(s.path, ec)))
+      std::fprintf(stderr, "%s: cannot write to the log folder %s; logging is off\n",
+                   system_appname().c_str(), s.path.c_str());
   }
   std::set_terminate(on_terminate);
   log_folder_cleanup();

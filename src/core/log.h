@@ -1,7 +1,8 @@
 #pragma once
 // Dated log lines, one file per program start in the folder "log" beside the executable, and
 // the handler of failures nothing else catches.  Whether lines are written is decided once, by
-// log_init: only when that folder exists (and can be written) then.  Lines may be submitted
+// log_init: only when that folder exists (and can be written) then; one that exists but cannot
+// be written is named in a line on standard error.  Lines may be submitted
 // from any thread (one mutex per line); a line that cannot be written is lost silently; with
 // logging off every call returns at once.  Tests can watch every line through a sink.
 #include <concepts>

@@ -1,5 +1,6 @@
 #include "core/system_info.h"
 
+#include "core/app_state.h"
 #include "core/seconds.h"
 
 #include <time.h>
@@ -17,10 +18,6 @@
 #endif
 
 namespace core {
-
-std::optional<double> app_width;
-std::optional<double> app_height;
-double now = 0.0;
 
 namespace {
 

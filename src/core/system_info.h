@@ -1,21 +1,13 @@
 #pragma once
 // What the engine knows about its setting: the executable's folder, platform, application
-// name, version and build stamp, the command-line arguments, the application size and the time
-// of the current event delivery.  Filled once at start-up by the host (system_info_init); read
+// name, version and build stamp and the command-line arguments (the application size and the
+// current time are in core/app_state.h).  Filled once at start-up by the host (system_info_init); read
 // from the main thread.  An executable path that cannot be read fails start-up (exception).
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace core {
-
-// Application size in units: unset until the initialisation event, then the screen size,
-// then the size the application asked for with make_window.  Only the event loop writes it.
-extern std::optional<double> app_width;
-extern std::optional<double> app_height;
-
-// Seconds since the epoch at the start of the current event delivery (0.0 at start-up).
-extern double now;
 
 // Stores the process arguments as the process entry received them (the host does this first).
 void system_set_cmdargs(int argc, char** argv);

@@ -92,7 +92,7 @@ Value::Kind Value::kind() const {
     case 7: return Kind::Pair;
     case 8: return Kind::Vector;
     case 9: return Kind::Bytes;
-    default: return std::get<Opaque>(data_).fn ? Kind::Procedure : Kind::Native;
+    default: return std::get<Opaque>(data_).fn ? Kind::Proc : Kind::Native;
   }
 }
 
@@ -108,7 +108,7 @@ std::string_view kind_name(Value::Kind kind) {
     case Value::Kind::Pair: return "pair";
     case Value::Kind::Vector: return "vector";
     case Value::Kind::Bytes: return "byte vector";
-    case Value::Kind::Procedure: return "procedure";
+    case Value::Kind::Proc: return "procedure";
     case Value::Kind::Native: return "native object";
   }
   return "?";
@@ -220,7 +220,7 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Kind::Pair: return a.items() == b.items() && a.tail() == b.tail();
     case Value::Kind::Vector: return a.vector_items() == b.vector_items();
     case Value::Kind::Bytes: return a.bytes_data() == b.bytes_data();
-    case Value::Kind::Procedure:
+    case Value::Kind::Proc:
     case Value::Kind::Native: {
       const auto& x = std::get<Value::Opaque>(a.data_);
       const auto& y = std::get<Value::Opaque>(b.data_);
@@ -385,7 +385,7 @@ void print(std::string& out, const Value& v, bool display) {
       out += ')';
       break;
     }
-    case Value::Kind::Procedure: out += "#<procedure>"; break;
+    case Value::Kind::Proc: out += "#<procedure>"; break;
     case Value::Kind::Native: out += "#<native>"; break;
   }
 }

@@ -37,7 +37,7 @@ using Procedure = std::function<Value(const std::vector<Value>& args)>;
 class Value {
  public:
   enum class Kind { Nil, Boolean, Integer, Real, String, Symbol, Keyword, Pair, Vector, Bytes,
-                    Procedure, Native };
+                    Proc, Native };
 
   // Lists deeper than this are refused by the reader.
   static constexpr int kReadDepthLimit = 512;
@@ -88,7 +88,7 @@ class Value {
   bool is_list() const;  // nil or a list without a dotted tail
   bool is_vector() const { return kind() == Kind::Vector; }
   bool is_bytes() const { return kind() == Kind::Bytes; }
-  bool is_procedure() const { return kind() == Kind::Procedure; }
+  bool is_procedure() const { return kind() == Kind::Proc; }
   bool is_native() const { return kind() == Kind::Native; }
   bool is_symbol(std::string_view name) const { return is_symbol() && symbol_name() == name; }
   // Every value except #f counts as true.

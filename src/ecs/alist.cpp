@@ -1,18 +1,24 @@
 #include "ecs/alist.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "ecs/registry.h"
 
 namespace ecs {
+namespace fs = std::filesystem;
 namespace {
 
 const Value* find_entry(const Value& alist, const Value& key) {
@@ -102,6 +108,58 @@ Value alist_set(const Value& alist, const std::vector<Value>& kvs) {
   return out;
 }
 
+namespace {
+
+// The folder entry of a renamed file reaches the disk only with the folder itself.  A folder
+// that cannot be synced (some file systems refuse) still holds the new store; only its survival
+// of a power loss is then up to the file system.
+void sync_folder_of(const std::string& filename) {
+  const fs::path folder = fs::path(filename).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The writer's process id in the tail "<pid>-<n>" of a temporary name, or nothing when the
+// tail is not of that form.
+std::optional<pid_t> writer_of(std::string_view tail) {
+  const std::size_t dash = tail.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto whole = [](std::string_view digits, auto& out) {
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return !digits.empty() && digits.front() != '-' && ec == std::errc() &&
+           end == digits.data() + digits.size();
+  };
+  pid_t pid = 0;
+  unsigned long serial = 0;
+  if (!whole(tail.substr(0, dash), pid) || !whole(tail.substr(dash + 1), serial) || pid <= 0)
+    return std::nullopt;
+  return pid;
+}
+
+// Temporary files of this store ("<name>.tmp-<pid>-<n>") whose writer no longer runs, left by
+// a crash mid-write.  Writes are main-thread only and this one has just finished, so a file
+// under this process's own id is stale too (left by an earlier process that had the id).
+void remove_stale_temporaries(const std::string& filename) {
+  const fs::path path(filename);
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const std::string prefix = path.filename().string() + ".tmp-";
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto pid = writer_of(std::string_view(name).substr(prefix.size()));
+    if (!pid) continue;
+    const bool gone = *pid == ::getpid() || (::kill(*pid, 0) != 0 && errno == ESRCH);
+    if (gone) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+}  // namespace
+
 void write_alist_to_file(const std::string& filename, const Value& alist) {
   static std::atomic<unsigned> serial{0};
   const std::string text = alist.write();
@@ -126,7 +184,11 @@ void write_alist_to_file(const std::string& filename, const Value& alist) {
   ok = ok && ::fsync(fd) == 0;
   const std::string why = ok ? std::string() : errno_text();
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), filename.c_str()) == 0) return;
+  if (ok && ::rename(temp.c_str(), filename.c_str()) == 0) {
+    sync_folder_of(filename);
+    remove_stale_temporaries(filename);
+    return;
+  }
   const std::string reason = why.empty() ? errno_text() : why;
   ::unlink(temp.c_str());
   throw Error("Cannot write store file " + filename + ": " + reason);

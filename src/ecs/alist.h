@@ -3,7 +3,9 @@
 // one such list as a single written datum.  Main thread only.  A file that cannot be read
 // or written, a file whose text is not a datum and an entry without a value raise ecs::Error;
 // writes go to a temporary file in the same folder that then replaces the store, so a crash
-// leaves either the old or the new store, never a mixture.
+// leaves either the old or the new store, never a mixture; the folder is synced after the
+// rename, and temporary files that crashed writers left beside the store are removed by the
+// next write that succeeds.
 #include <optional>
 #include <string>
 #include <vector>

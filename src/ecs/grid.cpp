@@ -144,12 +144,21 @@ void display_grid_and_path(const Grid& g, const std::optional<Path>& path, std::
   }
 }
 
+namespace {
+// The walkable neighbours of n in the one fixed order north, west, east, south (it decides
+// ties between equal paths), handed to f one by one without building a list.
+template <typename F>
+void for_each_walkable_neighbor(Grid& g, const GridNode& n, F&& f) {
+  static constexpr int kSteps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+  for (const auto& step : kSteps)
+    if (GridNode* m = grid_ref_walkable_only_or(g, n.x + step[0], n.y + step[1])) f(*m);
+}
+}  // namespace
+
 std::vector<GridNode*> grid_walkable_neighbors(Grid& g, const GridNode& n) {
   std::vector<GridNode*> out;
   out.reserve(4);
-  for (const Cell c :
-       {Cell{n.x, n.y - 1}, Cell{n.x - 1, n.y}, Cell{n.x + 1, n.y}, Cell{n.x, n.y + 1}})
-    if (GridNode* m = grid_ref_walkable_only_or(g, c.x, c.y)) out.push_back(m);
+  for_each_walkable_neighbor(g, n, [&](GridNode& m) { out.push_back(&m); });
   return out;
 }
 
@@ -184,20 +193,15 @@ std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g) {
     if (!top) return std::nullopt;
     GridNode& cur = **top;
     if (a_coords_eq_p(cur.x, cur.y, xf, yf)) return grid_node_reconstruct_path(cur);
-    // Neighbours in the fixed order north, west, east, south (it decides ties).
-    const Cell around[4] = {
-        {cur.x, cur.y - 1}, {cur.x - 1, cur.y}, {cur.x + 1, cur.y}, {cur.x, cur.y + 1}};
-    for (const Cell c : around) {
-      GridNode* m = grid_ref_walkable_only_or(g, c.x, c.y);
-      if (!m) continue;
-      const int tentative = cur.g + manhattan_distance(cur.x, cur.y, m->x, m->y);
-      if (tentative < m->g) {
-        m->previous = &cur;
-        m->g = tentative;
-        m->h = manhattan_distance(m->x, m->y, xf, yf);
-        heap_add(open, m);
+    for_each_walkable_neighbor(g, cur, [&](GridNode& m) {
+      const int tentative = cur.g + manhattan_distance(cur.x, cur.y, m.x, m.y);
+      if (tentative < m.g) {
+        m.previous = &cur;
+        m.g = tentative;
+        m.h = manhattan_distance(m.x, m.y, xf, yf);
+        heap_add(open, &m);
       }
-    }
+    });
   }
 }
 

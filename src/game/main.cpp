@@ -23,6 +23,7 @@
 #include "gui/startup.h"
 #include "gui/widget.h"
 #include "gui/widgets/keypad.h"
+#include "host/early_signals.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 

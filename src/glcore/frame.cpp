@@ -1,6 +1,6 @@
 #include "glcore/frame.h"
 
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "glcore/gl_interface.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the GL core and OpenGL: one virtual call per OpenGL function the
 // engine uses.  The libGL backend forwards to the current GLX context (main thread only,
-// context current); the recording backend (recording_gl.h) stands in for it in tests.
+// context current); the recording backend of the tests (tests/support/recording_gl.h) stands
+// in for it there.
 // A backend checks nothing: the GL interface (gl_interface.h) has already converted
 // and range-checked every argument.
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/log.h"
 #include "glcore/frame.h"
 
@@ -29,6 +30,33 @@ const uint8_t* unpack_rows(const TextureEntry& e) {
   return padded.data();
 }
 
+// Appends the entry of the next index (glCore_textures.back()), without pixels yet; its format
+// comes from the block's length.
+TextureIndex create_entry(int w, int h, size_t length, int filter, int wrap) {
+  glcore_log(5, "glCoreTextureCreate");
+  const int64_t n = static_cast<int64_t>(length);
+  const int64_t area = static_cast<int64_t>(w) * h;
+  std::optional<int> format;
+  // Negative sizes match no length: such a block cannot be uploaded.
+  const bool sized = w >= 0 && h >= 0;
+  if (sized && n == area) {
+    format = GL_ALPHA;
+  } else if (sized && n == 3 * area) {
+    format = GL_RGB;
+  } else if (sized && n == 4 * area) {
+    format = GL_RGBA;
+  } else {
+    core::log_error("glCoreTextureCreate: Invalid data range");
+  }
+  TextureEntry& entry = glCore_textures.emplace_back();
+  entry.format = format;
+  entry.width = w;
+  entry.height = h;
+  entry.filter = filter;
+  entry.wrap = wrap;
+  return glCore_tidx++;
+}
+
 }  // namespace
 
 TextureEntry* glcore_texture_entry(TextureIndex t) {
@@ -42,29 +70,17 @@ TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data, in
 }
 
 TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data, int filter, int wrap) {
-  glcore_log(5, "glCoreTextureCreate");
-  const TextureIndex index = glCore_tidx;
-  const int64_t n = static_cast<int64_t>(data.size());
-  const int64_t area = static_cast<int64_t>(w) * h;
-  TextureEntry entry;
-  // Negative sizes match no length: such a block cannot be uploaded.
-  const bool sized = w >= 0 && h >= 0;
-  if (sized && n == area) {
-    entry.format = GL_ALPHA;
-  } else if (sized && n == 3 * area) {
-    entry.format = GL_RGB;
-  } else if (sized && n == 4 * area) {
-    entry.format = GL_RGBA;
-  } else {
-    core::log_error("glCoreTextureCreate: Invalid data range");
-  }
-  entry.width = w;
-  entry.height = h;
-  entry.pixels = std::move(data);
-  entry.filter = filter;
-  entry.wrap = wrap;
-  glCore_textures.push_back(std::move(entry));
-  glCore_tidx = index + 1;
+  const TextureIndex index = create_entry(w, h, data.size(), filter, wrap);
+  TextureEntry& e = glCore_textures.back();
+  e.owned = std::move(data);
+  e.pixels = e.owned;
+  return index;
+}
+
+TextureIndex glcore_texture_create_in_place(int w, int h, std::span<uint8_t> pixels, int filter,
+                                            int wrap) {
+  const TextureIndex index = create_entry(w, h, pixels.size(), filter, wrap);
+  glCore_textures.back().pixels = pixels;
   return index;
 }
 
@@ -91,7 +107,9 @@ std::optional<std::span<uint8_t>> glCoreTextureData(TextureIndex t) {
 
 void _glCoreTextureInit(TextureIndex t) {
   glcore_log(5, "_glCoreTextureInit");
-  TextureEntry& e = *glcore_texture_entry(t);
+  TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry && entry->format, "upload only through _glCoreTextureBind, which checks the index");
+  TextureEntry& e = *entry;
   e.name = 0;
   glGenTextures(1, &e.name);
   // Name 0 is never a texture: generation failed (no context, or OpenGL refused).
@@ -133,14 +151,18 @@ bool _glCoreTextureBind(TextureIndex t) {
 void glCoreTextureUpdate(TextureIndex t) {
   glcore_log(5, "glCoreTextureUpdate");
   if (!_glCoreTextureBind(t)) return;
-  const TextureEntry& e = *glcore_texture_entry(t);
+  const TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry && entry->format, "a bound texture has an entry with a pixel format");
+  const TextureEntry& e = *entry;
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, e.width, e.height, *e.format, GL_UNSIGNED_BYTE,
                   unpack_rows(e));
 }
 
 void _glCoreTextureReset(TextureIndex t) {
   glcore_log(5, "_glCoreTextureReset");
-  TextureEntry& e = *glcore_texture_entry(t);
+  TextureEntry* entry = glcore_texture_entry(t);
+  MG_ASSERT(entry, "reset only indexes below glCore_tidx, which the table handed out");
+  TextureEntry& e = *entry;
   if (!e.uploaded) return;
   glDeleteTextures(1, &e.name);
   e.uploaded = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The texture table: every texture of the process under a TextureIndex handed out in call
-// order from 0 and never reused.  The table keeps its own copy of the pixels; OpenGL gets
-// a copy when the texture is bound without one, and the frame entry drops every GPU copy.
+// order from 0 and never reused.  The table keeps its own copy of the pixels (or, for blocks
+// registered in place, memory that lives until exit); OpenGL gets a copy when the texture is
+// bound without one, and the frame entry drops every GPU copy.
 // Main thread only.  Create and the queries make no GL call; bind, update and reset need
 // the GL context.  A bad index is an ERROR line and a false / empty result.
 #include <cstdint>
@@ -17,11 +18,21 @@ namespace glcore {
 using TextureIndex = int;
 
 struct TextureEntry {
+  TextureEntry() = default;
+  TextureEntry(TextureEntry&&) = default;
+  TextureEntry& operator=(TextureEntry&&) = default;
+  // A copy would share the original's block: entries are never copied.
+  TextureEntry(const TextureEntry&) = delete;
+  TextureEntry& operator=(const TextureEntry&) = delete;
+
   bool uploaded = false;
   uint32_t name = 0;  // GL name; kept after a delete, never reused
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
+  // The pixel block, never resized: the bytes of `owned`, or memory registered in place that
+  // outlives the table.
+  std::span<uint8_t> pixels;
+  std::vector<uint8_t> owned;
   std::optional<int> format;  // GL_ALPHA, GL_RGB or GL_RGBA; none for a bad block length
   int filter = GL_LINEAR;
   int wrap = GL_CLAMP;
@@ -50,6 +61,11 @@ TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data,
 // The same, taking over a block the caller no longer needs instead of copying it.
 TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data,
                                  int filter = GL_LINEAR, int wrap = GL_CLAMP);
+// The same for a block that stays where it is, without a copy: the caller keeps the memory
+// alive until exit and leaves its bytes to the texture's users from then on (the compiled-in
+// pictures, decoded straight into their final place at start-up).
+TextureIndex glcore_texture_create_in_place(int w, int h, std::span<uint8_t> pixels,
+                                            int filter = GL_LINEAR, int wrap = GL_CLAMP);
 
 std::optional<int> glCoreTextureWidth(TextureIndex t);
 std::optional<int> glCoreTextureHeight(TextureIndex t);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 
 namespace gui {

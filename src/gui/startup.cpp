@@ -1,8 +1,8 @@
 #include "gui/startup.h"
 
-#include <cassert>
 #include <span>
 
+#include "core/assert.h"
 #include "core/color_mix.h"
 #include "core/compress.h"
 #include "glcore/texture.h"
@@ -133,7 +133,7 @@ void make_textures() {
   for (std::size_t i = 0; i < kImages.size(); ++i) {
     const BuiltinImage& row = kImages[i];
     const generated::BuiltinPixels& px = generated::builtin_pixels[i];
-    assert(row.name == px.name && "the generated blocks follow the start-up table");
+    MG_ASSERT(row.name == px.name, "regenerate the built-in pictures: they must follow the start-up table");
     std::span<const std::uint8_t> block(px.data, px.size);
     std::vector<std::uint8_t> unpacked;
     if (px.compressed) {

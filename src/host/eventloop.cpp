@@ -8,6 +8,7 @@
 #include "core/flofix.h"
 #include "core/log.h"
 #include "core/seconds.h"
+#include "core/app_state.h"
 #include "core/system_info.h"
 
 namespace host {

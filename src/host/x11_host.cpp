@@ -51,13 +51,6 @@ extern "C" void host_on_signal(int) {
   signalled_flag = 1;
 }
 
-void install_signal_handlers() {
-  struct sigaction sa {};
-  sa.sa_handler = host_on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
-}
 
 // Start-up cannot go on: says why on standard error and, when logging is on, in the log.
 int fail_startup(const std::string& message) {
@@ -370,11 +363,19 @@ bool host_pointer_grabbed() {
   return pointer_grabbed;
 }
 
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = host_on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+
 int host_main(int argc, char** argv, std::function<void()> app_startup) {
-  core::system_set_cmdargs(argc, argv);
   // Before any start-up work, so that a signal during start-up still ends in close and
   // terminate deliveries.
   install_signal_handlers();
+  core::system_set_cmdargs(argc, argv);
   try {
     core::system_info_init();
   } catch (const std::exception& e) {

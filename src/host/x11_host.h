@@ -14,6 +14,11 @@ namespace host {
 // a normal end exits the process with status 0 from inside the terminate delivery.
 int host_main(int argc, char** argv, std::function<void()> app_startup);
 
+// Installs the handlers by which SIGHUP, SIGTERM and SIGINT end the frame loop in an orderly
+// way.  host_main does it first thing; host/early_signals.h does it before static
+// initialisation.  Any number of calls.
+void install_signal_handlers();
+
 int host_screen_width();
 int host_screen_height();
 // True when the window is full screen and the keyboard and pointer grabs succeeded.

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
+#include "start.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void draw_text(const assets::FontTable& font, double x, double baseline, const s
 class ArtSheets : public testing::Test {
  protected:
   void SetUp() override {
-    if (assets::image_assets().empty()) assets::assets_init();
+    assets_testing::start_assets();
   }
   void TearDown() override {
     core::app_width.reset();

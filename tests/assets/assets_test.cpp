@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "assets/pixel_block.h"
 #include "core/compress.h"
 #include "glcore/texture.h"
+#include "start.h"
 
 namespace {
 
@@ -51,16 +53,9 @@ TEST(Round6, HalvesGoToTheEvenDigit) {
   EXPECT_EQ(round6(5, 1024), 0.004883);
 }
 
-// Start-up runs once per process, on an empty texture table, as in the program.
 class Assets : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ASSERT_EQ(glcore::glCore_tidx, 0) << "no texture may exist before the assets start";
-    assets::assets_init();
-  }
+  static void SetUpTestSuite() { assets_testing::start_assets(); }
 };
 
 TEST_F(Assets, FirstAndLastImagesAndFontsTakeTheirIndices) {
@@ -76,7 +71,7 @@ TEST_F(Assets, FirstAndLastImagesAndFontsTakeTheirIndices) {
   EXPECT_EQ(assets::image_asset("wall-28")->raw, 394);
   EXPECT_EQ(assets::ascii.raw, 395);
   EXPECT_EQ(assets::deva.raw, 396);
-  EXPECT_EQ(glcore::glCore_tidx, 397);
+  EXPECT_EQ(assets_testing::start_assets(), 397) << "textures right after start-up";
   EXPECT_EQ(assets::image_asset("absorb-1")->z.size() > 1, true);
   EXPECT_EQ(assets::image_asset("no-such-image"), nullptr);
 }
@@ -97,6 +92,7 @@ TEST_F(Assets, EveryDescriptorAndBlockMatchesTheCatalogue) {
   ASSERT_EQ(rows.size(), 395u);
   ASSERT_EQ(assets::image_assets().size(), 395u);
   int position = 0;
+  std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> blocks;
   for (const auto& a : assets::image_assets()) {
     SCOPED_TRACE(std::string(a.name));
     const auto& r = rows.at(std::string(a.name));
@@ -116,12 +112,40 @@ TEST_F(Assets, EveryDescriptorAndBlockMatchesTheCatalogue) {
     EXPECT_EQ(pixels->size(), size);
     EXPECT_EQ(glcore::glCoreTextureWidth(a.raw), tw);
     EXPECT_EQ(glcore::glCoreTextureHeight(a.raw), th);
+    // The texture holds exactly the decoded block, in the format of its size, apart from
+    // every other block and stored copy.
+    const auto texture = glcore::glCoreTextureData(a.raw);
+    ASSERT_TRUE(texture.has_value());
+    EXPECT_TRUE(std::ranges::equal(*texture, *pixels));
+    const glcore::TextureEntry& e = *glcore::glcore_texture_entry(a.raw);
+    EXPECT_EQ(e.format, r.bpp == 4 ? glcore::GL_RGBA : r.bpp == 3 ? glcore::GL_RGB : glcore::GL_ALPHA);
+    EXPECT_EQ(e.filter, glcore::GL_LINEAR);
+    EXPECT_EQ(e.wrap, glcore::GL_CLAMP);
+    blocks.emplace_back(texture->data(), texture->data() + texture->size());
+    blocks.emplace_back(a.z.data(), a.z.data() + a.z.size());
   }
+  std::sort(blocks.begin(), blocks.end());
+  for (std::size_t i = 1; i < blocks.size(); ++i) EXPECT_LE(blocks[i - 1].second, blocks[i].first);
   EXPECT_EQ(assets::image_asset("chip-button-quenbal")->img.u2, 0.507812);
   EXPECT_EQ(assets::image_asset("help-03")->img.u2, 0.623047);
   EXPECT_EQ(assets::image_asset("help-03")->img.v2, 0.9375);
   auto test_image = core::u8vector_decompress(assets::image_asset("test-image")->z);
   EXPECT_EQ(*test_image, std::vector<uint8_t>(64, 0));
+}
+
+// The font atlases hold what their stored blocks decode to, as one-byte alpha textures that
+// repeat.
+TEST_F(Assets, FontAtlasesHoldTheirDecodedBlocks) {
+  for (const auto* f : {&assets::ascii, &assets::deva}) {
+    SCOPED_TRACE(std::string(f->name));
+    const auto decoded = core::u8vector_decompress(f->z);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(std::ranges::equal(*glcore::glCoreTextureData(f->raw), *decoded));
+    const glcore::TextureEntry& e = *glcore::glcore_texture_entry(f->raw);
+    EXPECT_EQ(e.format, glcore::GL_ALPHA);
+    EXPECT_EQ(e.filter, glcore::GL_LINEAR);
+    EXPECT_EQ(e.wrap, glcore::GL_REPEAT);
+  }
 }
 
 TEST_F(Assets, NamedDescriptorsAreTheReadImages) {
@@ -134,7 +158,8 @@ TEST_F(Assets, NamedDescriptorsAreTheReadImages) {
 TEST(PixelBlock, AsymmetricPictureLandsBottomRowFirst) {
   // A 3 x 2 picture, top row first: pixels a b c over d e f; only red varies.
   std::vector<uint8_t> rgba;
-  for (uint8_t red : {1, 2, 3, 4, 5, 6}) rgba.insert(rgba.end(), {red, 0, 0, 9});
+  for (int red = 1; red <= 6; ++red)
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(red), 0, 0, 9});
   auto block = assets::texture_block(rgba.data(), 3, 2, 4);
   ASSERT_EQ(block.size(), 4u * 2 * 4);
   const uint8_t expect_red[] = {4, 5, 6, 0, 1, 2, 3, 0};

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "assets/assets.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
+#include "start.h"
 
 namespace {
 
@@ -34,10 +35,13 @@ void draw_text(const assets::FontTable& font, double x, double baseline, std::u3
 TEST(ContactSheet, EveryPictureAndFontDraws) {
   testing_support::GlContext ctx(kWidth, kHeight);
   GL_CONTEXT_OR_SKIP(ctx);
-  if (assets::image_assets().empty()) assets::assets_init();
+  assets_testing::start_assets();
   core::app_width = kWidth;
   core::app_height = kHeight;
   ctx.host_frame_setup();
+  // A new context: the GL state must be set up again and the GPU copies that an earlier test
+  // of this process made in its own context dropped, or the textures bind to stale names.
+  glcore::glCore_needsinit = true;
   glcore::glCoreInit();
   glcore::glCoreColor(0xFFFFFFFFu);
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "audio/audioaux.h"
@@ -69,6 +71,34 @@ TEST_F(AudiofileTest, BadFileLogsSameLine) {
   EXPECT_EQ(audio::audiofile_load("slow"), std::nullopt);
   EXPECT_TRUE(
       log.contains("SYSTEM", "audiofile: file " + sound("slow.wav").string() + " not found"));
+}
+
+// Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes (kept as the
+// fuzz corpus): each is refused with the log line of a missing file.  The valid ones, and
+// those whose headers are sound but whose audio is not ("decodes-"), load and play.
+TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
+  namespace fs = std::filesystem;
+  int malformed = 0;
+  for (const auto& e : fs::directory_iterator(MORROWGAST_SOURCE_DIR "/fuzz/corpus/sound_ogg")) {
+    const std::string stem = e.path().stem().string();
+    SCOPED_TRACE(stem);
+    fs::copy_file(e.path(), sound(stem + ".ogg"));
+    testing_support::LogCapture log;
+    const auto id = audio::audiofile_load(stem);
+    if (stem.rfind("valid-", 0) == 0 || stem.rfind("decodes-", 0) == 0) {
+      ASSERT_TRUE(id);
+      audio::audiofile_play(id);
+      std::vector<std::int16_t> out(2 * 4096);
+      for (int i = 0; i < 4; ++i) sound_table().mix(out.data(), 4096);
+      audio::audiofile_stop_one(id);
+      continue;
+    }
+    ++malformed;
+    EXPECT_EQ(id, std::nullopt);
+    EXPECT_TRUE(
+        log.contains("SYSTEM", "audiofile: file " + sound(stem + ".ogg").string() + " not found"));
+  }
+  EXPECT_GE(malformed, 6);
 }
 
 TEST_F(AudiofileTest, EachLoadIsNewSlot) {

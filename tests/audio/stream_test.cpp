@@ -10,6 +10,7 @@
 
 #include "audio/audiofile.h"
 #include "audio/devices.h"
+#include "audio/rtaudio.h"
 #include "fixtures.h"
 #include "support/alsa_harness.h"
 #include "support/log_capture.h"
@@ -152,6 +153,32 @@ TEST_F(UnopenableStreamTest, InitFailsAndProgramStaysSilent) {
   audio::audiofile_play(id);
   audio::audiofile_stop_one(id);
   EXPECT_TRUE(audio::pa_devlist_outputs().empty());
+  EXPECT_EQ(alsa.captured_bytes(), 0u);
+}
+
+class NoSoundDeviceTest : public StreamTest {
+ protected:
+  NoSoundDeviceTest() : StreamTest({.pcm_config = "# no PCM at all\n"}) {}
+};
+
+TEST_F(NoSoundDeviceTest, ProgramRunsSilentlyWithOneLogLine) {
+  testing_support::LogCapture log;
+  audio_test::write_wav(alsa.dir() / "sounds" / "blip.wav", audio_test::ramp(100));
+  EXPECT_EQ(audio::audiofile_native_init(), -1);
+  audio::audiofile_init();
+  EXPECT_EQ(audio::pa_needs_init, 1);
+  const auto id = audio::audiofile_load("blip");
+  ASSERT_TRUE(id);
+  audio::audiofile_play(id);
+  EXPECT_EQ(audio::pa_devcount(), 0);
+  EXPECT_TRUE(audio::pa_devlist_outputs().empty());
+  audio::rtaudio_start(44100, 0.0);
+  audio::rtaudio_stop();
+  // One line for the whole process (no other test of this binary lacks a device).
+  int said = 0;
+  for (const auto& line : log.lines())
+    said += line.message == "audio: no sound device; the program runs silently";
+  EXPECT_EQ(said, 1);
   EXPECT_EQ(alsa.captured_bytes(), 0u);
 }
 

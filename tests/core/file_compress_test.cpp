@@ -60,6 +60,28 @@ TEST_F(FileCompress, FailedDecompressionKeepsTheCompressedFile) {
   EXPECT_TRUE(log.contains("ERROR", "fastlz: decompression failed"));
 }
 
+TEST_F(FileCompress, FileLargerThanTheDecompressionCapIsRefused) {
+  LogCapture log;
+  const u8vector big(201, 'b'), fits(200, 'f');
+  core::u8vector_to_file(big, at("big"));
+  core::u8vector_to_file(fits, at("fits"));
+  try {
+    core::quick_compress(at("big"), 200);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "compress-file: " + at("big") +
+                                         " holds 201 bytes, more than the 200 that decompression "
+                                         "accepts");
+  }
+  EXPECT_EQ(core::file_to_u8vector(at("big")), big);
+  EXPECT_FALSE(fs::exists(at("big.flz")));
+  // At the cap the ".flz" reads back under the same cap.
+  EXPECT_TRUE(core::quick_compress(at("fits"), 200));
+  EXPECT_TRUE(core::quick_decompress(at("fits"), 200));
+  EXPECT_EQ(core::file_to_u8vector(at("fits")), fits);
+  EXPECT_EQ(entries(), 2u);
+}
+
 TEST_F(FileCompress, MissingSourceChangesNothing) {
   core::u8vector_to_file(u8vector{0, 'z'}, at("m.flz"));
   EXPECT_FALSE(core::quick_compress(at("m")));  // must not touch m.flz
@@ -84,6 +106,25 @@ TEST_F(FileCompress, PrepRefusesPathsLeavingTheBase) {
     EXPECT_THROW(core::packtool_prep(path, base), std::invalid_argument);
   }
   EXPECT_EQ(entries(), 1u);  // nothing created beside inner
+}
+
+TEST_F(FileCompress, PrepRefusesLinksLeadingOutOfTheBase) {
+  const fs::path base = dir_.path() / "inner", outside = dir_.path() / "outside";
+  fs::create_directories(base / "real");
+  fs::create_directory(outside);
+  fs::create_directory_symlink(outside, base / "out");
+  fs::create_directory_symlink(base / "real", base / "in");
+  fs::create_symlink(outside / "f.txt", base / "f.txt");
+  const u8vector data = core::u8vector_compress(u8vector(10, 'n'));
+  for (const char* path : {"out/z.txt", "out/new/z.txt", "f.txt"}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(core::packtool_prep(path, base.string()), std::invalid_argument);
+    EXPECT_THROW(core::packtool_unpack(path, data, true, base.string()), std::invalid_argument);
+  }
+  EXPECT_TRUE(fs::is_empty(outside)) << "nothing created or written outside";
+  // A link that stays inside is followed.
+  EXPECT_TRUE(core::packtool_unpack("in/sub/g.txt", data, false, base.string()));
+  EXPECT_EQ(core::file_to_u8vector((base / "real/sub/g.txt").string()), u8vector(10, 'n'));
 }
 
 TEST_F(FileCompress, UnpackHonoursOverwrite) {

@@ -139,6 +139,21 @@ TEST(LeapSeconds, UnreadableFilesAndOverlongNumbersAreRejected) {
     std::ofstream(path) << line;
     EXPECT_THROW(read_leap_second_table(path.string()), std::runtime_error);
   }
+  // Dates and offsets near the limits of 64-bit integers would overflow the look-ups.
+  const std::string extreme[] = {
+      " 1972 JAN  1 =JD 106751991167300.5  TAI-UTC=  10.0 S\n",
+      " 1972 JAN  1 =JD -106751991162713.5  TAI-UTC=  10.0 S\n",
+      " 1972 JAN  1 =JD 2440587.4  TAI-UTC=  10.0 S\n",
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  9223372036854775807 S\n",
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  -9223372036854775807 S\n",
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  86401 S\n",
+  };
+  for (const auto& line : extreme) {
+    SCOPED_TRACE(line);
+    auto path = dir.path() / ("extreme" + std::to_string(n++) + ".dat");
+    std::ofstream(path) << line;
+    EXPECT_THROW(read_leap_second_table(path.string()), std::runtime_error);
+  }
   // A folder opens but cannot be read: that is a failure, not an empty table.
   EXPECT_THROW(read_leap_second_table(dir.path().string()), std::runtime_error);
   EXPECT_EQ(tm_leap_second_table(), builtin_leap_second_table());

@@ -154,15 +154,26 @@ TEST_F(LogFolder, CleanupKeepsNineNewestOwnFilesAndLeavesTheRestAlone) {
 
 TEST_F(LogFolder, UnusableLogFolderKeepsLoggingOff) {
   touch(dir_.path() / "log");  // a file where the folder should be
+  testing::internal::CaptureStderr();
   core::log_init_for_directory(dir_.path().string());
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(core::log_on());
+  EXPECT_EQ(said, core::system_appname() + ": cannot write to the log folder " +
+                      log_dir().string() + "; logging is off\n");
   core::log_error("nothing happens");
+  // No folder at all is the ordinary way to run without a log: nothing is said.
+  fs::remove(dir_.path() / "log");
+  testing::internal::CaptureStderr();
+  core::log_init_for_directory(dir_.path().string());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   if (getuid() != 0) {  // permissions do not stop root
     fs::remove(dir_.path() / "log");
     fs::create_directory(log_dir());
     chmod(log_dir().c_str(), 0555);
+    testing::internal::CaptureStderr();
     core::log_init_for_directory(dir_.path().string());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(log_dir().string()), std::string::npos);
     EXPECT_FALSE(core::log_on());
     chmod(log_dir().c_str(), 0755);
   }

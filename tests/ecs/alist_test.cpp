@@ -167,6 +167,28 @@ TEST(AlistStore, LeftoverTemporaryFilesDoNotBlockWrites) {
   }
 }
 
+// Temporary files whose writer no longer runs go with the next successful write; those of a
+// running writer, of other stores and of other shapes stay.
+TEST(AlistStore, SuccessfulWriteRemovesStaleTemporaryFiles) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string d = std::to_string(dead), live = std::to_string(::getppid());
+  const std::vector<std::string> stale = {"db.tmp-" + d + "-0", "db.tmp-" + d + "-17",
+                                          "db.tmp-" + std::to_string(::getpid()) + "-3"};
+  const std::vector<std::string> kept = {"db.tmp-" + live + "-1", "other.tmp-" + d + "-0",
+                                         "db.tmp-notes", "db.tmp-" + d + "-x", "db.tmp--1-0"};
+  for (const auto& names : {stale, kept})
+    for (const auto& name : names) std::ofstream(dir.path() / name) << "((best";
+  write_alist_to_file(path.string(), L({L({sym("best"), 3})}));
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  EXPECT_EQ(Value(3), alist_ref(read_alist_from_file(path.string()), sym("best")));
+}
+
 // A writer killed at any moment leaves the old store or the new one, whole.
 TEST(AlistStore, KilledWriterLeavesAWholeStore) {
   testing_support::TempDir dir;

@@ -72,41 +72,41 @@ TEST_F(SystemWalk, RemovalDuringTheWalk) {
   };
   const std::vector<Row> rows = {
       {"first removes itself",
-       [](int id, auto& m, auto a) {
-         if (id == 0) remove_component(m[0], a);
+       [](int id, auto& m, auto comp) {
+         if (id == 0) remove_component(m[0], comp);
        },
        {0, 1, 2, 3},
        {1, 2, 3}},
       {"middle removes itself",
-       [](int id, auto& m, auto a) {
-         if (id == 2) remove_component(m[2], a);
+       [](int id, auto& m, auto comp) {
+         if (id == 2) remove_component(m[2], comp);
        },
        {0, 1, 2, 3},
        {0, 1, 3}},
       {"every member removes itself",
-       [](int id, auto& m, auto a) { remove_component(m[id], a); },
+       [](int id, auto& m, auto comp) { remove_component(m[id], comp); },
        {0, 1, 2, 3},
        {}},
       {"removes the next one",
-       [](int id, auto& m, auto a) {
-         if (id == 1) remove_component(m[2], a);
+       [](int id, auto& m, auto comp) {
+         if (id == 1) remove_component(m[2], comp);
        },
        {0, 1, 3},
        {0, 1, 3}},
       {"removes itself and the one before",
-       [](int id, auto& m, auto a) {
+       [](int id, auto& m, auto comp) {
          if (id == 2) {
-           remove_component(m[1], a);
-           remove_component(m[2], a);
+           remove_component(m[1], comp);
+           remove_component(m[2], comp);
          }
        },
        {0, 1, 2, 3},
        {0, 3}},
       {"leaves and rejoins: the walk ends after it",
-       [](int id, auto& m, auto a) {
+       [](int id, auto& m, auto comp) {
          if (id == 1) {
-           remove_component(m[1], a);
-           add_component(m[1], a, 1);
+           remove_component(m[1], comp);
+           add_component(m[1], comp, 1);
          }
        },
        {0, 1},

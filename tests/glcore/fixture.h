@@ -2,9 +2,9 @@
 // A fresh GL core drawing into the recording backend, with the application size known.
 #include <gtest/gtest.h>
 
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "glcore/recording_gl.h"
+#include "support/recording_gl.h"
 #include "support/log_capture.h"
 
 namespace glcore_testing {

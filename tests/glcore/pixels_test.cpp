@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
 #include "support/log_capture.h"

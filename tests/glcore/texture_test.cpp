@@ -112,6 +112,33 @@ TEST_F(FakeGlTest, TableKeepsItsOwnCopyAndDataIsTheLiveBlock) {
             "glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_ALPHA, GL_UNSIGNED_BYTE, data)");
 }
 
+// A block registered in place is the texture's block itself: same index and format rules as
+// a copied one, no GL call, and the data query and uploads see the caller's memory.
+TEST_F(FakeGlTest, BlockRegisteredInPlaceIsTheTexturesOwn) {
+  std::vector<uint8_t> memory(4 * 2 * 4 + 5, 10);
+  const std::span<uint8_t> block(memory.data(), 4 * 2 * 4);
+  EXPECT_EQ(glCoreTextureCreate(4, 2, std::vector<uint8_t>(8)), 0);
+  const TextureIndex t = glcore_texture_create_in_place(4, 2, block, GL_LINEAR, GL_REPEAT);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(glCore_tidx, 2);
+  EXPECT_TRUE(gl.calls.empty());
+  EXPECT_EQ(glcore_texture_entry(t)->format, GL_RGBA);
+  EXPECT_EQ(glcore_texture_entry(t)->wrap, GL_REPEAT);
+  EXPECT_EQ(glCoreTextureData(t)->data(), memory.data());
+  EXPECT_EQ(glCoreTextureData(t)->size(), block.size());
+  memory[0] = 55;
+  ASSERT_TRUE(_glCoreTextureBind(t));
+  ASSERT_EQ(gl.uploads.size(), 1u);
+  EXPECT_EQ(gl.uploads[0].pixels, std::vector<uint8_t>(memory.begin(), memory.begin() + 32));
+
+  log.clear();
+  const TextureIndex bad =
+      glcore_texture_create_in_place(4, 2, std::span<uint8_t>(memory.data(), 7));
+  EXPECT_EQ(bad, 2);
+  EXPECT_FALSE(glcore_texture_entry(bad)->format);
+  EXPECT_TRUE(log.contains("ERROR", "glCoreTextureCreate: Invalid data range"));
+}
+
 TEST_F(FakeGlTest, RowsNotAMultipleOfFourBytesReachOpenGLWhole) {
   struct Row {
     int w, h, bpp;

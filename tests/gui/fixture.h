@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "glcore/recording_gl.h"
+#include "support/recording_gl.h"
 #include "gui/render.h"
 #include "gui/startup.h"
 #include "gui/text.h"

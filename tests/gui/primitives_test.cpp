@@ -48,7 +48,7 @@ TEST_F(Primitives, BoxStretchesTheWhiteTexture) {
   ASSERT_EQ(gl.draws.size(), 1u);
   EXPECT_BOX(bounds(gl.draws[0]), 10, 20, 40, 60);
   EXPECT_EQ(gl.draws[0].texture, name_of(textures::glgui_box));
-  EXPECT_FLOAT_EQ(gl.draws[0].vertices[0].u, 0.1f);
+  EXPECT_FLOAT_EQ(static_cast<float>(gl.draws[0].vertices[0].u), 0.1f);
   EXPECT_EQ(glcore::glCore_red, 255);
   EXPECT_EQ(glcore::glCore_green, 0);
 }

@@ -54,7 +54,7 @@ TEST_F(Text, GlyphRectanglesOfAShortStringInAscii12) {
       const auto& d = gl.draws[k++];
       const double left = pen + g->offsetx(), top = 100 + g->offsety();
       EXPECT_BOX(bounds(d), left, top - g->image.height, left + g->image.width, top);
-      EXPECT_FLOAT_EQ(d.vertices[0].u, static_cast<float>(g->image.u1));
+      EXPECT_FLOAT_EQ(static_cast<float>(d.vertices[0].u), static_cast<float>(g->image.u1));
       EXPECT_EQ(d.vertices[0].r, 255);
       EXPECT_EQ(d.vertices[0].b, 0);
       EXPECT_EQ(d.texture, glcore::glcore_texture_entry(g->image.texture)->name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/system_info.h"
 #include "host/platform_event.h"
 #include "support/log_capture.h"

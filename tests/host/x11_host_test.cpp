@@ -356,6 +356,22 @@ TEST(HostFullScreen, ScreenSizedRequestGivesAFullScreenWindowWithGrabs) {
   EXPECT_EQ(probe->wait_exit(), 0);
 }
 
+// The program's main file installs the handlers before static initialisation: a signal
+// during the rest of start-up ends in close and terminate, not in a killed process.
+TEST(HostProgram, SignalHandlersComeBeforeStaticInitialisation) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  ChildProcess probe({install(HOST_PROBE_PATH, dir.path()).string()},
+                     {{"DISPLAY", xvfb.display_name()}, {"HOST_PROBE_EARLY", "1"}});
+  ASSERT_TRUE(probe.wait_for([](const std::string& l) { return l.rfind("EARLY", 0) == 0; }));
+  EXPECT_EQ(probe.lines().back(), "EARLY caught");
+  probe.send_signal(SIGTERM);
+  EXPECT_EQ(probe.wait_exit(), 0) << probe.stderr_text();
+  EXPECT_EQ(count(probe.lines(), "EVENT 14 0 0"), 1);
+  EXPECT_EQ(count(probe.lines(), "TERMINATE"), 1);
+}
+
 TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());

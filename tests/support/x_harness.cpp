@@ -289,7 +289,8 @@ void XClient::key(unsigned long keysym, bool shift) {
 std::optional<unsigned> XClient::unmapped_keycode() {
   int min = 0, max = 0, per = 0;
   XDisplayKeycodes(display_, &min, &max);
-  KeySym* map = XGetKeyboardMapping(display_, min, max - min + 1, &per);
+  // X key codes are 8 to 255 (XDisplayKeycodes answers within that), so one fits a KeyCode.
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
   std::optional<unsigned> found;
   for (int code = min; code <= max && !found; ++code) {
     bool empty = true;

@@ -78,7 +78,8 @@ void draw_label_with_icon(double bx, double by, double bw, double bh, const std:
     if (multi) {
       lines = string_split_width(label, bw - iw - sp, st.font);
       sw = 0;
-      for (const auto& l : lines) sw = std::max<double>(sw, glgui_stringwidth(l, st.font));
+      for (const auto& l : lines)
+        sw = std::max(sw, static_cast<double>(glgui_stringwidth(l, st.font)));
     } else {
       sw = static_cast<double>(glgui_stringwidth(label, st.font));
     }

@@ -11,7 +11,7 @@
 #include "core/events.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/primitives.h"
 #include "gui/text.h"
 #include "gui/values.h"

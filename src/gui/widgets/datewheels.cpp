@@ -5,7 +5,7 @@
 
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/startup.h"
 #include "gui/widgets/numberwheel.h"
 #include "gui/widgets/verticalnumberwheel.h"

@@ -6,7 +6,7 @@
 
 #include "core/color_mix.h"
 #include "core/events.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"

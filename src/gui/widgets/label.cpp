@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/events.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"

@@ -44,6 +44,13 @@ using scroll_chart::number;
 
 std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
 
+// floor(h / dh), the whole rows that fit: none without a positive row height, and never more
+// than a screen could show, however thin the rows.
+std::int64_t whole_rows(double h, double dh) {
+  if (!(dh > 0) || !(h > 0)) return 0;
+  return static_cast<std::int64_t>(std::min(std::floor(h / dh), 1e6));
+}
+
 }  // namespace
 
 core::Value row_drawer(RowDrawer fn) {
@@ -135,7 +142,7 @@ void glgui_list_update(Gui& g, Widget& wgt, Prop id, const core::Value& val) {
   if (!(id == n.list)) return;
   const double h = dyn(g, wgt, prop::h);
   const double dh = wgt.number(n.dh);
-  const auto rows = static_cast<std::int64_t>(std::floor(h / dh));
+  const std::int64_t rows = whole_rows(h, dh);
   const auto ofs = static_cast<std::int64_t>(wgt.number(n.offset));
   const auto len = static_cast<std::int64_t>(length(val));
   const std::int64_t top = std::max<std::int64_t>(0, len - rows);
@@ -153,7 +160,7 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
   const std::optional<core::PackedColor> bg1 = as_color(wgt.get(nm.bgcol1));
   const std::optional<core::PackedColor> bg2 = as_color(wgt.get(nm.bgcol2));
   const std::optional<core::PackedColor> border = as_color(wgt.get(nm.bordercolor));
-  const auto n = static_cast<std::int64_t>(std::floor(h / dh));
+  const std::int64_t n = whole_rows(h, dh);
   const auto ofs = static_cast<std::int64_t>(std::trunc(offset));
   const double deltay = (offset - static_cast<double>(ofs)) * dh;
   const std::int64_t cur = wgt.integer(nm.current, -1);
@@ -167,8 +174,8 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
   if (border) glgui_draw_box(x - 1, y - 1, w + 2, h + 2, *border);
 
   std::int64_t i = 0, slots = n;
-  double y0 = y + modulo(h, dh) / 2 + deltay;
-  if (deltay != 0.0) {
+  double y0 = dh > 0 ? y + modulo(h, dh) / 2 + deltay : y;
+  if (dh > 0 && deltay != 0.0) {
     i = -1;
     slots = n + 1;
     y0 -= dh;
@@ -213,7 +220,9 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
   using core::fix;
   const auto [x, y, w, h] = scroll_chart::fixed_area(g, wgt);
   const std::int64_t dh = fix(wgt.number(nm.dh));
-  const std::int64_t n = h / dh;
+  // Rows under one unit are too thin to hit: only the gesture bookkeeping and keys remain.
+  const bool rows = dh >= 1;
+  const std::int64_t n = rows ? h / dh : 0;
   const double val = wgt.number(nm.offset);
   const auto len = static_cast<std::int64_t>(length(wgt.get(nm.list)));
   const double valmax = std::max(0.0, static_cast<double>(len - n));
@@ -221,12 +230,12 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
   const core::Value cbb = wgt.get(nm.callbackbeyond);
   const bool old = wgt.flag(nm.old), drag = wgt.flag(nm.drag);
   const std::int64_t oldy = wgt.integer(nm.oldy), fsty = wgt.integer(nm.fsty);
-  const double space = static_cast<double>(((h % dh) + dh) % dh) / 2.0;
+  const double space = rows ? static_cast<double>(((h % dh) + dh) % dh) / 2.0 : 0.0;
   const std::int64_t mx = fix(mx_in), my = fix(my_in);
   const bool inside = x < mx && mx < x + w && y < my && my < y + h;
 
   if (type == core::EVENT_MOTION && old) {
-    if (std::abs(my - fsty) > 5) {
+    if (rows && std::abs(my - fsty) > 5) {
       const double deltay = static_cast<double>(oldy - my);
       const double ddh = static_cast<double>(dh), dhh = static_cast<double>(h);
       const double a = std::max(0.0, std::min(valmax, val - deltay / ddh));
@@ -239,7 +248,7 @@ bool glgui_list_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
     scroll_chart::gesture_press(g, wgt, my);
   } else if (type == core::EVENT_BUTTON1UP && old) {
     if (val != std::floor(val)) glgui_widget_set(g, wgt, nm.offset, std::floor(val + 0.5));
-    if (!drag && inside && (cb.truthy() || cbb.truthy())) {
+    if (rows && !drag && inside && (cb.truthy() || cbb.truthy())) {
       const std::int64_t sel =
           fix(val + (static_cast<double>(y + h) - (static_cast<double>(my) + space)) /
                         static_cast<double>(dh));

@@ -1,7 +1,10 @@
 #pragma once
 // The list widget: a clipped, scrollable column of equal rows, each drawn by a row drawer the
 // application supplies; tap to select, drag (with a flick) to scroll, key releases to a key
-// callback.  Main thread only.  Nothing is checked: the row height must be positive.
+// callback.  Main thread only.  A row height below one unit gives rows too thin to hit: such a
+// list draws whatever rows fit (none for a height of 0 or less), and a tap on it selects
+// nothing and calls nothing, a drag does not scroll it; key releases still reach the key
+// callback.
 #include <cstdint>
 #include <functional>
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/events.h"
 #include "core/flofix.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
 #include "gui/values.h"
-#include "gui/widgets/image.h"
 #include "gui/widgets/plot.h"
 #include "gui/widgets/scroll_chart_common.h"
 
@@ -97,7 +97,7 @@ TablePtr glgui_recurrence(Gui& g, double x, double y, double w, double h, const 
                               {prop::callback, false},
                               {prop::hidden, false},
                               {prop::draw_handle, draw_handle(glgui_recurrence_draw)},
-                              {prop::input_handle, input_handle(glgui_image_input)},
+                              {prop::input_handle, input_handle(glgui_recurrence_input)},
                               {prop::update_handle, update_handle(glgui_recurrence_update)}});
 }
 
@@ -113,6 +113,18 @@ void glgui_recurrence_draw(Gui& g, Widget& wgt) {
   glcore::glCoreColor(color);
   glcore::glCoreTextureDraw(x, y, w, h, image->texture, image->u1, image->v1, image->u2, image->v2,
                             0.0);
+}
+
+bool glgui_recurrence_input(Gui& g, Widget& wgt, int type, double mx, double my) {
+  const double x = dyn(g, wgt, prop::x), y = dyn(g, wgt, prop::y);
+  const double w = dyn(g, wgt, prop::w), h = dyn(g, wgt, prop::h);
+  const bool inside = x < mx && mx < x + w && y < my && my < y + h;
+  if (inside && type == core::EVENT_BUTTON1UP) {
+    const core::Value cb = wgt.get(prop::callback);
+    // A callback wrapped as a draw handle says by its type that it wants (gui widget).
+    if (!call_input(cb, g, wgt, type, mx, my)) call_draw(cb, g, wgt);
+  }
+  return inside;
 }
 
 void glgui_recurrence_update(Gui&, Widget& wgt, Prop id, const core::Value&) {

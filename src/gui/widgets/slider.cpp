@@ -46,8 +46,8 @@ core::Value opt_color(const std::optional<core::PackedColor>& c) {
 }
 core::Value opt_font(const assets::FontTable* f) { return f ? font_value(*f) : core::Value(false); }
 
-// Nearest multiple of unit, ties to even.
-double snap(double v, double unit) { return unit * std::nearbyint(v / unit); }
+// Nearest multiple of unit, ties to even; a step of 0 or less leaves v as it is.
+double snap(double v, double unit) { return unit > 0 ? unit * std::nearbyint(v / unit) : v; }
 
 std::string value_text(double v) { return core::float_to_string(v, 1); }
 
@@ -156,9 +156,10 @@ void glgui_slider_draw(Gui& g, Widget& wgt) {
 
   glgui_widget_set(g, wgt, nm.xmin, x);
   glgui_widget_set(g, wgt, nm.xrange, w);
-  glgui_widget_set(g, wgt, nm.scale, (valmax - valmin) / w);
+  // A bar of no width cannot move the value; a zero range puts the handle at the left end.
+  glgui_widget_set(g, wgt, nm.scale, w > 0 ? (valmax - valmin) / w : 0.0);
 
-  const double frac = (v - valmin) / (valmax - valmin);
+  const double frac = valmax != valmin ? (v - valmin) / (valmax - valmin) : 0.0;
   const double bw1 = w * frac, bw2 = w - bw1;
   const double hmx = x + bw1, hx = hmx - halfhandlew;
   const bool labels = wgt.flag(nm.showlabels) && labelfnt;
@@ -176,8 +177,11 @@ void glgui_slider_draw(Gui& g, Widget& wgt) {
   glgui_widget_set(g, wgt, nm.barw, w);
 
   if (wgt.flag(nm.showlabels)) {
-    const auto steps = static_cast<std::int64_t>((valmax - valmin) / unit);
-    const double dx = w / static_cast<double>(steps);
+    // Under one whole step (or without a usable step) only the minimum is labelled; the count
+    // is bounded far beyond what a bar can show apart.
+    const double whole = unit > 0 ? std::trunc((valmax - valmin) / unit) : 0.0;
+    const auto steps = static_cast<std::int64_t>(std::clamp(whole, 0.0, 1e6));
+    const double dx = steps > 0 ? w / static_cast<double>(steps) : w;
     const bool ticks = wgt.flag(nm.showticks);
     // By index, so that exactly steps + 1 labels are drawn, the last at x + w.
     for (std::int64_t k = 0; k <= steps; ++k) {
@@ -231,7 +235,7 @@ bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_i
       static_cast<double>(handlex) < static_cast<double>(mx) &&
       static_cast<double>(mx) < static_cast<double>(handlex) + handlew && in_rows;
   const bool inside = x < mx && mx < x + w && in_rows;
-  if (inside) mx = std::clamp(mx, barx, barx + barw);
+  if (inside) mx = std::clamp(mx, barx, barx + std::max<std::int64_t>(barw, 0));
   const double mxd = inside ? static_cast<double>(mx) : mx_in;
 
   if (type == core::EVENT_BUTTON1DOWN && inside) {

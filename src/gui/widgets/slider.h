@@ -2,8 +2,10 @@
 // The slider: a number between a minimum and a maximum, in steps of `unit`, set by moving a
 // handle along a bar; optional background, value text, end icons and a labelled tick row.
 // The draw handle stores the bar's geometry, which the input handle works from, so a slider
-// reacts sensibly only after its first frame.  Main thread only.  Nothing is checked: a zero
-// range, a zero-width bar or (with labels) a range under one step divide by zero.
+// reacts sensibly only after its first frame.  Main thread only.  Degenerate sliders stay
+// usable: a zero range draws the handle at the left end and keeps its value under input, a
+// bar of no width does not move the value, a range under one step labels only its minimum,
+// and a step of 0 or less leaves values unrounded.
 #include <optional>
 
 #include "assets/assets.h"

@@ -1,11 +1,13 @@
 #include "gui/widgets/timepicker.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/color_mix.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/box.h"
 #include "gui/widgets/button.h"
@@ -23,7 +25,8 @@ const Prop p_ampm("ampm"), p_hourmin("hourmin"), p_hourmax("hourmax"),
     p_button_selected_color("button-selected-color"), p_solid_color("solid-color"),
     p_topdown("topdown"), p_scalearrows("scalearrows"), p_hourpicker("hourpicker"),
     p_minutepicker("minutepicker"), p_ampmbutton("ampmbutton"), p_bg("bg"), p_clabel("clabel"),
-    p_cycle("cycle"), p_vallist("vallist"), p_valmax("valmax"), p_fnt("fnt");
+    p_cycle("cycle"), p_vallist("vallist"), p_valmax("valmax"), p_fnt("fnt"),
+    p_hourrange("hourrange");
 
 // Transparent white stands in for a missing colour.
 core::Value clear_or(const core::Value& color) {
@@ -86,9 +89,21 @@ void switch_ampm(Gui& gui, Widget& composite, bool on) {
   set(gui, composite, prop::value, value);
 }
 
+// An hour bound is a number from 0 to under 24, any fraction cut off; nothing else is one.
+std::optional<std::size_t> hour_bound(const core::Value& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double h = v.as_number();
+  if (!(h >= 0 && h < 24)) return std::nullopt;
+  return static_cast<std::size_t>(h);
+}
+
+// Both bounds are valid here: the update handle refuses any other.  The pair in use is kept
+// under `hourrange`, so that a refused bound can be put back.
 void set_hour_range(Gui& gui, Widget& composite) {
-  const auto min = static_cast<std::size_t>(core::fix(wheel::num(composite.get(p_hourmin))));
-  const auto max = static_cast<std::size_t>(core::fix(wheel::num(composite.get(p_hourmax), 23)));
+  const std::size_t min = hour_bound(composite.get(p_hourmin)).value_or(0);
+  const std::size_t max = hour_bound(composite.get(p_hourmax)).value_or(23);
+  composite.put(p_hourrange, core::Value::list({static_cast<std::int64_t>(min),
+                                                static_cast<std::int64_t>(max)}));
   const bool wrapped = max < min;
   const std::size_t last = wrapped ? 23 - (min - max - 1) : max - min;
   std::vector<core::Value> hours;
@@ -228,6 +243,14 @@ void glgui_timepicker_update(Gui& gui, Widget& composite, Prop name, const core:
       set(gui, *button, prop::w, dx);
     }
   } else if (name == p_hourmin || name == p_hourmax) {
+    if (!hour_bound(value)) {
+      const core::Value range = composite.get(p_hourrange);
+      const std::size_t i = name == p_hourmin ? 0 : 1;
+      composite.put(name, range.is_list() && range.items().size() == 2 ? range.items()[i]
+                                                                       : core::Value(i == 0 ? 0 : 23));
+      throw std::out_of_range("glgui-timepicker: " + name.name() +
+                              " must be an hour from 0 to 23, not " + value.display());
+    }
     set_hour_range(gui, composite);
   } else if (name == p_ampm) {
     switch_ampm(gui, composite, value.truthy());
@@ -262,6 +285,7 @@ TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h,
                              {prop::value, time},
                              {p_hourmin, 0},
                              {p_hourmax, 23},
+                             {p_hourrange, core::Value::list({0, 23})},
                              {p_colorarrows, colorarrows},
                              {p_colorhighlight, colorhighlight},
                              {p_colorvalue, colorvalue},

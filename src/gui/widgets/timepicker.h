@@ -4,7 +4,9 @@
 // a colon label and, in 12-hour mode (`ampm`), an AM/PM button.  A step stores the seconds of
 // 1 January 1970 at the chosen time and calls the composite's callback (gui composite).
 // `hourmin` / `hourmax` narrow the hours offered (wrapping past midnight when max < min).
-// Main thread only; nothing is reported.
+// Main thread only.  Setting either to anything but an hour from 0 to under 24 throws
+// std::out_of_range ("glgui-timepicker: hourmin must be an hour from 0 to 23, not 24") and
+// leaves the bound and the hours offered as they were.
 #include <string>
 #include <vector>
 

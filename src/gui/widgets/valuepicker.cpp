@@ -5,7 +5,7 @@
 
 #include "core/events.h"
 #include "core/flofix.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/startup.h"

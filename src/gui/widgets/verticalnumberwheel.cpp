@@ -5,7 +5,7 @@
 
 #include "core/events.h"
 #include "core/flofix.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/startup.h"
@@ -199,9 +199,9 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
     set(p_armtop, topband);
     set(p_armbottom, bottomband);
   } else if (down.truthy() && type == core::EVENT_MOTION) {
-    if (std::llabs(fy - fsty) > kDeadZone) {
+    if (static_cast<double>(std::llabs(fy - fsty)) > kDeadZone) {
       const double deltay = static_cast<double>(fy - core::fix(oldy(0)));
-      const double newval0 = value + (deltay / (h / 3.0)) * (-u);
+      const double newval0 = value + (deltay / (static_cast<double>(h) / 3.0)) * (-u);
       const double newval = wrap(newval0, valmin, valmax, unit, u, cycle);
       set(prop::value, cycle ? clamp(newval, valmin - hunit, valmax + hunit)
                              : clamp(newval, valmin, valmax));
@@ -212,7 +212,10 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
     if (drag.truthy()) {
       const double y3 = oldy(0), y2 = oldy(1), y1 = oldy(2);
       const double recentdeltay = (y3 - y2) + (y2 - y1);
-      const double speed = (my - static_cast<double>(fsty)) / (core::now - num(drag));
+      // A release stamped with the time the drag began gives no measurable speed (not an
+      // infinite one), so no flick.
+      const double dt = core::now - num(drag);
+      const double speed = dt > 0 ? (my - static_cast<double>(fsty)) / dt : 0.0;
       if (std::fabs(speed) > 100.0 && std::fabs(recentdeltay) > 8.0) {
         set(p_dragv, clamp(speed, -300.0, 300.0));
         set(p_drag, core::now);

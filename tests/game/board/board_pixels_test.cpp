@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "assets/images.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "game/board/board_fixture.h"
 #include "game/board/drawing.h"
 #include "game/board/health_markers.h"

@@ -2,14 +2,14 @@
 // per redraw, and the real canvas clears to transparent black with blending on.
 #include <gtest/gtest.h>
 
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "game/platform/seams.h"
 #include "game/support/fixture.h"
 #include "glcore/frame.h"
 #include "glcore/glcore.h"
 #include "glcore/gl_backend.h"
 #include "glcore/gl_interface.h"
-#include "glcore/recording_gl.h"
+#include "support/recording_gl.h"
 #include "gui/render.h"
 #include "gui/startup.h"
 

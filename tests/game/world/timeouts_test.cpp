@@ -166,7 +166,7 @@ TEST(SchedulePredicates, WithProbabilityDrawsOneRealPerTest) {
   EXPECT_TRUE(w_prob(1.0, rng)(1)) << "1 always succeeds";
   EXPECT_FALSE(w_prob(0.5, rng)(1)) << "the test is strict";
   // A probability that depends on the turn.
-  const TurnPredicate by_turn = w_prob([](std::int64_t t) { return t / 100.0; }, rng);
+  const TurnPredicate by_turn = w_prob([](std::int64_t t) { return static_cast<double>(t) / 100.0; }, rng);
   EXPECT_TRUE(by_turn(60));
   EXPECT_FALSE(by_turn(10));
   EXPECT_EQ(rng.reals_drawn, 5);

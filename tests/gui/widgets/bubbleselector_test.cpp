@@ -97,9 +97,9 @@ TEST_F(BubbleSelector, ScalesAndGapsWhenDrawn) {
     w->put(bubbleselector_prop::bubblepercent, c.percent);
     draw(*w);
     ASSERT_EQ(gl.draws.size(), 3u);
-    double drawn = 0;
-    for (double s : c.scales) drawn += 100 * s;
-    const double gap = (300 - drawn) / 3;
+    double bubbles = 0;
+    for (double s : c.scales) bubbles += 100 * s;
+    const double gap = (300 - bubbles) / 3;
     double left = 10 + gap / 2;
     for (std::size_t i = 0; i < 3; ++i) {
       const double pw = 100 * c.scales[i], ph = 40 * c.scales[i];

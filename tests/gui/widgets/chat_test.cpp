@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/wrap.h"
 #include "scroll_chart_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "../fixture.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/datepicker.h"
 

@@ -80,14 +80,14 @@ TEST_F(ImageWidgets, PixmapSizes) {
     Value sw, sh;
     double drawn_w, drawn_h;
   } cases[] = {
-      {"own size", [](Gui& g, const auto& p) { return glgui_pixmap(g, 5, 6, p); }, Value(false),
+      {"own size", [](Gui& gui, const auto& p) { return glgui_pixmap(gui, 5, 6, p); }, Value(false),
        Value(false), 16, 8},
-      {"given size", [](Gui& g, const auto& p) { return glgui_pixmap(g, 5, 6, p, 40.0, 30.0); },
+      {"given size", [](Gui& gui, const auto& p) { return glgui_pixmap(gui, 5, 6, p, 40.0, 30.0); },
        Value(40.0), Value(30.0), 40, 30},
-      {"stretch 2", [](Gui& g, const auto& p) { return glgui_pixmap(g, 5, 6, p, 2.0); },
+      {"stretch 2", [](Gui& gui, const auto& p) { return glgui_pixmap(gui, 5, 6, p, 2.0); },
        Value(32.0), Value(16.0), 32, 16},
       {"zero size is the picture's",
-       [](Gui& g, const auto& p) { return glgui_pixmap(g, 5, 6, p, 0.0, 0.0); }, Value(0.0),
+       [](Gui& gui, const auto& p) { return glgui_pixmap(gui, 5, 6, p, 0.0, 0.0); }, Value(0.0),
        Value(0.0), 16, 8},
   };
   for (const Case& c : cases) {

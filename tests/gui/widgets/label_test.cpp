@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "../fixture.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/startup.h"
 #include "gui/values.h"
 

@@ -229,6 +229,25 @@ TEST_F(ListWidget, ShorterListPullsTheOffsetBack) {
   EXPECT_EQ(w->integer(Prop("current")), -1);
 }
 
+TEST_F(ListWidget, RowsThinnerThanAUnitTakeInputWithoutSelecting) {
+  for (double dh : {0.0, 0.5, -3.0}) {
+    SCOPED_TRACE(dh);
+    events.clear();
+    auto w = make(8);
+    glgui_widget_set(*g, *w, Prop("dh"), dh);
+    glgui_widget_set(*g, *w, Prop("list"), rows(9));
+    EXPECT_TRUE(send(*w, core::EVENT_BUTTON1DOWN, 50, 60));
+    EXPECT_TRUE(send(*w, core::EVENT_MOTION, 50, 100));
+    EXPECT_TRUE(send(*w, core::EVENT_BUTTON1UP, 50, 100));
+    EXPECT_EQ(w->integer(Prop("current")), -1);
+    EXPECT_EQ(offset(*w), 0.0);
+    EXPECT_FALSE(w->flag(Prop("old")));
+    EXPECT_TRUE(events.empty());
+    glgui_list_draw(*g, *w);
+    glgui_widget_delete(*g, *w);
+  }
+}
+
 TEST_F(ListWidget, NonProcedureElementLeavesItsRowEmpty) {
   auto w = glgui_list(*g, 0, 0, 50, 40, 20, Value::list({Value("text"), Value(3)}), Value(false));
   glgui_list_draw(*g, *w);

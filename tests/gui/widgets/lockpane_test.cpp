@@ -6,7 +6,7 @@
 
 #include "../fixture.h"
 #include "core/color_mix.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/startup.h"
 #include "gui/values.h"
 #include "gui/widgets/label.h"
@@ -122,10 +122,10 @@ TEST_F(LockPane, EnterChecksWhatIsTypedAndEmpties) {
 }
 
 TEST_F(LockPane, SplashProcedureDrawsAndLetsTapsThrough) {
-  int drawn = 0;
-  make(DrawHandle([&](Gui&, Widget&) { ++drawn; }));
+  int splash_draws = 0;
+  make(DrawHandle([&](Gui&, Widget&) { ++splash_draws; }));
   glgui_render(std::array<Gui*, 1>{pane.get()});
-  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(splash_draws, 1);
   TablePtr splash = glgui_widgets(*pane)[2];
   EXPECT_EQ(splash->get(prop::input_handle), Value(false));
   // The background box below takes the tap.

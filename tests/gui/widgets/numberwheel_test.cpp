@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 
 namespace {
@@ -116,33 +116,33 @@ TEST_F(NumberWheel, HalfStepShiftsTheContentsAndSlidesInTheNext) {
   const std::vector<std::pair<int, double>> want = {{2, wheelx + off + 89 + 10},
                                                     {1, wheelx + off + third / 2 + 10},
                                                     {3, wheelx + off + 2.5 * third + 10}};
-  auto drawn = pictures_drawn();
-  ASSERT_EQ(drawn.size(), 4u);
+  auto pics = pictures_drawn();
+  ASSERT_EQ(pics.size(), 4u);
   for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(drawn[i].k, want[i].first);
-    EXPECT_NEAR(drawn[i].x2, want[i].second, 1e-3);
+    EXPECT_EQ(pics[i].k, want[i].first);
+    EXPECT_NEAR(pics[i].x2, want[i].second, 1e-3);
   }
-  EXPECT_NEAR(drawn[1].x1, wheelx + 3, 1e-3);  // cut by the clip, 3 in from the left
+  EXPECT_NEAR(pics[1].x1, wheelx + 3, 1e-3);  // cut by the clip, 3 in from the left
   // The 4 slides in at the right, cut 5 in from the right edge.
-  EXPECT_EQ(drawn[3].k, 4);
-  EXPECT_NEAR(drawn[3].x1, wheelx + 178 - 10, 1e-3);
-  EXPECT_NEAR(drawn[3].x2, wheelx + 178 - 5, 1e-3);
+  EXPECT_EQ(pics[3].k, 4);
+  EXPECT_NEAR(pics[3].x1, wheelx + 178 - 10, 1e-3);
+  EXPECT_NEAR(pics[3].x2, wheelx + 178 - 5, 1e-3);
   EXPECT_TRUE(glcore::glcore_cliplist.empty());
 }
 
 TEST_F(NumberWheel, NoNeighbourBeyondTheBounds) {
   TablePtr w = make(0, 0, {pictures(3)});
   glgui_numberwheel_draw(*g, *w);
-  auto drawn = pictures_drawn();
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].k, 0);
-  EXPECT_EQ(drawn[1].k, 1);
+  auto pics = pictures_drawn();
+  ASSERT_EQ(pics.size(), 2u);
+  EXPECT_EQ(pics[0].k, 0);
+  EXPECT_EQ(pics[1].k, 1);
   gl.clear();
   glgui_widget_set(*g, *w, prop::value, 2);
   glgui_numberwheel_draw(*g, *w);
-  drawn = pictures_drawn();
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[1].k, 1);
+  pics = pictures_drawn();
+  ASSERT_EQ(pics.size(), 2u);
+  EXPECT_EQ(pics[1].k, 1);
 }
 
 TEST_F(NumberWheel, PressAndRelease) {

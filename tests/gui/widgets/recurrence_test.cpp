@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/events.h"
@@ -114,6 +115,29 @@ TEST_F(Recurrence, ReleaseInsideCallsBack) {
   EXPECT_FALSE(input(core::EVENT_BUTTON1UP, 80, 30));
   EXPECT_TRUE(input(core::EVENT_BUTTON1UP, 30, 30));
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Recurrence, CallbackReceivesTheEvent) {
+  auto w = glgui_recurrence(*g, 10, 20, 60, 40, nums({0, 2}), core::White);
+  std::vector<std::string> calls;
+  w->put(prop::callback, input_handle([&](Gui&, Widget& wgt, int type, double x, double y) {
+           EXPECT_EQ(&wgt, w.get());
+           calls.push_back(std::to_string(type) + " " + num(x) + " " + num(y));
+           return true;
+         }));
+  const auto input = [&](int type, double x, double y) {
+    call_input(w->get(prop::input_handle), *g, *w, type, x, y);
+  };
+  input(core::EVENT_BUTTON1DOWN, 30, 30);
+  input(core::EVENT_BUTTON1UP, 30, 35);
+  // A core procedure receives the same five arguments.
+  w->put(prop::callback, core::Value::procedure([&](const std::vector<core::Value>& args) {
+           calls.push_back(std::to_string(args.size()) + " args, type " +
+                           std::to_string(args.at(2).as_integer()));
+           return core::Value(true);
+         }));
+  input(core::EVENT_BUTTON1UP, 31, 36);
+  EXPECT_EQ(calls, (std::vector<std::string>{"4 30 35", "5 args, type 4"}));
 }
 
 }  // namespace

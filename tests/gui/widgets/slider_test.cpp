@@ -25,9 +25,9 @@ class SliderWidget : public WidgetTest {
     auto s = glgui_slider(*g, 0, 0, w, 40, vmin, vmax, icon, std::nullopt, core::White,
                           core::Orange, std::nullopt, &assets::ascii_12_fnt, nullptr, icon2,
                           std::nullopt);
-    s->put(prop::callback, input_handle([this](Gui&, Widget& w, int type, double x, double) {
+    s->put(prop::callback, input_handle([this](Gui&, Widget& slider, int type, double x, double) {
              events.push_back(std::to_string(type) + " " + num(x) + " " +
-                              num(w.number(prop::value)));
+                              num(slider.number(prop::value)));
              return true;
            }));
     return s;
@@ -186,6 +186,25 @@ TEST_F(SliderWidget, ReleaseInsideCallsBackOtherEventsEndTheDrag) {
   EXPECT_EQ(value(*s), 10);
   EXPECT_FALSE(send(*s, core::EVENT_BUTTON1UP, 50, 60));
   EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(SliderWidget, DegenerateSlidersTakeInputAndKeepTheirValue) {
+  struct Case {
+    double vmin, vmax, w, value;
+  } cases[] = {{5, 5, 214, 5}, {0, 100, 10, 0}, {0, 0.05, 214, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vmax) + " " + std::to_string(c.w));
+    events.clear();
+    auto s = make(c.vmin, c.vmax, c.w);
+    glgui_slider_draw(*g, *s);
+    for (int type : {core::EVENT_BUTTON1DOWN, core::EVENT_MOTION, core::EVENT_BUTTON1UP}) {
+      EXPECT_NO_THROW(send(*s, type, 5));
+      EXPECT_EQ(value(*s), c.value);
+    }
+    EXPECT_NO_THROW(send(*s, core::EVENT_MOTION, 60));
+    EXPECT_EQ(events.size(), 1u);
+    glgui_widget_delete(*g, *s);
+  }
 }
 
 TEST_F(SliderWidget, UpdateHandleSeesEveryValueChange) {

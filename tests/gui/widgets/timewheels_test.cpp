@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "../fixture.h"
 #include "core/color_mix.h"
 #include "core/seconds.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/timepicker.h"
 
@@ -156,6 +158,33 @@ TEST_F(TimeInputs, HourRangeNarrowsTheHourList) {
     EXPECT_DOUBLE_EQ(hour.number(Prop("valmax")), static_cast<double>(k.hours.size() - 1));
     EXPECT_EQ(shown(hour), k.shown);
   }
+}
+
+TEST_F(TimeInputs, HourBoundOutsideTheDayIsRefused) {
+  TablePtr c = glgui_timepicker(*g, 0, 0, 150, 200, core::White, core::Red, core::White, false,
+                                assets::ascii_16_fnt);
+  glgui_widget_set(*g, *c, Prop("hourmin"), 8);
+  Widget& hour = part(*c, "hourpicker");
+  const std::string before = hour.get(Prop("vallist")).display();
+  for (const core::Value& bad : {core::Value(24), core::Value(30.5), core::Value(-1),
+                                 core::Value(std::nan("")), core::Value("noon")}) {
+    SCOPED_TRACE(bad.display());
+    try {
+      glgui_widget_set(*g, *c, Prop("hourmin"), bad);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::out_of_range& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "glgui-timepicker: hourmin must be an hour from 0 to 23, not " + bad.display());
+    }
+    EXPECT_THROW(glgui_widget_set(*g, *c, Prop("hourmax"), bad), std::out_of_range);
+    EXPECT_EQ(c->integer(Prop("hourmin")), 8);
+    EXPECT_EQ(c->integer(Prop("hourmax")), 23);
+    EXPECT_EQ(hour.get(Prop("vallist")).display(), before);
+  }
+  // The picker still steps and stores a time.
+  glgui_widget_set(*g, hour, prop::value, 3);
+  call_input(hour.get(prop::callback), *g, hour, core::EVENT_BUTTON1UP, 0, 0);
+  EXPECT_EQ(core::seconds_to_string(c->number(prop::value), "%H"), "11");
 }
 
 TEST_F(TimeInputs, PickerForwardsToItsParts) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../fixture.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 
 namespace {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../fixture.h"
-#include "core/system_info.h"
+#include "core/app_state.h"
 #include "gui/values.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(VerticalWheel, FlickSpeedFromTheDrag) {
   struct Case {
     double release_y, t_release;
     double dragv;  // 0: no flick
-  } cases[] = {{50, 10.2, 150}, {80, 10.12, 300}, {50, 12.0, 0}};
+  } cases[] = {{50, 10.2, 150}, {80, 10.12, 300}, {50, 12.0, 0}, {80, 10.0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.release_y);
     callbacks = 0;
@@ -174,7 +175,7 @@ TEST_F(VerticalWheel, FlickSpeedFromTheDrag) {
     set(*w, "value", 50);
     send(*w, EVENT_BUTTON1DOWN, 20, 10.0);
     send(*w, EVENT_MOTION, 30, 10.0);
-    send(*w, EVENT_MOTION, 40, 10.1);
+    send(*w, EVENT_MOTION, 40, std::min(10.1, c.t_release));
     send(*w, EVENT_BUTTON1UP, c.release_y, c.t_release);
     EXPECT_NEAR(w->number(Prop("dragv")), c.dragv, 1e-9);
     EXPECT_EQ(callbacks, c.dragv == 0 ? 1 : 0);

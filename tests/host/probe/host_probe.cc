@@ -6,9 +6,13 @@
 //   --throw-on-key    throw from the event procedure on a key press
 //   --no-main         never register the procedures
 //   --no-log-folder   do not create the log folder in init
+// With HOST_PROBE_EARLY set in its environment it first says, while its static objects are
+// made, whether SIGTERM is caught yet ("EARLY caught" or "EARLY default").
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -16,6 +20,7 @@
 #include "core/events.h"
 #include "core/log.h"
 #include "core/system_info.h"
+#include "host/early_signals.h"
 #include "host/eventloop.h"
 #include "host/x11_host.h"
 
@@ -33,6 +38,16 @@ void say(const std::string& line) {
   ssize_t unused = write(1, text.data(), text.size());
   (void)unused;
 }
+
+// An ordinary static initialiser: it runs after the host's early installation.
+const bool early_report = [] {
+  if (std::getenv("HOST_PROBE_EARLY")) {
+    struct sigaction sa {};
+    sigaction(SIGTERM, nullptr, &sa);
+    say(sa.sa_handler == SIG_DFL ? "EARLY default" : "EARLY caught");
+  }
+  return true;
+}();
 
 void read_options() {
   for (int i = 1; i < core::system_cmdargc(); ++i) {

@@ -1,4 +1,4 @@
-#include "glcore/recording_gl.h"
+#include "support/recording_gl.h"
 
 #include <cmath>
 #include <cstdio>

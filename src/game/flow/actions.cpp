@@ -128,7 +128,7 @@ DuremePtr try_bolt(Game& g, Direction d) {
   std::vector<DuremePtr> absorbs;
   for (const Entity& x : hits) absorbs.push_back(s.absorb_effect(g, x, g.the_player, 0.006, 1));
   const int k = static_cast<int>(hits.size()) - 2;
-  DuremePtr p = k == 0   ? trivial_dureme(g)
+  DuremePtr p = k == 0  ? trivial_dureme(g)
                 : k > 0 ? s.pop_text(g, g.the_player, "+" + std::to_string(k), core::SkyBlue)
                         : s.pop_text(g, g.the_player, std::to_string(k), core::Red);
   // The hits' own animation is not played: the lightning and the particles show them.
@@ -168,8 +168,7 @@ DuremePtr try_chip(Game& g, const std::vector<Direction>& ds) {
 }
 
 DuremePtr try_cloudy_eye(Game& g, Direction d) {
-  DuremePtr e =
-      g.flow.services.cloudy_eye_simple_x(g, g.the_player, d, player_on_dust_mark_p(g));
+  DuremePtr e = g.flow.services.cloudy_eye_simple_x(g, g.the_player, d, player_on_dust_mark_p(g));
   turn_plus(g);
   return e;
 }

@@ -31,102 +31,81 @@ void splash(Game& g, const std::string& text) {
   g.flow.services.splash_now(g, text, core::White, assets::ascii_16_fnt);
 }
 
+// A button that is not on screen (no HUD built) has nothing to shake.
 void shake_button(Game& g, const Entity& button) {
-  g.flow.services.shake_now_x(g, button, 200.0, 0.5);
+  if (button) g.flow.services.shake_now_x(g, button, 200.0, 0.5);
 }
 
-void spawn_at_empty_spot_now(Game& g, Spawner spawner) {
-  g.flow.services.spawn_at_empty_spot(g, std::move(spawner))(g.turn_counter);
+// The debug commands that follow the prefix (the key t) and put one creature on a free edge
+// cell; an empty text shows nothing.
+struct DebugSpawn {
+  C command;
+  const char* text;
+  Entity (*spawner)(Game&, double, double);
+};
+constexpr DebugSpawn debug_spawns[] = {
+    {C::cue_skull, "Gonna spawn a skeleton",
+     [](Game& g, double x, double y) { return spawn_skeleton_x(g, x, y); }},
+    {C::cue_dust, "Gonna spawn a brute", spawn_brute_x},
+    {C::cue_chip, "Gonna spawn an archer", spawn_skeleton_archer_x},
+    {C::cue_cloudy_eye, "Gonna spawn an knight alone", spawn_undead_knight},
+    {C::cue_6, "Gonna spawn a valkyrie alone", spawn_skeleton_valkyrie},
+    {C::cue_7, "Gonna spawn a tongue amalgam", spawn_tongue_amalgam_x},
+    {C::cue_8, "Gonna spawn a lithoxoos", spawn_lithoxoos_x},
+    {C::cue_9, "Gonna spawn an evil column",
+     [](Game& g, double x, double y) { return spawn_evil_column_x(g, x, y); }},
+    {C::cue_0, "", spawn_spectral_mage_x},
+    {C::cue_b, "Gonna spawn a bloat", spawn_bloat_x},
+};
+
+const DebugSpawn* debug_spawn(C c) {
+  for (const DebugSpawn& d : debug_spawns)
+    if (d.command == c) return &d;
+  return nullptr;
 }
 
-// The debug commands that follow the prefix (the key t).
+bool debug_command_p(C c) {
+  return debug_spawn(c) || c == C::cue_entrails || c == C::cue_minus || c == C::cue_plus ||
+         c == C::cue_i || c == C::cue_l || c == C::cue_d;
+}
+
+// Runs the debug command c (one for which debug_command_p holds): its text, then its action.
 void debug_command(Game& g, C c) {
   FlowServices& s = g.flow.services;
+  if (const DebugSpawn* d = debug_spawn(c)) {
+    if (*d->text) splash(g, d->text);
+    s.spawn_at_empty_spot(g, d->spawner)(g.turn_counter);
+    return;
+  }
   switch (c) {
-    case C::cue_skull:
-      splash(g, "Gonna spawn a skeleton");
-      spawn_at_empty_spot_now(g, [](Game& gg, double x, double y) {
-        return spawn_skeleton_x(gg, x, y);
-      });
-      return;
-    case C::cue_dust:
-      splash(g, "Gonna spawn a brute");
-      spawn_at_empty_spot_now(g, spawn_brute_x);
-      return;
-    case C::cue_chip:
-      splash(g, "Gonna spawn an archer");
-      spawn_at_empty_spot_now(g, spawn_skeleton_archer_x);
-      return;
     case C::cue_entrails:
       splash(g, "Gonna spawn an knight/valkyrie");
       s.spawn_undead_knight_valkyrie_at_empty_position(g, g.turn_counter);
-      return;
-    case C::cue_cloudy_eye:
-      splash(g, "Gonna spawn an knight alone");
-      spawn_at_empty_spot_now(g, spawn_undead_knight);
-      return;
-    case C::cue_6:
-      splash(g, "Gonna spawn a valkyrie alone");
-      spawn_at_empty_spot_now(g, spawn_skeleton_valkyrie);
-      return;
-    case C::cue_7:
-      splash(g, "Gonna spawn a tongue amalgam");
-      spawn_at_empty_spot_now(g, spawn_tongue_amalgam_x);
-      return;
-    case C::cue_8:
-      splash(g, "Gonna spawn a lithoxoos");
-      spawn_at_empty_spot_now(g, spawn_lithoxoos_x);
-      return;
-    case C::cue_9:
-      splash(g, "Gonna spawn an evil column");
-      spawn_at_empty_spot_now(g, [](Game& gg, double x, double y) {
-        return spawn_evil_column_x(gg, x, y);
-      });
-      return;
-    case C::cue_0:
-      spawn_at_empty_spot_now(g, spawn_spectral_mage_x);
-      return;
-    case C::cue_b:
-      splash(g, "Gonna spawn a bloat");
-      spawn_at_empty_spot_now(g, spawn_bloat_x);
-      return;
+      break;
     case C::cue_minus:
       splash(g, "Jumping back 10 turns.");
       g.turn_counter -= 10;
-      return;
+      break;
     case C::cue_plus:
       splash(g, "Jumping forward 10 turns.");
       g.turn_counter += 10;
-      return;
+      break;
     case C::cue_i:
       g.invincible_mode = !g.invincible_mode;
       splash(g, g.invincible_mode ? "Enabling invincible mode." : "Disabling invincible mode.");
-      return;
+      break;
     case C::cue_l:
       g.lore_writing_mode = !g.lore_writing_mode;
-      splash(g, g.lore_writing_mode ? "Enabling lore-writing mode."
-                                            : "Disabling lore-writing mode.");
-      if (g.lore_writing_mode)
-        s.periodically_refresh_text(g, g.lore_debug_file, 500.0);
-      return;
+      splash(g,
+             g.lore_writing_mode ? "Enabling lore-writing mode." : "Disabling lore-writing mode.");
+      if (g.lore_writing_mode) s.periodically_refresh_text(g, g.lore_debug_file, 500.0);
+      break;
     case C::cue_d:
       splash(g, "Dropping lore database.");
       clear_db(g.lore_db);
-      return;
+      break;
     default:
-      return;
-  }
-}
-
-bool is_debug_command(C c) {
-  switch (c) {
-    case C::cue_skull: case C::cue_dust: case C::cue_chip: case C::cue_entrails:
-    case C::cue_cloudy_eye: case C::cue_6: case C::cue_7: case C::cue_8: case C::cue_9:
-    case C::cue_0: case C::cue_b: case C::cue_minus: case C::cue_plus: case C::cue_i:
-    case C::cue_l: case C::cue_d:
-      return true;
-    default:
-      return false;
+      break;
   }
 }
 
@@ -156,9 +135,12 @@ ChordResult chord_result(bool took_turn, DuremePtr animation, bool sequential) {
 
 ChordResult handle_current_chord(Game& g) {
   switch (g.top_level_state) {
-    case TopLevelState::gameplay: return handle_current_chord_gameplay(g);
-    case TopLevelState::lore_reading: return handle_current_chord_lore_reading(g);
-    case TopLevelState::kill_screen: return handle_current_chord_kill_screen(g);
+    case TopLevelState::gameplay:
+      return handle_current_chord_gameplay(g);
+    case TopLevelState::lore_reading:
+      return handle_current_chord_lore_reading(g);
+    case TopLevelState::kill_screen:
+      return handle_current_chord_kill_screen(g);
   }
   throw std::logic_error("Match failed: " + to_string(g.top_level_state));
 }
@@ -224,7 +206,7 @@ ChordResult handle_current_chord_gameplay(Game& g) {
     return nothing();
   }
   // 6. A debug command right after the prefix.
-  if (chord.size() == 2 && chord[1] == C::spawn && is_debug_command(first)) {
+  if (chord.size() == 2 && chord[1] == C::spawn && debug_command_p(first)) {
     reset_chord(g);
     debug_command(g, first);
     return nothing();
@@ -292,8 +274,8 @@ ChordResult handle_current_chord_gameplay(Game& g) {
       return nothing();
     }
     decr_dust(player);
-    DuremePtr d = player_on_dust_mark_p(g) ? heal_and_effect(g, 2)
-                                           : teleport_player_to_dust_mark(g);
+    DuremePtr d =
+        player_on_dust_mark_p(g) ? heal_and_effect(g, 2) : teleport_player_to_dust_mark(g);
     return chord_result(true, d, true);
   }
   // 14-19. A direction completes the waiting action behind it.

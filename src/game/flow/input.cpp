@@ -12,6 +12,40 @@
 
 namespace game {
 
+namespace {
+
+// The keys other than the arrows and the space bar, and the symbol each adds to the chord.
+struct KeyEntry {
+  int key;
+  ChordSymbol symbol;
+};
+constexpr KeyEntry key_table[] = {
+    {core::EVENT_KEYESCAPE, ChordSymbol::cancel},
+    {'+', ChordSymbol::cue_plus},
+    {'-', ChordSymbol::cue_minus},
+    {'0', ChordSymbol::cue_0},
+    {'1', ChordSymbol::cue_skull},
+    {'2', ChordSymbol::cue_dust},
+    {'3', ChordSymbol::cue_chip},
+    {'4', ChordSymbol::cue_entrails},
+    {'5', ChordSymbol::cue_cloudy_eye},
+    {'6', ChordSymbol::cue_6},
+    {'7', ChordSymbol::cue_7},
+    {'8', ChordSymbol::cue_8},
+    {'9', ChordSymbol::cue_9},
+    {'?', ChordSymbol::help},
+    {'b', ChordSymbol::cue_b},
+    {'c', ChordSymbol::cue_column},
+    {'d', ChordSymbol::cue_d},
+    {'i', ChordSymbol::cue_i},
+    {'l', ChordSymbol::cue_l},
+    {'p', ChordSymbol::print_profile},
+    {'t', ChordSymbol::cue_spawn},  // the debug commands' prefix
+    {'z', ChordSymbol::cue_bolt},
+};
+
+}  // namespace
+
 void queue_input_event(Game& g, int t, int x, int y) {
   try {
     if (!(button_down_p(t) || button_up_p(t) || t == core::EVENT_KEYPRESS)) return;
@@ -48,11 +82,16 @@ bool button_up_p(int t) {
 
 std::optional<Direction> key_to_direction(int k) {
   switch (k) {
-    case core::EVENT_KEYRIGHT: return Direction::right;
-    case core::EVENT_KEYLEFT: return Direction::left;
-    case core::EVENT_KEYUP: return Direction::up;
-    case core::EVENT_KEYDOWN: return Direction::down;
-    default: return std::nullopt;
+    case core::EVENT_KEYRIGHT:
+      return Direction::right;
+    case core::EVENT_KEYLEFT:
+      return Direction::left;
+    case core::EVENT_KEYUP:
+      return Direction::up;
+    case core::EVENT_KEYDOWN:
+      return Direction::down;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -76,10 +115,11 @@ void handle_touch(Game& g, int t, int x, int y) {
   const Pos v{static_cast<double>(x - (*g.flow.button_down)[0]),
               static_cast<double>(y - (*g.flow.button_down)[1])};
   if (pos_length(v) >= min_swipe_length) {
-    static constexpr std::array<std::pair<Pos, Direction>, 4> axes{{{swipe_up, Direction::up},
-                                                                    {swipe_down, Direction::down},
-                                                                    {swipe_left, Direction::left},
-                                                                    {swipe_right, Direction::right}}};
+    static constexpr std::array<std::pair<Pos, Direction>, 4> axes{
+        {{swipe_up, Direction::up},
+         {swipe_down, Direction::down},
+         {swipe_left, Direction::left},
+         {swipe_right, Direction::right}}};
     for (const auto& [axis, d] : axes)
       if (arc_spanned(v, axis) < swipe_looseness) {
         extend_chord(g, direction_symbol(d));
@@ -90,41 +130,17 @@ void handle_touch(Game& g, int t, int x, int y) {
 }
 
 void handle_key(Game& g, int /*t*/, int k) {
-  using C = ChordSymbol;
-  std::optional<C> s;
-  if (auto d = key_to_direction(k)) {
+  std::optional<ChordSymbol> s;
+  if (const auto d = key_to_direction(k))
     s = direction_symbol(*d);
-  } else {
-    switch (k) {
-      case core::EVENT_KEYESCAPE: s = C::cancel; break;
-      case ' ': s = g.screens.waiting_cancel ? C::cancel : C::pass; break;
-      case '+': s = C::cue_plus; break;
-      case '-': s = C::cue_minus; break;
-      case '0': s = C::cue_0; break;
-      case '1': s = C::cue_skull; break;
-      case '2': s = C::cue_dust; break;
-      case '3': s = C::cue_chip; break;
-      case '4': s = C::cue_entrails; break;
-      case '5': s = C::cue_cloudy_eye; break;
-      case '6': s = C::cue_6; break;
-      case '7': s = C::cue_7; break;
-      case '8': s = C::cue_8; break;
-      case '9': s = C::cue_9; break;
-      case '?': s = C::help; break;
-      case 'b': s = C::cue_b; break;
-      case 'c': s = C::cue_column; break;
-      case 'd': s = C::cue_d; break;
-      case 'i': s = C::cue_i; break;
-      case 'l': s = C::cue_l; break;
-      case 'p': s = C::print_profile; break;
-      case 't': s = C::cue_spawn; break;
-      case 'z': s = C::cue_bolt; break;
-      default: break;
-    }
-  }
+  else if (k == ' ')
+    s = g.screens.waiting_cancel ? ChordSymbol::cancel : ChordSymbol::pass;
+  else
+    for (const KeyEntry& e : key_table)
+      if (e.key == k) s = e.symbol;
   if (!s) return;
   extend_chord(g, *s);
-  if (*s == C::cue_spawn)
+  if (*s == ChordSymbol::cue_spawn)
     g.flow.services.splash_now(g, "Spawn/Toggle what?", core::White, assets::ascii_16_fnt);
 }
 

@@ -28,9 +28,9 @@ struct FlowServices {
   using F = std::function<R(Game&, A...)>;
 
   // Board: hops and shakes, moves, occupancy, items, hearts, button hits.
-  F<HopPtr, const Entity&, double, double> hop_x;           // entity, h, duration
-  F<ShakePtr, const Entity&, double, double> shake_x;       // entity, duration, magnitude
-  F<ShakePtr, const Entity&, double, double> shake_now_x;   // entity, duration, magnitude
+  F<HopPtr, const Entity&, double, double> hop_x;          // entity, h, duration
+  F<ShakePtr, const Entity&, double, double> shake_x;      // entity, duration, magnitude
+  F<ShakePtr, const Entity&, double, double> shake_now_x;  // entity, duration, magnitude
   F<DuremePtr, const Entity&, double, const Pos&> move_pos_x;
   F<DuremePtr, const Entity&, double, const TweenEnd&> move_x_pos_case;
   F<DuremePtr, const Entity&, double, const Pos&> move_pos_regardless_of_stickyness_x;

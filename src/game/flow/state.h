@@ -19,8 +19,8 @@ inline constexpr std::size_t input_buffer_limit = 2;
 
 struct FlowState {
   std::deque<InputEvent> input_buffer;  // oldest first
-  bool accepting_input = true;   // events are queued only while true
-  bool buffering_input = false;  // a turn's animation runs: the frame takes no event out
+  bool accepting_input = true;          // events are queued only while true
+  bool buffering_input = false;         // a turn's animation runs: the frame takes no event out
   std::optional<std::array<int, 2>> button_down;  // where the last press was
   bool first_load = true;
   FlowServices services = real_flow_services();

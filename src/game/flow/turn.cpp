@@ -34,8 +34,8 @@ void world_turn(Game& g, const DuremePtr& d, bool sequential) {
     return nullptr;
   });
   DuremePtr w = sequentially(g, {p, items});
-  DuremePtr total = gates.near ? sequentially(g, {w, gates.dureme})
-                               : in_parallel(g, {w, gates.dureme});
+  DuremePtr total =
+      gates.near ? sequentially(g, {w, gates.dureme}) : in_parallel(g, {w, gates.dureme});
   // Blocked before the hook that clears it is attached: a total that has already ended runs
   // the hook at once and must leave input free.
   g.flow.buffering_input = true;

@@ -35,10 +35,12 @@ TEST_F(Actions, BoltArithmetic) {
     double health;
     std::vector<std::string> pops;
   };
+  // clang-format off
   const Row rows[] = {
       {0, -2, {"pop -2 red"}}, {1, -1, {"pop -1 red"}}, {2, 0, {}},
       {3, 1, {"pop +1 skyblue"}}, {4, 2, {"pop +2 skyblue"}}, {5, 3, {"pop +3 skyblue"}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.hits);
     std::vector<Entity> targets;
@@ -85,16 +87,18 @@ TEST_F(Actions, BoltStopsAtABlockingThing) {
 TEST_F(Actions, ColumnRunFromTheMark) {
   struct Row {
     Direction d;
-    double x, y;            // the player and the mark
+    double x, y;  // the player and the mark
     std::size_t columns;
     bool parallel;
   };
+  // clang-format off
   const Row rows[] = {
       {Direction::left, 9, 9, 6, true},    // the run stops at six
       {Direction::right, 14, 9, 3, false},  // the edge stops it
       {Direction::down, 9, 16, 1, false},
       {Direction::up, 9, 0, 0, false},     // none: the turn still counts, the mark goes
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(to_string(r.d));
     set_board_position_pair(g().the_player, r.x, r.y);

@@ -62,11 +62,12 @@ TEST_F(Chords, SequencesResultsAndCounts) {
     int turns = 0;
     double health = 0;
     Inventory spent{};  // how much of each item went
-    Pos cell{9, 9};   // the player's cell afterwards
+    Pos cell{9, 9};     // the player's cell afterwards
   };
   auto skull = [this] { incr_skulls(g().the_player); };
   auto weak = [this] { damage(g().the_player, 7); };
   const Expect none, turn{true, true, false}, turn_wait{true, true, true};
+  // clang-format off
   const Row rows[] = {
       {"nothing", {}, {}, {}, none},
       {"pass", {}, {' '}, {}, turn, 1},
@@ -107,6 +108,7 @@ TEST_F(Chords, SequencesResultsAndCounts) {
       {"a move off the board", [this] { set_board_position_pair(g().the_player, 17, 9); },
        {right}, {}, none, 0, 0, {}, {17, 9}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     // A fresh player and board for each row.
@@ -118,8 +120,8 @@ TEST_F(Chords, SequencesResultsAndCounts) {
     g().the_player = ecs::entity(
         {with(c_position, 9.0, 9.0), with(c_board_position, 9.0, 9.0), with(c_health, 10.0),
          with(c_health_cap, 10.0),
-         with(c_inventory, Inventory{.dust = 10, .chips = 5, .entrails = 1, .skulls = 0,
-                                     .eyeballs = 2}),
+         with(c_inventory,
+              Inventory{.dust = 10, .chips = 5, .entrails = 1, .skulls = 0, .eyeballs = 2}),
          with(t_player)});
     if (r.setup) r.setup();
     const double health = player_health();
@@ -142,15 +144,13 @@ TEST_F(Chords, SequencesResultsAndCounts) {
 
 TEST_F(Chords, AWaitingItemShowsItsHintsUntilADirectionOrCancel) {
   keys({'4'});
-  EXPECT_EQ(calls, (std::vector<std::string>{"shake_now 200 0.500000",
-                                             "cue_cardinal_hints 11,28", "breakdown_highlights",
-                                             "setup_dash_highlights"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"shake_now 200 0.500000", "cue_cardinal_hints 11,28",
+                                             "breakdown_highlights", "setup_dash_highlights"}));
   EXPECT_TRUE(g().screens.waiting_cancel);
   calls.clear();
   keys({' '});  // space now cancels
-  EXPECT_EQ(calls, (std::vector<std::string>{"cancel_button_to_wait_button",
-                                             "kill_cardinal_hints", "breakdown_highlights",
-                                             "hop"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"cancel_button_to_wait_button", "kill_cardinal_hints",
+                                             "breakdown_highlights", "hop"}));
   EXPECT_FALSE(g().screens.waiting_cancel);
   EXPECT_EQ(g().turn_counter, 0);
   EXPECT_TRUE(g().chord.empty());
@@ -162,6 +162,7 @@ TEST_F(Chords, EachCueShowsItsHintsFromItsButton) {
     const char* hints;
     const char* highlights;
   };
+  // clang-format off
   const Row rows[] = {
       {'c', "cue_cardinal_hints 1,24", "setup_column_highlights"},
       {'z', "cue_cardinal_hints 13,24", "setup_bolt_highlights"},
@@ -170,6 +171,7 @@ TEST_F(Chords, EachCueShowsItsHintsFromItsButton) {
       {'4', "cue_cardinal_hints 11,28", "setup_dash_highlights"},
       {'5', "cue_cardinal_hints 15,28", "setup_eyeball_shard_highlights eyeball"},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.key);
     reset_chord(g());
@@ -186,6 +188,7 @@ TEST_F(Chords, DebugCommandsAfterThePrefix) {
     const char* text;  // "" for none
     const char* action;
   };
+  // clang-format off
   const Row rows[] = {
       {'1', "Gonna spawn a skeleton", "spawn_at_empty_spot"},
       {'2', "Gonna spawn a brute", "spawn_at_empty_spot"},
@@ -200,6 +203,7 @@ TEST_F(Chords, DebugCommandsAfterThePrefix) {
       {'b', "Gonna spawn a bloat", "spawn_at_empty_spot"},
       {'l', "Enabling lore-writing mode.", "periodically_refresh_text lore.txt 500"},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.key);
     g().turn_counter = 7;
@@ -208,9 +212,9 @@ TEST_F(Chords, DebugCommandsAfterThePrefix) {
     EXPECT_TRUE(g().chord.empty());
     std::vector<std::string> texts = calls_of("splash");
     texts.erase(texts.begin());  // "Spawn/Toggle what?"
-    EXPECT_EQ(texts, std::string(r.text).empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{"splash " +
-                                                                            std::string(r.text)});
+    EXPECT_EQ(texts, std::string(r.text).empty()
+                         ? std::vector<std::string>{}
+                         : std::vector<std::string>{"splash " + std::string(r.text)});
     EXPECT_EQ(calls_of(r.action).size(), 1u);
     if (std::string(r.action) == "spawn_at_empty_spot") {
       EXPECT_EQ(calls_of("spawn_at_empty_spot"), std::vector<std::string>{"spawn_at_empty_spot 7"});
@@ -255,18 +259,20 @@ TEST_F(Chords, DebugSwitchesAndTheTurnCounter) {
 
 TEST_F(Chords, HooksOfTheItemsAndActions) {
   std::vector<std::string> heard;
-  for (HookName h : {HookName::move, HookName::bump, HookName::any_item, HookName::column,
-                     HookName::bolt})
+  for (HookName h :
+       {HookName::move, HookName::bump, HookName::any_item, HookName::column, HookName::bolt})
     add_to_hook(g().hooks, h, make_hook_procedure([&heard, h] { heard.push_back(to_string(h)); }));
   struct Row {
     std::vector<int> keys;
     std::vector<std::string> hooks;
   };
+  // clang-format off
   const Row rows[] = {
       {{right}, {"move:"}},      {{'3', up}, {"any-item:"}}, {{'5', up}, {"any-item:"}},
       {{'2', up}, {"any-item:"}}, {{'4', up}, {}},           {{'c', down}, {"column:"}},
       {{'z', down}, {"bolt:"}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys[0]);
     heard.clear();

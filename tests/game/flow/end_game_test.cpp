@@ -36,6 +36,7 @@ TEST_F(EndGame, BestIsNeverLoweredAcrossGames) {
   struct Row {
     std::int64_t turns, last, best;
   };
+  // clang-format off
   const Row games[] = {{5, 5, 5}, {3, 3, 5}, {5, 5, 5}, {8, 8, 8}};
   for (const Row& r : games) {
     SCOPED_TRACE(r.turns);
@@ -65,8 +66,8 @@ TEST_F(EndGame, KillScreenShowsTheScoreShakingOverAnEmptyScreen) {
   die_at(12);
   EXPECT_FALSE(g().board.dust_mark);
   EXPECT_FALSE(ecs::entity_has_component_p(mark, c_position));
-  EXPECT_EQ(calls_of("text YOU DIED AFTER 12 TURNS."),
-            std::vector<std::string>(10, "text YOU DIED AFTER 12 TURNS. at 160,260 centred on screen"));
+  const std::string died = "text YOU DIED AFTER 12 TURNS. at 160,260 centred on screen";
+  EXPECT_EQ(calls_of("text YOU DIED AFTER 12 TURNS."), std::vector<std::string>(10, died));
   EXPECT_EQ(calls_of("text (BEST: 12)"),
             std::vector<std::string>(10, "text (BEST: 12) at 160,240 centred on screen"));
   EXPECT_EQ(calls_of("shake_now 300000 3.000000").size(), 20u);

@@ -20,9 +20,10 @@ DuremePtr timed_dureme(Game& g, double ms) {
   DuremePtr d = make_dureme_x(g);
   std::weak_ptr<Dureme> weak = d;
   on_start(d, Procedure([&g, weak, ms] {
-    // The pending timeout keeps the running dureme alive, as a real animation's carrier does.
-    if (auto self = weak.lock()) timeout_x(g, ms, [self] { end_x(self); });
-  }));
+             // The pending timeout keeps the running dureme alive, as a real animation's carrier
+             // does.
+             if (auto self = weak.lock()) timeout_x(g, ms, [self] { end_x(self); });
+           }));
   return d;
 }
 
@@ -56,9 +57,10 @@ std::shared_ptr<T> timed(Game& g, double ms) {
   auto d = make_dureme_of<T>(g);
   std::weak_ptr<T> weak = d;
   on_start(d, Procedure([&g, weak, ms] {
-    // The pending timeout keeps the running dureme alive, as a real animation's carrier does.
-    if (auto self = weak.lock()) timeout_x(g, ms, [self] { end_x(self); });
-  }));
+             // The pending timeout keeps the running dureme alive, as a real animation's carrier
+             // does.
+             if (auto self = weak.lock()) timeout_x(g, ms, [self] { end_x(self); });
+           }));
   return d;
 }
 
@@ -88,7 +90,8 @@ void FlowTest::install() {
   gm.the_player = ecs::entity(
       {with(c_position, 9.0, 9.0), with(c_board_position, 9.0, 9.0), with(c_health, 10.0),
        with(c_health_cap, 10.0),
-       with(c_inventory, Inventory{.dust = 10, .chips = 5, .entrails = 1, .skulls = 0, .eyeballs = 2}),
+       with(c_inventory,
+            Inventory{.dust = 10, .chips = 5, .entrails = 1, .skulls = 0, .eyeballs = 2}),
        with(t_player)});
 
   FlowServices& s = gm.flow.services;
@@ -241,8 +244,7 @@ void FlowTest::install() {
     return c;
   };
   s.spawn_text = [log](Game&, double x, double y, const std::string& text, const TextOptions& o) {
-    log("text " + text + " at " + cell(x, y) +
-        (o.justify == Justify::center ? " centred" : "") +
+    log("text " + text + " at " + cell(x, y) + (o.justify == Justify::center ? " centred" : "") +
         (o.transform == null_transform_x ? " on screen" : ""));
     return ecs::entity({with(c_position, x, y)});
   };
@@ -290,8 +292,8 @@ void FlowTest::settle(double limit) {
 }
 
 Entity FlowTest::thing(double x, double y, double health) {
-  return ecs::entity({with(c_position, x, y), with(c_board_position, x, y),
-                      with(c_health, health)});
+  return ecs::entity(
+      {with(c_position, x, y), with(c_board_position, x, y), with(c_health, health)});
 }
 
 Entity FlowTest::column(double x, double y) {

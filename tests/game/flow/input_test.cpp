@@ -96,6 +96,7 @@ TEST_F(Input, SwipeOrTapByLengthAndAngle) {
     int dx, dy;
     std::optional<C> swipe;  // none: a tap
   };
+  // clang-format off
   const Row rows[] = {
       {0, 15, C::up},      {0, 14, {}},         {0, -15, C::down},   {-15, 0, C::left},
       {15, 0, C::right},   {10, 10, {}},        // 14.1 units: short
@@ -105,6 +106,7 @@ TEST_F(Input, SwipeOrTapByLengthAndAngle) {
       {50, 50, {}},        // 45 degrees between up and right
       {-30, -30, {}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.dx) + "," + std::to_string(r.dy));
     reset_chord(g());
@@ -116,9 +118,8 @@ TEST_F(Input, SwipeOrTapByLengthAndAngle) {
       EXPECT_FALSE(called("tap"));
     } else {
       EXPECT_TRUE(g().chord.empty());
-      EXPECT_EQ(calls_of("tap"), (std::vector<std::string>{
-                                     "tap 4 " + std::to_string(100 + r.dx) + " " +
-                                     std::to_string(200 + r.dy)}));
+      EXPECT_EQ(calls_of("tap"), (std::vector<std::string>{"tap 4 " + std::to_string(100 + r.dx) +
+                                                           " " + std::to_string(200 + r.dy)}));
     }
   }
 }
@@ -147,6 +148,7 @@ TEST_F(Input, KeyTable) {
     int key;
     std::vector<C> chord;
   };
+  // clang-format off
   const Row rows[] = {
       {core::EVENT_KEYRIGHT, {C::right}}, {core::EVENT_KEYLEFT, {C::left}},
       {core::EVENT_KEYUP, {C::up}},       {core::EVENT_KEYDOWN, {C::down}},
@@ -163,6 +165,7 @@ TEST_F(Input, KeyTable) {
       {core::EVENT_KEYENTER, {}}, {core::EVENT_KEYBACKSPACE, {}}, {core::EVENT_KEYHOME, {}},
       {0, {}}, {123, {}}, {200, {}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.key);
     reset_chord(g());

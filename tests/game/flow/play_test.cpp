@@ -5,14 +5,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/world/store.h"
+#include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
 #include "window_shot.h"
@@ -53,6 +56,26 @@ std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
   return v->as_integer();
 }
 
+// Why the program has ended, when it has: the failure it logged (or its exit status).
+std::optional<std::string> ended(ChildProcess& game, const fs::path& dir) {
+  const std::optional<int> status = game.wait_exit(0);
+  if (!status) return std::nullopt;
+  const std::string log = log_text(dir);
+  const auto at = log.find("not built yet");
+  if (at != std::string::npos) return log.substr(at, log.find('\n', at) - at);
+  return "the program ended with status " + std::to_string(*status) + "\n" + log +
+         game.stderr_text();
+}
+
+// A program that ended because a part of the game is still missing skips the test (the lead
+// runs it after the areas are joined); any other end fails it.
+#define STOP_IF_ENDED()                                         \
+  if (const auto why = ended(game, dir.path())) {               \
+    if (why->starts_with("not built yet"))                      \
+      GTEST_SKIP() << "the game is not complete yet: " << *why; \
+    FAIL() << *why;                                             \
+  }
+
 class Play {
  public:
   Play(XClient& client, WindowInfo w) : client_(client), w_(w) {
@@ -80,55 +103,66 @@ class Play {
 };
 
 TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
+  testing_support::AlsaHarness alsa;  // the program's sound goes to a file device
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   TempDir dir;
   fs::create_directory(dir.path() / "log");  // logging on, to read a failure
+  // A player who has finished the tutorial: no cards over the board.
+  game::db_set((dir.path() / "db-tutorial").string(), core::Value::symbol("stage"),
+               core::Value::keyword("done"));
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
-  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
+  ChildProcess game({exe.string()},
+                    {{"DISPLAY", xvfb.display_name()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
   XClient client(xvfb.display_name());
-  // The window, unless the program ends first.
+  // The window, unless the program ends first (the sanitizer build starts slowly under load).
   std::optional<WindowInfo> w;
   std::optional<int> exited;
-  for (int i = 0; i < 40 && !w && !exited; ++i) {
+  for (int i = 0; i < 120 && !w && !exited; ++i) {
     w = client.find_window("Morrowgast", 100);
     if (!w) exited = game.wait_exit(150);
   }
   if (!w) {
-    const std::string log = log_text(dir.path());
-    const auto at = log.find("not built yet");
-    if (at != std::string::npos)
-      GTEST_SKIP() << "the game is not complete yet: " << log.substr(at, log.find('\n', at) - at);
-    FAIL() << "no window\n" << log << game.stderr_text();
+    STOP_IF_ENDED();
+    FAIL() << "no window\n" << log_text(dir.path()) << game.stderr_text();
   }
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  pause_ms(1000);
   Play play(client, *w);
-  const WindowShot start = play.shot("1-start");
+  WindowShot start = play.shot("1-start");
+  for (int i = 0; i < 100 && start.ok() && start.lit_share(0, 320) < 0.5; ++i) {
+    pause_ms(100);  // the first frames come slowly in the sanitizer build
+    start = play.shot("1-start");
+  }
+  STOP_IF_ENDED();
   ASSERT_TRUE(start.ok());
   EXPECT_GT(start.lit_share(0, 320), 0.5);  // the arena is drawn
 
   play.key(XK_Right);
+  STOP_IF_ENDED();
   play.shot("2-moved");
   play.key(XK_c);
   play.key(XK_Up);
+  STOP_IF_ENDED();
   play.shot("3-column");
   play.key(XK_z);
   play.key(XK_Left, 100);
-  play.shot("4-bolt");
-  pause_ms(400);
+  STOP_IF_ENDED();
+  play.shot("4-bolt");  // the lightning
+  pause_ms(500);
+  play.shot("5-after-bolt");
 
   // Bolts into the empty board cost health; fire until the player is gone.
   const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
   for (int i = 0; i < 60 && !stored(dir.path(), "last"); ++i) {
     play.key(XK_z, 100);
     play.key(dirs[i % 4], 500);
+    STOP_IF_ENDED();
   }
   const auto last = stored(dir.path(), "last");
   ASSERT_TRUE(last) << log_text(dir.path());
   pause_ms(500);
-  const WindowShot kill = play.shot("5-kill-screen");
+  const WindowShot kill = play.shot("6-kill-screen");
   // Only the two lines in the middle ("YOU DIED AFTER n TURNS." above "(BEST: b)"): white
   // text on black, nothing above or below.
   EXPECT_LT(kill.lit_share(0, 180), 0.01);
@@ -139,8 +173,9 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
               static_cast<long long>(*last),
               static_cast<long long>(stored(dir.path(), "best").value_or(0)));
 
-  play.key(XK_space, 800);  // a new game 300 ms later
-  const WindowShot again = play.shot("6-new-game");
+  play.key(XK_space, 1500);  // a new game 300 ms later, its hearts in place after 400 more
+  STOP_IF_ENDED();
+  const WindowShot again = play.shot("7-new-game");
   EXPECT_GT(again.lit_share(0, 320), 0.5);
 
   game.send_signal(SIGTERM);

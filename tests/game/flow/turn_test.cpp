@@ -18,8 +18,7 @@ namespace {
 
 using namespace game;
 
-constexpr int up = core::EVENT_KEYUP, right = core::EVENT_KEYRIGHT,
-              escape = core::EVENT_KEYESCAPE;
+constexpr int up = core::EVENT_KEYUP, right = core::EVENT_KEYRIGHT, escape = core::EVENT_KEYESCAPE;
 
 class TurnDriver : public FlowTest {
  protected:
@@ -44,6 +43,7 @@ TEST_F(TurnDriver, ResultFlagTable) {
     std::vector<int> keys;
     bool world_turn, markers, game_ends;
   };
+  // clang-format off
   const Row rows[] = {
       {"(any false false false): an empty chord", {}, {'Q'}, false, false, false},
       {"(any false false false): a waiting chord", {}, {'z'}, false, false, false},
@@ -65,6 +65,7 @@ TEST_F(TurnDriver, ResultFlagTable) {
          ecs::remove_component(g().the_player, c_health);
        }, {'Q'}, false, false, false},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     restart();
@@ -80,9 +81,8 @@ TEST_F(TurnDriver, ResultFlagTable) {
 }
 
 TEST_F(TurnDriver, WorldTurnOrder) {
-  ecs::entity({with(c_turn_hook, std::vector<TurnHook>{[this](const Entity&) {
-                 calls.push_back("turn_hook");
-               }})});
+  ecs::entity({with(c_turn_hook, std::vector<TurnHook>{
+                                     [this](const Entity&) { calls.push_back("turn_hook"); }})});
   monsters_dureme = timed_dureme(g(), 300.0);
   key(' ');
   EXPECT_EQ(calls_from("turn_hook"),
@@ -105,11 +105,13 @@ TEST_F(TurnDriver, SequentialAndParallelParts) {
     bool monster_beside, gates_near;
     double monsters_at, gates_at;  // game time after the key's frame began
   };
+  // clang-format off
   const Row rows[] = {
       {"a plain step", false, false, 0, 0},
       {"a step next to a monster", true, false, 100, 0},
       {"a gate release near the player", true, true, 100, 400},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     restart();
@@ -152,6 +154,7 @@ TEST_F(TurnDriver, ATurnThatHasAlreadyEndedLeavesInputFree) {
 
 TEST_F(TurnDriver, InvincibleModeTopsUpBelowTwenty) {
   g().invincible_mode = true;
+  ecs::entity_component(g().the_player, c_health_cap) = 30.0;  // the caps leave it alone
   damage(g().the_player, 5);
   key(' ');
   EXPECT_EQ(player_health(), 15.0);

@@ -1,20 +1,32 @@
 #include "window_shot.h"
 
-#include <algorithm>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <algorithm>
 
 #include "support/gl_context.h"
 
 namespace game_testing {
 
+namespace {
+// A window that vanished (its program ended) is an empty shot, not the end of the test.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+}  // namespace
+
 WindowShot grab_window(_XDisplay* display, unsigned long window) {
   WindowShot shot;
+  XSync(display, False);
+  auto* previous = XSetErrorHandler(ignore_x_error);
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a)) return shot;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(display, window, &a))
+    image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   if (!image) return shot;
   shot.width = a.width;
   shot.height = a.height;
@@ -38,7 +50,8 @@ double WindowShot::bright_share(int y0, int y1, int level) const {
   for (int y = y0; y < y1; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) * 3;
+                             static_cast<std::size_t>(x)) *
+                            3;
       if (rgb[i] > level && rgb[i + 1] > level && rgb[i + 2] > level) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(y1 - y0) * width);
@@ -52,7 +65,8 @@ double WindowShot::lit_share(int y0, int y1) const {
   for (int y = y0; y < y1; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) * 3;
+                             static_cast<std::size_t>(x)) *
+                            3;
       if (rgb[i] > 8 || rgb[i + 1] > 8 || rgb[i + 2] > 8) ++n;
     }
   return static_cast<double>(n) / (static_cast<double>(y1 - y0) * width);

@@ -1,12 +1,13 @@
 # Shared by scripts/run and scripts/test: package installation and build helpers.
 # Sourced, not run.
 
-# What building the program needs.
+# What building the program needs (espeak-ng, sox and vorbis-tools make its sound files).
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config liblua5.4-dev
   libx11-dev libxtst-dev libgl-dev libgl1-mesa-dev mesa-common-dev libgl1-mesa-dri libglx-mesa0
   portaudio19-dev libasound2-dev libasound2-plugins libstb-dev
   libfreetype-dev fonts-dejavu-core fonts-lohit-deva
+  espeak-ng sox vorbis-tools
 )
 # What the tests need besides: GoogleTest, Google Benchmark, a virtual X server,
 # screenshot tools and sound tools for fixtures.

@@ -67,6 +67,14 @@ DuremePtr gate_blow(Game& g, const Entity& column) {
   return attack_x(g, column, column, blow);
 }
 
+// The puff ends itself through a weak reference to its own dureme, and a composition lets go of
+// a member once it has started it: the dureme holds itself until it has ended (the hook goes
+// when it runs; a game thrown away wipes it with every other hook).
+DuremePtr held_until_end(const DuremePtr& d) {
+  on_end(d, [d] {});
+  return d;
+}
+
 }  // namespace
 
 bool gate_id_less(const Entity& a, const Entity& b) {
@@ -207,7 +215,8 @@ GateRelease gate_release_dureme(Game& g) {
                     pos_distance(*get_position(player), b) < 3;
     } else if (column_p(o.entity)) {
       duremes.push_back(sequentially(
-          g, {sequentially(g, {tiny_explode_effect(g, b.x, b.y), gate_blow(g, o.entity)}),
+          g, {sequentially(g, {held_until_end(tiny_explode_effect(g, b.x, b.y)),
+                               gate_blow(g, o.entity)}),
               hop_x(g, m)}));
       kept.push_back(gate);
     } else {

@@ -6,6 +6,7 @@
 
 #include "assets/images.h"
 #include "core/match.h"
+#include "game/board/columns.h"
 #include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/monsters/spawners.h"
@@ -206,8 +207,10 @@ TEST_F(Gates, NearReportsTheLastReleaseOfThePass) {
     std::vector<int> order;  // gate creation indices, filled in this order
     bool near;
   } rows[] = {
-      {{20, 10}, true},   // (-1, 2) is handled last: its cell (0, 2) is 2 from the player
-      {{10, 20}, false},  // (10, -1) is handled last: (10, 0) is far
+      // The kept gates come back in reverse after every pass, so after three passes the gate
+      // filled first is handled first.
+      {{20, 10}, false},  // (10, -1) is handled last: its cell (10, 0) is far
+      {{10, 20}, true},   // (-1, 2) is handled last: (0, 2) is 2 from the player
   };
   set_board_position_pair(player(), 2, 2);
   set_position_pair(player(), 2, 2);

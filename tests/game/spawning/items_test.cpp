@@ -19,7 +19,7 @@ namespace {
 using namespace game;
 using Strings = std::vector<std::string>;
 
-class Items : public SpawningTest {
+class ItemSpawners : public SpawningTest {
  protected:
   // The player steps onto the item's cell and picks up what lies there.
   void pick_up(const Entity& item) {
@@ -30,7 +30,7 @@ class Items : public SpawningTest {
   Inventory inventory() { return *get_inventory(player()); }
 };
 
-TEST_F(Items, EachItemLiesOnItsCellWithItsPictureAndTag) {
+TEST_F(ItemSpawners, EachItemLiesOnItsCellWithItsPictureAndTag) {
   struct Row {
     ItemTag tag;
     Entity (*spawn)(Game&, double, double);
@@ -60,7 +60,7 @@ TEST_F(Items, EachItemLiesOnItsCellWithItsPictureAndTag) {
   EXPECT_THROW(spawn_item_of(g(), ItemTag::unknown, 5, 5), core::MatchFailure);
 }
 
-TEST_F(Items, PickupAmountsFollowTheirDraws) {
+TEST_F(ItemSpawners, PickupAmountsFollowTheirDraws) {
   struct Row {
     Entity (*spawn)(Game&, double, double);
     std::vector<std::int64_t> integers;
@@ -95,7 +95,7 @@ TEST_F(Items, PickupAmountsFollowTheirDraws) {
   }
 }
 
-TEST_F(Items, SeededPickupsStayWithinTheirRanges) {
+TEST_F(ItemSpawners, SeededPickupsStayWithinTheirRanges) {
   std::set<int> dust, chips, entrails, eyes;
   for (int i = 0; i < 200; ++i) {
     const Inventory before = inventory();
@@ -114,7 +114,7 @@ TEST_F(Items, SeededPickupsStayWithinTheirRanges) {
   EXPECT_EQ(eyes, (std::set<int>{1, 2}));
 }
 
-TEST_F(Items, AHeartContainerRaisesTheCapAndRedrawsTheHeartsOfALivingPlayer) {
+TEST_F(ItemSpawners, AHeartContainerRaisesTheCapAndRedrawsTheHeartsOfALivingPlayer) {
   init_health_markers(g());
   update_empty_health_markers(g());
   ASSERT_EQ(g().board.empty_health_markers->size(), 12u);
@@ -133,14 +133,14 @@ TEST_F(Items, AHeartContainerRaisesTheCapAndRedrawsTheHeartsOfALivingPlayer) {
   EXPECT_EQ(g().board.empty_health_markers->size(), 13u);
 }
 
-TEST_F(Items, ATomeOfAFullyFoundBookStillInvigorates) {
+TEST_F(ItemSpawners, ATomeOfAFullyFoundBookStillInvigorates) {
   g().shown_texts.clear();
   pick_up(spawn_tome_x(g(), 3, 3, 0));
   EXPECT_EQ(get_health_cap(player()), 13);
   EXPECT_EQ(g().shown_texts, Strings{"HE IS INVIGORATED."});
 }
 
-TEST_F(Items, TomesReachTheBoardOnlyThroughEggs) {
+TEST_F(ItemSpawners, TomesReachTheBoardOnlyThroughEggs) {
   // No spawner of the schedule or of the drops makes a tome; an egg that holds one drops it.
   const Entity egg = spawn_egg_x(g(), 6, 6, ItemTag::tome);
   egg_death(g(), egg);
@@ -149,7 +149,7 @@ TEST_F(Items, TomesReachTheBoardOnlyThroughEggs) {
   EXPECT_EQ(ecs::entity_component(tome, c_item).tag, ItemTag::tome);
 }
 
-TEST_F(Items, AHiddenItemShowsWhenItsDuremeStarts) {
+TEST_F(ItemSpawners, AHiddenItemShowsWhenItsDuremeStarts) {
   const DuremePtr d = spawn_item_dureme(g(), spawn_skull, 5, 5);
   const Entity item = get_item_at(g(), 5, 5);
   ASSERT_TRUE(item);
@@ -171,7 +171,7 @@ TEST_F(Items, AHiddenItemShowsWhenItsDuremeStarts) {
   EXPECT_TRUE(shows(get_item_at(g(), 7, 7), assets::morsin_in_game_items_entrails_img));
 }
 
-TEST_F(Items, TextEntitiesByJustification) {
+TEST_F(ItemSpawners, TextEntitiesByJustification) {
   struct Row {
     Justify justify;
     Alignment alignment;
@@ -205,7 +205,7 @@ TEST_F(Items, TextEntitiesByJustification) {
 }
 
 // The monsters' death hooks decide what falls where they died.
-TEST_F(Items, DropTablesFollowTheirDraws) {
+TEST_F(ItemSpawners, DropTablesFollowTheirDraws) {
   using Hook = DuremePtr (*)(Game&, const Entity&);
   struct Row {
     const char* what;

@@ -7,9 +7,11 @@
 
 #include "assets/images.h"
 #include "core/match.h"
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/skeleton_valkyrie.h"
+#include "game/monsters/undead_knight.h"
 #include "game/monsters/spawners.h"
 #include "game/spawning/gates.h"
 #include "game/spawning/items.h"
@@ -167,7 +169,7 @@ TEST_F(Schedule, SkeletonsFromTurnThousandMayBeArmouredFastOrBoth) {
     std::vector<double> draws;
     const assets::ImageDescriptor& look;
     double health;
-    int drawn;
+    int drawn;  // the variant's draws
   } rows[] = {
       {999, {0.0}, assets::morsin_skeleton_img, 2, 0},
       {1000, {0.04}, assets::morsin_skeleton_armored_img, 4, 1},
@@ -182,7 +184,7 @@ TEST_F(Schedule, SkeletonsFromTurnThousandMayBeArmouredFastOrBoth) {
     rules.reals.assign(r.draws.begin(), r.draws.end());
     const int before = rules.reals_drawn;
     looped_skeleton_spawner(g(), r.turn);
-    EXPECT_EQ(rules.reals_drawn - before, r.drawn);
+    EXPECT_EQ(rules.reals_drawn - before, r.drawn + 1);  // and the gate's new id
     const Entity gate = g().spawning.full_gates.front();
     const Entity s = waiting_monsters().back();
     EXPECT_TRUE(shows(s, r.look));
@@ -239,7 +241,7 @@ TEST_F(Schedule, KnightAndValkyrieArePartnersOnTwoCellsOrNotMadeAtAll) {
   const std::vector<Entity> pair = waiting_monsters();
   const auto valkyrie = std::dynamic_pointer_cast<SkeletonValkyrie>(monster_of(pair[0]));
   ASSERT_TRUE(valkyrie);
-  EXPECT_EQ(valkyrie->get_partner(), monster_of(pair[1]));
+  EXPECT_EQ(MonsterPtr(valkyrie->get_partner()), monster_of(pair[1]));
 
   // No gate free and the two draws land on the same cell: the knight takes the other one.
   fill_gates();

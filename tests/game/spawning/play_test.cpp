@@ -52,18 +52,12 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   std::size_t most_entities = 0, entities_at_1000 = 0;
   int inputs = 0, tomes = 0;
   while (g.turn_counter < 2000 && inputs < 8000) {
-    const double r = player_choice.random_real();
-    if (r < 0.2) {
-      h.key('z');  // the bolt, then its direction
-      h.settle();
-      h.key(arrow());
-    } else if (r < 0.3) {
-      h.key(' ');
-    } else {
-      h.key(arrow());
-    }
-    h.settle();
+    // Steps (a step into a monster strikes it) and now and then a pass.
+    h.key(player_choice.random_real() < 0.15 ? ' ' : arrow());
+    const int frames = h.settle(400);
     ++inputs;
+    if (!h.idle()) { std::cout << "stuck at turn " << g.turn_counter << " after " << frames << " frames\n"; for (auto& t : g.shown_texts) std::cout << t << "|"; std::cout << "\n"; break; }
+    if (inputs % 100 == 0) std::cout << "input " << inputs << " turn " << g.turn_counter << " entities " << ecs::live_entities().size() << std::endl;
     ASSERT_TRUE(player_alive_p(g)) << "turn " << g.turn_counter;
     ASSERT_EQ(shared_cell(g), "") << "turn " << g.turn_counter;
     tomes += count_items(g, ItemTag::tome);

@@ -3,7 +3,6 @@
 #include "game/pending.h"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "game/screens/controls.h"
-#include "game/screens/screen_entities.h"
 #include "game/screens/sound.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/tutorial.h"
@@ -23,9 +22,6 @@ void wait_button_to_cancel_button(Game& g) { throw_pending("wait_button_to_cance
 void cancel_button_to_wait_button(Game& g) { throw_pending("cancel_button_to_wait_button"); }
 void cue_cardinal_hints(Game& g, double x, double y) { throw_pending("cue_cardinal_hints"); }
 void kill_cardinal_hints(Game& g) { throw_pending("kill_cardinal_hints"); }
-Entity spawn_ui_arrow(Game& g, Direction d, double x, double y) { throw_pending("spawn_ui_arrow"); }
-Entity spawn_kill_screen_button(Game& g) { throw_pending("spawn_kill_screen_button"); }
-Entity spawn_full_screen_entity(Game& g, const assets::ImageDescriptor& image) { throw_pending("spawn_full_screen_entity"); }
 void sound_setup(Game& g) {}
 SoundState advance_sound_state(SoundState s) { throw_pending("advance_sound_state"); }
 SoundState advance_global_sound_state_x(Game& g) { throw_pending("advance_global_sound_state_x"); }

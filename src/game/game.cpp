@@ -6,6 +6,7 @@
 #include "game/board/items.h"
 #include "game/board/movement.h"
 #include "game/board/splash.h"
+#include "game/combat/bindings.h"
 #include "game/monsters/spawners.h"
 #include "game/spawning/gates.h"
 #include "game/world/script.h"
@@ -95,6 +96,7 @@ Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(opt
   spawning.spawn_scheme = make_standard_spawn_scheme(*this);
   install_tutorial(*this);
   bind_game(*this);
+  bind_combat(*this);
 }
 
 Game::~Game() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/world/entity_model.h"
 #include "game/world/geometry.h"
 
 namespace game {

@@ -16,8 +16,10 @@ ShakePtr shake_now_x(Game& g, const Entity& e, double duration = 200.0, double m
 
 double hop_arc(double t, double max_y);
 double random_zero_centered(Game& g, double m);  // the cosmetic stream
-bool hop_step(Game& g, Hop& hop);
-bool shake_step(Game& g, Shake& shake);
+// One frame of the animation (dt: the frame's clamped length); false while not started.  A
+// step that reaches the duration ends the hop or shake.
+bool hop_step(Game& g, const HopPtr& hop);
+bool shake_step(Game& g, const ShakePtr& shake);
 // The hopping and shaking systems' hooks.
 void hopping_pre(Game& g);
 void hopping_every(Game& g, const Entity& carrier, HopPtr& hop);

@@ -22,8 +22,13 @@ DuremePtr move_x_pos_case(Game& g, const Entity& e, double duration, const Tween
 // The target is the entity's apparent position plus offset, taken when the move starts.
 DuremePtr move_relative_pos_x(Game& g, const Entity& e, double duration, const Pos& offset);
 
+// The same move with a sideways swirl on the way (it still arrives exactly at the target).
+DuremePtr spiral_move_x(Game& g, const Entity& e, double duration, const Pos& target);
+
 double interp(double a, double b, double t);
 Pos& interp_pos(Pos& position, const Pos& from, const Pos& to, double t);
+// The straight interpolation plus a sideways offset that is 0 at t = 0 and at t = 1.
+Pos& interp_pos_spiral(Pos& position, const Pos& from, const Pos& to, double t);
 
 // The tween pool type and the tweening system's hooks.
 Entity make_tween_entity(Game& g);

@@ -1,10 +1,13 @@
 #pragma once
 // The board area's part of a game's state.  Owned by the board area; other areas read it
 // through the board's procedures.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/color.h"
@@ -18,6 +21,7 @@ struct SplashLine {
   std::string text;
   core::PackedColor colour = core::White;
   const assets::FontTable* font = &assets::ascii_16_fnt;
+  DuremeHook and_then;  // run when the line has gone (an empty procedure: nothing)
 };
 
 struct BoardState {
@@ -25,20 +29,32 @@ struct BoardState {
   std::unordered_map<const ecs::EntityRecord*, double> tweening_touched;
   // Hops and shakes: carriers whose animation ended this frame.
   std::vector<Entity> hop_to_delete, remove_shake_list;
-  // Drawing: this frame's draw items.
+  // Drawing: this frame's draw items, in the order the entities were visited.  The list is
+  // filled and emptied within one run of the drawing system; its storage is reused.
   struct DrawItem {
     double z, x, y;
     Sprite sprite;
+    std::int64_t entity_id = 0;  // 0: not drawn for an entity
   };
   std::vector<DrawItem> sprite_sorting_list;
-  // Entities whose sprite could not be drawn (logged once each).
-  std::unordered_map<const ecs::EntityRecord*, bool> undrawable_logged;
+  Pos drawn_sprites_pos_buffer;
+  // Entities whose sprite could not be drawn (position or size not finite), by entity id:
+  // each is logged once, not every frame.
+  std::unordered_set<std::int64_t> undrawable_logged;
   Entity dust_mark;
   // Health markers: slot number -> marker.
   std::optional<std::map<int, Entity>> full_health_markers, empty_health_markers;
+  // Free cells: one heap reused by every sorted query (its order is set at each call).
+  ecs::Heap<Pos, std::function<bool(const Pos&, const Pos&)>> empty_positions_heap =
+      ecs::make_heap<Pos>(nullptr, 18 * 18);
+  // Button hit testing: the buttons, highest c-offset on top; emptied after every use.
+  ecs::Heap<Entity, std::function<bool(const Entity&, const Entity&)>> button_heap =
+      ecs::make_heap<Entity>(nullptr, 20);
+  Pos press_buffer;
   // Splash texts.
   std::vector<SplashLine> splash_queue;
   bool splashing = false;
+  std::uint64_t splash_generation = 0;  // raised when the queue is dropped
   // Effects' shared buffer.
   Pos pop_text_buffer;
 };

@@ -1,19 +1,27 @@
 #pragma once
-// Interpreting the current chord by the top-level state: gameplay, lore reading, kill screen.
+// Interpreting the current chord by the top-level state: gameplay (the chord table), lore
+// reading (a direction slides the viewer) and the kill screen (any chord leaves it).  Called
+// once after every taken input event.  Main thread only.
 #include "game/world/dureme.h"
 
 namespace game {
 
 struct Game;
 
+// What reading a chord gave the turn driver.
 struct ChordResult {
   bool took_turn = false;
   DuremePtr animation;      // the action's animation, not started, or null
   bool sequential = false;  // the monsters wait for the player's animation
+  // False for the readings of the lore viewer and the kill screen, which run no action.
+  bool from_gameplay = true;
   bool nothing() const { return !took_turn && !animation && !sequential; }
 };
 
+ChordResult chord_result(bool took_turn, DuremePtr animation, bool sequential = false);
+
 ChordResult handle_current_chord(Game& g);
+// The gameplay chord table: its clauses are tried in order and the first that matches runs.
 ChordResult handle_current_chord_gameplay(Game& g);
 ChordResult handle_current_chord_lore_reading(Game& g);
 ChordResult handle_current_chord_kill_screen(Game& g);

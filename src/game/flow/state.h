@@ -1,8 +1,12 @@
 #pragma once
-// The flow's part of a game's state: the input queue and the switches around it.
+// The flow's part of a game's state: the input queue and the switches around it, and the table
+// of the other areas' procedures that the flow calls.
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <optional>
+
+#include "game/flow/services.h"
 
 namespace game {
 
@@ -10,12 +14,16 @@ struct InputEvent {
   int t = 0, x = 0, y = 0;
 };
 
+// At most this many events wait in the input queue; a further one is dropped.
+inline constexpr std::size_t input_buffer_limit = 2;
+
 struct FlowState {
-  std::deque<InputEvent> input_buffer;
-  bool accepting_input = true;
-  bool buffering_input = false;
-  std::optional<std::array<int, 2>> button_down;
+  std::deque<InputEvent> input_buffer;  // oldest first
+  bool accepting_input = true;   // events are queued only while true
+  bool buffering_input = false;  // a turn's animation runs: the frame takes no event out
+  std::optional<std::array<int, 2>> button_down;  // where the last press was
   bool first_load = true;
+  FlowServices services = real_flow_services();
 };
 
 }  // namespace game

@@ -10,4 +10,10 @@ void lore_slide(Game& g, Direction d);
 void store_lore_indexes(Game& g);
 void periodically_refresh_text(Game& g, const std::string& path, double period);
 
+// The number of books in the game's lore collection.
+int lore_data_fragment_count(Game& g);
+// Marks the first page of the book that is not yet found as found (and stores it); false when
+// every page of the book is found already.
+bool mark_next_unfound_page_found(Game& g, int fragment);
+
 }  // namespace game

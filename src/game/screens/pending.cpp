@@ -35,6 +35,10 @@ void init_mute_button(Game& g) {}
 void lore_slide(Game& g, Direction d) { throw_pending("lore_slide"); }
 void store_lore_indexes(Game& g) { throw_pending("store_lore_indexes"); }
 void periodically_refresh_text(Game& g, const std::string& path, double period) { throw_pending("periodically_refresh_text"); }
+// Until the lore collection is built it stands for what the game starts with: one book (the
+// help pages), every page of it found.
+int lore_data_fragment_count(Game& g) { return 1; }
+bool mark_next_unfound_page_found(Game& g, int fragment) { return false; }
 void install_tutorial(Game& g) {}
 bool tutorial_done_p(Game& g) { return {}; }
 }  // namespace game

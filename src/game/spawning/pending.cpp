@@ -21,5 +21,6 @@ GateRelease gate_release_dureme(Game& g) { throw_pending("gate_release_dureme");
 SpawnScheme make_standard_spawn_scheme(Game& g) { return {}; }
 void execute_spawn_scheme(Game& g, const SpawnScheme& scheme, std::int64_t turn) { throw_pending("execute_spawn_scheme"); }
 SpawnAction spawn_at_empty_spot(Game& g, Spawner spawner) { throw_pending("spawn_at_empty_spot"); }
+void spawn_undead_knight_valkyrie_at_empty_position(Game& g, std::int64_t turn) { throw_pending("spawn_undead_knight_valkyrie_at_empty_position"); }
 int calculate_tome_interval(Game& g, std::int64_t turn) { throw_pending("calculate_tome_interval"); }
 }  // namespace game

@@ -23,6 +23,9 @@ void execute_spawn_scheme(Game& g, const SpawnScheme& scheme, std::int64_t turn)
 // An action that puts one monster made by spawner on a random free edge cell into a gate.
 using Spawner = std::function<Entity(Game&, double, double)>;
 SpawnAction spawn_at_empty_spot(Game& g, Spawner spawner);
+// An undead knight and a skeleton valkyrie, partners, on two random free edge cells, each put
+// into a gate (the valkyrie first).
+void spawn_undead_knight_valkyrie_at_empty_position(Game& g, std::int64_t turn);
 int calculate_tome_interval(Game& g, std::int64_t turn);
 
 }  // namespace game

@@ -1,0 +1,227 @@
+#include "game/board/occupancy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "game/combat/attack.h"
+#include "game/game.h"
+#include "game/monsters/monster.h"
+#include "game/world/body.h"
+#include "game/world/geometry.h"
+#include "game/world/positions.h"
+
+namespace game {
+
+Occupant living_thing_at(Game& g, double x, double y) {
+  if (!point_on_board_p(x, y)) return Occupant{nullptr, true};
+  Occupant found;
+  ecs::system_for_each_entity_x(
+      [&](const Entity& e, PosRef& p, double&) {
+        if (p->x != x || p->y != y) return ecs::WalkResult::next;
+        found.entity = e;
+        return ecs::tolva_stop_value;
+      },
+      g.sys.living_on_board);
+  return found;
+}
+
+Occupant living_thing_at_pos(Game& g, const Pos& p) {
+  return living_thing_at(g, p.x, p.y);
+}
+
+bool alive_p(const Entity& e) {
+  return e && ecs::entity_has_component_p(e, c_health) &&
+         ecs::entity_has_component_p(e, c_board_position) &&
+         ecs::entity_component(e, c_health) > 0 && !ecs::entity_has_tag_p(e, t_to_delete);
+}
+
+bool dead_p(const Entity& e) {
+  return !alive_p(e);
+}
+
+LivingPredicate living_adjacent_to_predicate(double x, double y) {
+  return [x, y](const Entity& e, const PosRef& p, double) {
+    if (column_p(e)) return false;
+    return (p->x == x && (p->y == y - 1 || p->y == y + 1)) ||
+           (p->y == y && (p->x == x - 1 || p->x == x + 1));
+  };
+}
+
+Entity best_living_thing_satisfying(Game& g, const LivingScore& score) {
+  Entity best;
+  double best_score = -std::numeric_limits<double>::infinity();
+  ecs::system_for_each_entity(
+      [&](const Entity& e, PosRef& p, double& health) {
+        const std::optional<double> s = score(e, p, health);
+        if (s && *s > best_score) {
+          best_score = *s;
+          best = e;
+        }
+      },
+      g.sys.living_on_board);
+  return best;
+}
+
+bool position_allows_bolt_p(Game& g, const Pos& p) {
+  const Occupant o = living_thing_at_pos(g, p);
+  if (o.out_of_bounds()) return false;
+  if (o.none()) return true;
+  return !blocking_p(o.entity);
+}
+
+ecs::Grid& get_default_grid(Game& g) {
+  ecs::Grid& grid = g.monsters.pathfinding_grid;
+  ecs::grid_reset(grid);
+  ecs::system_for_each_entity(
+      [&](const Entity&, PosRef& p, double&) {
+        const double x = std::nearbyint(p->x), y = std::nearbyint(p->y);
+        // A thing standing off the grid blocks no cell of it.
+        if (!point_on_board_p(x, y)) return;
+        ecs::grid_forbid_single(grid, static_cast<int>(x), static_cast<int>(y));
+      },
+      g.sys.living_on_board);
+  return grid;
+}
+
+namespace {
+
+std::vector<Pos> walkable_cells(Game& g, bool edge_only) {
+  std::vector<Pos> out;
+  ecs::grid_for_each_node(
+      [&](ecs::GridNode& n) {
+        if (!n.walkable) return;
+        if (edge_only && n.x != 0 && n.y != 0 && n.x != board_size - 1 && n.y != board_size - 1)
+          return;
+        out.push_back(Pos{static_cast<double>(n.x), static_cast<double>(n.y)});
+      },
+      get_default_grid(g));
+  return out;
+}
+
+// Each cell gets a random key in 0..999 from the rules stream; equal keys keep their order.
+std::vector<Pos> shuffled(Game& g, std::vector<Pos> cells) {
+  std::vector<std::pair<std::int64_t, Pos>> keyed;
+  keyed.reserve(cells.size());
+  for (const Pos& p : cells) keyed.emplace_back(g.rules.random_integer(1000), p);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = keyed[i].second;
+  return cells;
+}
+
+}  // namespace
+
+std::vector<Pos> empty_positions_on_board(Game& g) {
+  return walkable_cells(g, false);
+}
+
+std::vector<Pos> empty_edge_positions_on_board(Game& g) {
+  return walkable_cells(g, true);
+}
+
+std::vector<Pos> empty_positions_on_board_sorted_by(
+    Game& g, const std::function<bool(const Pos&, const Pos&)>& less,
+    const std::function<bool(const Pos&)>& filter) {
+  auto& heap = g.board.empty_positions_heap;
+  ecs::heap_empty_fast(heap);
+  ecs::heap_pred_set(heap, less);
+  for (const Pos& p : empty_positions_on_board(g))
+    if (!filter || filter(p)) ecs::heap_add(heap, p);
+  return ecs::heap_empty_to_list(heap);
+}
+
+std::vector<Pos> shuffled_empty_positions_on_board(Game& g) {
+  return shuffled(g, empty_positions_on_board(g));
+}
+
+std::vector<Pos> shuffled_empty_edge_positions_on_board(Game& g) {
+  return shuffled(g, empty_edge_positions_on_board(g));
+}
+
+std::optional<Pos> random_empty_position(Game& g) {
+  const std::vector<Pos> cells = shuffled_empty_positions_on_board(g);
+  if (cells.empty()) return std::nullopt;
+  return cells.front();
+}
+
+std::optional<Pos> random_empty_edge_position(Game& g) {
+  const std::vector<Pos> cells = shuffled_empty_edge_positions_on_board(g);
+  if (cells.empty()) return std::nullopt;
+  return cells.front();
+}
+
+namespace {
+
+// A monster belongs to the first group when its meta data holds animates-first with any value
+// but false.
+bool animates_first_p(const Entity& e) {
+  const std::optional<MetaValue> v = get_meta_data(e, MetaKey::animates_first);
+  if (!v) return false;
+  const bool* b = std::get_if<bool>(&*v);
+  return !b || *b;
+}
+
+DuremePtr update_monsters_list(Game& g, const DuremePtr& player_dureme,
+                               const std::vector<Entity>& monsters) {
+  if (monsters.empty()) return trivial_dureme(g);
+  // Whose action a monster's action may follow: only the player's.
+  std::unordered_map<const ecs::EntityRecord*, DuremePtr> table;
+  table[g.the_player.get()] = in_parallel(g, {player_dureme});
+  std::vector<DuremePtr> collected;
+  for (const Entity& e : monsters) {
+    if (!alive_p(e) || !player_alive_p(g) || !ecs::entity_has_component_p(e, c_monster)) continue;
+    const MonsterPtr monster = ecs::entity_component(e, c_monster);
+    if (!monster) continue;
+    const DuremePtr d = monster->act();
+    if (!d) continue;
+    std::vector<DuremePtr> antecedents;
+    for (const Entity& a : d->user_data)
+      if (const auto it = table.find(a.get()); a && it != table.end() && it->second)
+        antecedents.push_back(it->second);
+    if (antecedents.empty()) {
+      collected.insert(collected.begin(), d);
+      continue;
+    }
+    // The action starts when all it follows have ended; the turn does not wait for it.
+    const DuremePtr p = in_parallel(g, antecedents);
+    on_start(antecedents.front(), p);
+    on_end(p, d);
+  }
+  return in_parallel(g, collected);
+}
+
+}  // namespace
+
+DuremePtr update_monsters(Game& g, const DuremePtr& player_dureme) {
+  std::vector<Entity> first, last;
+  ecs::system_for_each_entity(
+      [&](const Entity& e, MonsterPtr&, PosRef&, double&) {
+        // Within a group the monster that entered the system last acts first.
+        auto& group = animates_first_p(e) ? first : last;
+        group.insert(group.begin(), e);
+      },
+      g.sys.monsters);
+  const DuremePtr first_done = update_monsters_list(g, player_dureme, first);
+  const DuremePtr last_done = update_monsters_list(g, player_dureme, last);
+  return sequentially(g, {first_done, last_done, get_monster_deletion_dureme(g)});
+}
+
+DuremePtr get_monster_deletion_dureme(Game& g) {
+  std::vector<Entity> doomed;
+  ecs::system_for_each_entity(
+      [&](const Entity& e, MonsterPtr&, PosRef&, double&) {
+        if (ecs::entity_has_tag_p(e, t_to_delete)) doomed.push_back(e);
+      },
+      g.sys.monsters);
+  DuremePtr d = make_dureme_x(g);
+  std::weak_ptr<Dureme> self = d;
+  on_start(d, [doomed, self] {
+    for (const Entity& e : doomed) ecs::delete_(e);
+    if (DuremePtr me = self.lock()) end_x(me);
+  });
+  return d;
+}
+
+}  // namespace game

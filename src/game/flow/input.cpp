@@ -1,0 +1,131 @@
+#include "game/flow/input.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include "core/events.h"
+#include "game/flow/turn.h"
+#include "game/game.h"
+#include "game/world/store.h"
+
+namespace game {
+
+void queue_input_event(Game& g, int t, int x, int y) {
+  try {
+    if (!(button_down_p(t) || button_up_p(t) || t == core::EVENT_KEYPRESS)) return;
+    if (!g.flow.accepting_input) return;
+    if (g.flow.input_buffer.size() < input_buffer_limit) g.flow.input_buffer.push_back({t, x, y});
+  } catch (const std::exception& e) {
+    display_x("Caught exception in event handling", e.what());
+  }
+}
+
+void process_input_buffer(Game& g) {
+  if (g.flow.buffering_input || g.flow.input_buffer.empty()) return;
+  const InputEvent e = g.flow.input_buffer.front();
+  g.flow.input_buffer.pop_front();
+  handle_input(g, e.t, e.x, e.y);
+}
+
+void reset_input_buffer(Game& g) {
+  g.flow.input_buffer.clear();
+}
+
+void stop_buffering_input(Game& g) {
+  g.flow.buffering_input = false;
+}
+
+bool button_down_p(int t) {
+  return t == core::EVENT_BUTTON1DOWN || t == core::EVENT_BUTTON2DOWN ||
+         t == core::EVENT_BUTTON3DOWN;
+}
+
+bool button_up_p(int t) {
+  return t == core::EVENT_BUTTON1UP || t == core::EVENT_BUTTON2UP || t == core::EVENT_BUTTON3UP;
+}
+
+std::optional<Direction> key_to_direction(int k) {
+  switch (k) {
+    case core::EVENT_KEYRIGHT: return Direction::right;
+    case core::EVENT_KEYLEFT: return Direction::left;
+    case core::EVENT_KEYUP: return Direction::up;
+    case core::EVENT_KEYDOWN: return Direction::down;
+    default: return std::nullopt;
+  }
+}
+
+double arc_spanned(const Pos& a, const Pos& b) {
+  const Pos ua = norm(a), ub = norm(b);
+  const double dx = ua.x - ub.x, dy = ua.y - ub.y;
+  const double c = 1.0 - (dx * dx + dy * dy);
+  if (c < -1.0) return std::numbers::pi;
+  return std::acos(c);  // c <= 1 always
+}
+
+void handle_touch(Game& g, int t, int x, int y) {
+  if (button_down_p(t)) {
+    g.flow.button_down = std::array<int, 2>{x, y};
+    return;
+  }
+  if (!button_up_p(t)) return;
+  // A release whose press was never seen (dropped by a full queue, or refused before the
+  // kill screen took input) has nothing to measure from.
+  if (!g.flow.button_down) return;
+  const Pos v{static_cast<double>(x - (*g.flow.button_down)[0]),
+              static_cast<double>(y - (*g.flow.button_down)[1])};
+  if (pos_length(v) >= min_swipe_length) {
+    static constexpr std::array<std::pair<Pos, Direction>, 4> axes{{{swipe_up, Direction::up},
+                                                                    {swipe_down, Direction::down},
+                                                                    {swipe_left, Direction::left},
+                                                                    {swipe_right, Direction::right}}};
+    for (const auto& [axis, d] : axes)
+      if (arc_spanned(v, axis) < swipe_looseness) {
+        extend_chord(g, direction_symbol(d));
+        return;
+      }
+  }
+  g.flow.services.buttons_handle_press(g, t, x, y);
+}
+
+void handle_key(Game& g, int /*t*/, int k) {
+  using C = ChordSymbol;
+  std::optional<C> s;
+  if (auto d = key_to_direction(k)) {
+    s = direction_symbol(*d);
+  } else {
+    switch (k) {
+      case core::EVENT_KEYESCAPE: s = C::cancel; break;
+      case ' ': s = g.screens.waiting_cancel ? C::cancel : C::pass; break;
+      case '+': s = C::cue_plus; break;
+      case '-': s = C::cue_minus; break;
+      case '0': s = C::cue_0; break;
+      case '1': s = C::cue_skull; break;
+      case '2': s = C::cue_dust; break;
+      case '3': s = C::cue_chip; break;
+      case '4': s = C::cue_entrails; break;
+      case '5': s = C::cue_cloudy_eye; break;
+      case '6': s = C::cue_6; break;
+      case '7': s = C::cue_7; break;
+      case '8': s = C::cue_8; break;
+      case '9': s = C::cue_9; break;
+      case '?': s = C::help; break;
+      case 'b': s = C::cue_b; break;
+      case 'c': s = C::cue_column; break;
+      case 'd': s = C::cue_d; break;
+      case 'i': s = C::cue_i; break;
+      case 'l': s = C::cue_l; break;
+      case 'p': s = C::print_profile; break;
+      case 't': s = C::cue_spawn; break;
+      case 'z': s = C::cue_bolt; break;
+      default: break;
+    }
+  }
+  if (!s) return;
+  extend_chord(g, *s);
+  if (*s == C::cue_spawn)
+    g.flow.services.splash_now(g, "Spawn/Toggle what?", core::White, assets::ascii_16_fnt);
+}
+
+}  // namespace game

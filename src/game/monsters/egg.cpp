@@ -1,0 +1,50 @@
+#include "game/monsters/egg.h"
+
+#include "assets/images.h"
+#include "game/board/hop_shake.h"
+#include "game/board/splash.h"
+#include "game/game.h"
+#include "game/monsters/spawners.h"
+
+namespace game {
+
+Egg::Egg(Game& g, Entity entity, const EggOptions& o)
+    : Monster(g, std::move(entity), o.move_duration), age_(o.age) {}
+
+Pos Egg::get_target_position() {
+  return get_my_position();
+}
+
+DuremePtr Egg::act_arrived() {
+  const int age = get_ai_age();
+  DuremePtr d;
+  if (age == 3) {
+    DuremePtr crack = trivial_dureme(g_);
+    on_start(crack, [egg = entity_] {
+      if (ecs::entity_has_component_p(egg, c_position))
+        ecs::add_component(egg, c_sprite, Sprite(sprite_x(assets::morsin_egg_cracked_img)));
+    });
+    d = sequentially(g_, {hop_x(g_, entity_), crack});
+  } else if (age == 6) {
+    const Pos m = get_my_position();
+    const Entity mari = spawn_mari_lwyd_x(g_, m.x, m.y);
+    // The mari-lwyd shows when the egg is gone.
+    ecs::remove_component(mari, c_sprite);
+    HopPtr h = hop_x(g_, entity_);
+    Game& g = g_;
+    on_end(h, [&g, egg = entity_, mari] {
+      ecs::delete_(egg);
+      static const char* const messages[] = {"LAMB BUT NOT A LAMB", "SKULL BUT NOT A SKULL"};
+      splash_now(g, messages[g.cosmetic.random_integer(2)]);
+      if (ecs::entity_has_component_p(mari, c_position))
+        ecs::add_component(mari, c_sprite, Sprite(sprite_x(assets::morsin_mari_lwyd_img)));
+    });
+    d = h;
+  } else {
+    d = trivial_dureme(g_);
+  }
+  set_ai_age(age + 1);
+  return d;
+}
+
+}  // namespace game

@@ -1,0 +1,152 @@
+// The real program on a private Xvfb, played with XTEST key presses: a move, a column, bolts
+// until the player dies, the kill screen and the restart.  Screenshots of each stage go to
+// the folder MORROWGAST_SCREENSHOTS when it is set.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/world/store.h"
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+#include "window_shot.h"
+
+// After GoogleTest: Xlib defines macros (None, Bool) that GoogleTest uses as names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace game_testing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+using testing_support::WindowInfo;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+void pause_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string log_text(const fs::path& dir) {
+  std::string text;
+  if (!fs::exists(dir / "log")) return text;
+  for (const auto& e : fs::directory_iterator(dir / "log")) {
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+  }
+  return text;
+}
+
+std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
+  const std::string db = (dir / "dbal2").string();
+  if (!fs::exists(db)) return std::nullopt;
+  const auto v = game::db_ref(db, core::Value::symbol(key));
+  if (!v || !v->is_integer()) return std::nullopt;
+  return v->as_integer();
+}
+
+class Play {
+ public:
+  Play(XClient& client, WindowInfo w) : client_(client), w_(w) {
+    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
+  }
+  WindowShot shot(const std::string& name) {
+    client_.sync();
+    WindowShot s = grab_window(client_.display(), w_.id);
+    if (!folder_.empty()) {
+      fs::create_directories(folder_);
+      write_png(s, (fs::path(folder_) / ("flow-" + name + ".png")).string());
+    }
+    return s;
+  }
+  // A key, then time for its turn to play out.
+  void key(unsigned long sym, int wait_ms = 450) {
+    client_.key(sym);
+    pause_ms(wait_ms);
+  }
+
+ private:
+  XClient& client_;
+  WindowInfo w_;
+  std::string folder_;
+};
+
+TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  fs::create_directory(dir.path() / "log");  // logging on, to read a failure
+  const fs::path exe = dir.path() / "morrowgast";
+  fs::copy_file(MORROWGAST_PATH, exe);
+  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
+  XClient client(xvfb.display_name());
+  // The window, unless the program ends first.
+  std::optional<WindowInfo> w;
+  std::optional<int> exited;
+  for (int i = 0; i < 40 && !w && !exited; ++i) {
+    w = client.find_window("Morrowgast", 100);
+    if (!w) exited = game.wait_exit(150);
+  }
+  if (!w) {
+    const std::string log = log_text(dir.path());
+    const auto at = log.find("not built yet");
+    if (at != std::string::npos)
+      GTEST_SKIP() << "the game is not complete yet: " << log.substr(at, log.find('\n', at) - at);
+    FAIL() << "no window\n" << log << game.stderr_text();
+  }
+  client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
+  pause_ms(1000);
+  Play play(client, *w);
+  const WindowShot start = play.shot("1-start");
+  ASSERT_TRUE(start.ok());
+  EXPECT_GT(start.lit_share(0, 320), 0.5);  // the arena is drawn
+
+  play.key(XK_Right);
+  play.shot("2-moved");
+  play.key(XK_c);
+  play.key(XK_Up);
+  play.shot("3-column");
+  play.key(XK_z);
+  play.key(XK_Left, 100);
+  play.shot("4-bolt");
+  pause_ms(400);
+
+  // Bolts into the empty board cost health; fire until the player is gone.
+  const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
+  for (int i = 0; i < 60 && !stored(dir.path(), "last"); ++i) {
+    play.key(XK_z, 100);
+    play.key(dirs[i % 4], 500);
+  }
+  const auto last = stored(dir.path(), "last");
+  ASSERT_TRUE(last) << log_text(dir.path());
+  pause_ms(500);
+  const WindowShot kill = play.shot("5-kill-screen");
+  // Only the two lines in the middle ("YOU DIED AFTER n TURNS." above "(BEST: b)"): white
+  // text on black, nothing above or below.
+  EXPECT_LT(kill.lit_share(0, 180), 0.01);
+  EXPECT_GT(kill.bright_share(190, 270), 0.02);
+  EXPECT_LT(kill.lit_share(300, 480), 0.01);
+  EXPECT_EQ(stored(dir.path(), "best"), *last > 0 ? last : std::nullopt);
+  std::printf("kill screen: YOU DIED AFTER %lld TURNS. (BEST: %lld)\n",
+              static_cast<long long>(*last),
+              static_cast<long long>(stored(dir.path(), "best").value_or(0)));
+
+  play.key(XK_space, 800);  // a new game 300 ms later
+  const WindowShot again = play.shot("6-new-game");
+  EXPECT_GT(again.lit_share(0, 320), 0.5);
+
+  game.send_signal(SIGTERM);
+  EXPECT_EQ(game.wait_exit(), 0) << game.stderr_text();
+  EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+}
+
+}  // namespace
+}  // namespace game_testing

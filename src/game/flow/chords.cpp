@@ -31,8 +31,9 @@ void splash(Game& g, const std::string& text) {
   g.flow.services.splash_now(g, text, core::White, assets::ascii_16_fnt);
 }
 
+// A button that is not on screen (no HUD built) has nothing to shake.
 void shake_button(Game& g, const Entity& button) {
-  g.flow.services.shake_now_x(g, button, 200.0, 0.5);
+  if (button) g.flow.services.shake_now_x(g, button, 200.0, 0.5);
 }
 
 void spawn_at_empty_spot_now(Game& g, Spawner spawner) {

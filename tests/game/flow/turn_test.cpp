@@ -152,6 +152,7 @@ TEST_F(TurnDriver, ATurnThatHasAlreadyEndedLeavesInputFree) {
 
 TEST_F(TurnDriver, InvincibleModeTopsUpBelowTwenty) {
   g().invincible_mode = true;
+  ecs::entity_component(g().the_player, c_health_cap) = 30.0;  // the caps leave it alone
   damage(g().the_player, 5);
   key(' ');
   EXPECT_EQ(player_health(), 15.0);

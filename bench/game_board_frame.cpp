@@ -27,6 +27,7 @@
 #include "game/board/health_markers.h"
 #include "game/board/hop_shake.h"
 #include "game/board/movement.h"
+#include "game/combat/projectiles.h"
 #include "game/game.h"
 #include "game/headless.h"
 #include "game/platform/seams.h"
@@ -69,7 +70,7 @@ class Board {
                                      Seams{clock_, rules_, cosmetic_, canvas_, sound_},
                                      GameOptions{dir_.path().string()})) {
     Game& g = *game_;
-    add_pools(g);
+    init_pool(g);
     init_floor(g);
     const std::vector<Sprite>* looks[] = {&g.tables.skeleton_sprites, &g.tables.brute_sprites,
                                           &g.tables.mari_lwyd_sprites,
@@ -160,21 +161,6 @@ class Board {
   }
 
  private:
-  static void add_pools(Game& g) {
-    add_pool_type(
-        g.pool, PoolType::tween, [&g] { return make_tween_entity(g); },
-        [&g](const Entity& e, const std::any& a) {
-          reinit_tween(g, e, std::any_cast<const TweenArgs&>(a));
-        },
-        30, [&g](const Entity& e) { deinit_tween(g, e); });
-    add_pool_type(
-        g.pool, PoolType::full_health, [&g] { return create_full_marker(g); },
-        [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40);
-    add_pool_type(
-        g.pool, PoolType::empty_health, [&g] { return create_empty_marker(g); },
-        [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40);
-  }
-
   testing_support::TempDir dir_;
   StepClock clock_;
   SeededRng rules_, cosmetic_;

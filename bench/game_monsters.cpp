@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/board/occupancy.h"
+#include "game/combat/projectiles.h"
 #include "game/game.h"
 #include "game/headless.h"
 #include "game/monsters/bloat.h"
@@ -41,6 +42,9 @@ struct Board {
     std::filesystem::create_directories(dir);
     clock.ms = 1000.0;
     game = std::make_unique<Game>(Seams{clock, rules, cosmetic, canvas, speaker}, GameOptions{dir});
+    init_pool(*game);
+    clock.ms += 16.0;
+    do_game(*game);  // the first frame only starts the clock
   }
 
   Game& g() { return *game; }
@@ -106,6 +110,13 @@ struct Board {
       const Pos v = free_cell(), k = free_cell();
       spawn_undead_knight_valkyrie(G, v.x, v.y, k.x, k.y);
     }
+    // Drops are the item spawners' cost, not the monsters': the bodies leave nothing.
+    std::vector<Entity> monsters;
+    ecs::system_for_each_entity(
+        [&](const Entity& e, MonsterPtr&, PosRef&, double&) { monsters.push_back(e); },
+        G.sys.monsters);
+    for (const Entity& e : monsters)
+      if (ecs::entity_has_component_p(e, c_death_hook)) ecs::remove_component(e, c_death_hook);
   }
 
   // Plays the turn's animation to its end so that pooled effect entities come back.

@@ -1,8 +1,10 @@
 #pragma once
-// Drawing: every entity with a sprite and a position is drawn once per frame, ordered by the
-// y of its position plus its c-offset (larger drawn later, on top; equal keys: the entity that
-// entered the system first on top).  Also the sprite-changing systems: health-indexed sprites,
-// frame cycles and rotation.
+// Drawing: every entity with a sprite and a position is drawn once per frame through the
+// game's canvas, ordered by the y of its position plus its c-offset (larger drawn later, on top;
+// equal keys: the entity that entered the system first on top).  Texts are placed on whole
+// units (ties to even); every sprite leaves the current colour as it found it; a sprite whose
+// position or size is not a finite number is skipped and logged once.  Also the
+// sprite-changing systems: health-indexed sprites, frame cycles and rotation.  Main thread only.
 #include "game/world/entity_model.h"
 
 namespace game {

@@ -263,7 +263,7 @@ DuremePtr tiny_explode_effect(Game& g, double x, double y) {
 }
 
 double arrow_angle(double x1, double y1, double x2, double y2) {
-  double a = -std::atan2(y2 - y1, x2 - x1) * 57.2957795;
+  double a = -std::atan2(y2 - y1, x2 - x1) * (180.0 / std::numbers::pi);
   if (a <= -180.0) a += 360.0;  // left is 180, not -180
   return a + 0.0;               // right is 0, not -0
 }

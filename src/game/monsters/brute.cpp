@@ -13,7 +13,7 @@ Sprite brute_health_to_sprite(Game& g, double health) {
 }
 
 Brute::Brute(Game& g, Entity entity, double move_duration)
-    : Monster(g, std::move(entity), move_duration) {}
+    : PlainMonster(g, std::move(entity), move_duration) {}
 
 DuremePtr Brute::act() {
   DuremePtr step = monster_act();
@@ -34,7 +34,7 @@ DuremePtr Brute::act_entity(const Entity& thing) {
 
 ecs::Grid& Brute::get_grid() {
   if (get_distance_from_target() <= 3) return get_empty_grid(g_);
-  return Monster::get_grid();
+  return PlainMonster::get_grid();
 }
 
 }  // namespace game

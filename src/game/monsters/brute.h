@@ -9,7 +9,7 @@ namespace game {
 // health <= 1: the damaged brute; 2: the plain one; more: the unhurt one.
 Sprite brute_health_to_sprite(Game& g, double health);
 
-class Brute : public Monster {
+class Brute : public PlainMonster {
  public:
   Brute(Game& g, Entity entity, double move_duration = 150.0);
 

@@ -9,7 +9,7 @@
 namespace game {
 
 Egg::Egg(Game& g, Entity entity, const EggOptions& o)
-    : Monster(g, std::move(entity), o.move_duration), age_(o.age) {}
+    : PlainMonster(g, std::move(entity), o.move_duration), age_(o.age) {}
 
 Pos Egg::get_target_position() {
   return get_my_position();

@@ -11,7 +11,7 @@ struct EggOptions {
   int age = 0;
 };
 
-class Egg : public Monster {
+class Egg : public PlainMonster {
  public:
   Egg(Game& g, Entity entity, const EggOptions& o = {});
 

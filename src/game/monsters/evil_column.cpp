@@ -1,10 +1,13 @@
 #include "game/monsters/evil_column.h"
 
+#include <array>
+
 #include "game/board/hop_shake.h"
 #include "game/board/movement.h"
 #include "game/board/occupancy.h"
 #include "game/combat/attack.h"
 #include "game/game.h"
+#include "game/monsters/walk.h"
 #include "game/world/geometry.h"
 #include "game/world/positions.h"
 
@@ -14,6 +17,29 @@ namespace {
 
 constexpr double charge_length = 20;
 constexpr double charge_speed = 0.025;  // cells per ms
+
+// The nearest living thing on each of the four lines from p (up, down, left, right; the first in
+// the living things' order of equally near ones), as the dash's collision search finds it, read
+// in one walk.
+std::array<Entity, 4> nearest_on_lines(Game& g, const Pos& p) {
+  std::array<Entity, 4> nearest;
+  std::array<double, 4> best{};  // 1 / distance; 0: none yet
+  for_each_living_position(g, [&](const Entity& e, const Pos& b) {
+    int line = -1;
+    double d = 0;
+    if (b.x == p.x && b.y < p.y) line = 0, d = p.y - b.y;
+    if (b.x == p.x && b.y > p.y) line = 1, d = b.y - p.y;
+    if (b.y == p.y && b.x < p.x) line = 2, d = p.x - b.x;
+    if (b.y == p.y && b.x > p.x) line = 3, d = b.x - p.x;
+    if (line < 0 || d > charge_length) return;
+    const auto i = static_cast<std::size_t>(line);
+    if (1.0 / d > best[i]) {
+      best[i] = 1.0 / d;
+      nearest[i] = e;
+    }
+  });
+  return nearest;
+}
 
 }  // namespace
 
@@ -60,14 +86,12 @@ DuremePtr EvilColumn::act_arrived() {
                   evil_column_wall_collision_handler_damage,
                   evil_column_dash_entity_collision_handler);
   }
-  const Pos me = get_my_position();
-  for (const Direction d : all_directions) {
-    const auto seen = get_thing_collided_with(g_, me, d, charge_length);
-    if (seen && seen->thing && seen->thing == g_.the_player) {
-      set_state(d);
+  const std::array<Entity, 4> seen = nearest_on_lines(g_, get_my_position());
+  for (std::size_t i = 0; i < 4; ++i)
+    if (seen[i] && seen[i] == g_.the_player) {
+      set_state(all_directions[i]);
       return hop_x(g_, entity_);
     }
-  }
   return trivial_dureme(g_);
 }
 

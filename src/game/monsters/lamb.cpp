@@ -14,7 +14,7 @@
 namespace game {
 
 Lamb::Lamb(Game& g, Entity entity, const LambOptions& o)
-    : Monster(g, std::move(entity), o.move_duration) {
+    : PlainMonster(g, std::move(entity), o.move_duration) {
   wander_to_ = o.wander_to ? *o.wander_to : random_wander_cell();
 }
 

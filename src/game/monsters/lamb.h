@@ -11,7 +11,7 @@ struct LambOptions {
   std::optional<Pos> wander_to;  // a random cell of 0..16 x 0..16 when none
 };
 
-class Lamb : public Monster {
+class Lamb : public PlainMonster {
  public:
   Lamb(Game& g, Entity entity, const LambOptions& o = {});
 

@@ -118,16 +118,19 @@ DuremePtr Lithoxoos::replace_column_with_evil_column(const Entity& column) {
   set_state(std::monostate{});
   update_state();
   Game& g = g_;
+  // Before the start only the turn holds D; from the start until the conversion has played, the
+  // conversion's end hook does (D is what the turn waits for).
   std::weak_ptr<Dureme> weak_done = done;
   on_start(done, [&g, lithoxoos = entity_, column, evil, weak_done] {
+    DuremePtr held = weak_done.lock();
     DuremePtr play =
         in_parallel(g, {hop_x(g, lithoxoos), absorb_effect(g, lithoxoos, column, absorb_speed)});
-    on_end(play, [column, evil, weak_done] {
+    on_end(play, [column, evil, held] {
       ecs::delete_(column);
       // An evil column destroyed meanwhile stays gone.
       if (ecs::entity_has_component_p(evil, c_position))
         ecs::add_component(evil, c_sprite, Sprite(sprite_x(assets::morsin_evilColumnNew_img)));
-      if (auto d = weak_done.lock()) end_x(d);
+      if (held) end_x(held);
     });
     start_x(play);
   });

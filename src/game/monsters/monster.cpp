@@ -60,20 +60,20 @@ void allow_ends(ecs::Grid& grid, const Pos& a, const Pos& b) {
 
 }  // namespace
 
-// ---- Monster --------------------------------------------------------------------------------
+// ---- PlainMonster -------------------------------------------------------------------------
 
-Monster::Monster(Game& g, Entity entity, double move_duration)
+PlainMonster::PlainMonster(Game& g, Entity entity, double move_duration)
     : g_(g), entity_(std::move(entity)), move_duration_(move_duration) {}
 
-DuremePtr Monster::act() {
+DuremePtr PlainMonster::act() {
   return monster_act();
 }
 
-std::string Monster::kind() const {
+std::string PlainMonster::kind() const {
   return "monster";
 }
 
-DuremePtr Monster::monster_act() {
+DuremePtr PlainMonster::monster_act() {
   const std::optional<Pos> next = get_next_position();
   if (!next) return act_no_path();
   if (pos_eq(*next, get_my_position())) return act_arrived();
@@ -84,56 +84,56 @@ DuremePtr Monster::monster_act() {
   return act_entity(o.entity);
 }
 
-DuremePtr Monster::act_arrived() {
+DuremePtr PlainMonster::act_arrived() {
   return trivial_dureme(g_);
 }
 
-DuremePtr Monster::act_column(const Entity&) {
+DuremePtr PlainMonster::act_column(const Entity&) {
   return trivial_dureme(g_);
 }
 
-DuremePtr Monster::act_entity(const Entity& thing) {
+DuremePtr PlainMonster::act_entity(const Entity& thing) {
   if (column_p(thing)) return act_column(thing);
   return trivial_dureme(g_);
 }
 
-DuremePtr Monster::act_no_path() {
+DuremePtr PlainMonster::act_no_path() {
   return trivial_dureme(g_);
 }
 
-DuremePtr Monster::act_none(const Pos& next) {
+DuremePtr PlainMonster::act_none(const Pos& next) {
   return move_pos_x(g_, entity_, get_move_duration(), next);
 }
 
-DuremePtr Monster::act_out_of_bounds() {
+DuremePtr PlainMonster::act_out_of_bounds() {
   return trivial_dureme(g_);
 }
 
-DuremePtr Monster::act_player(const Entity& player) {
+DuremePtr PlainMonster::act_player(const Entity& player) {
   return attack_x(g_, entity_, player);
 }
 
-double Monster::get_entity_health() const {
+double PlainMonster::get_entity_health() const {
   return get_health(entity_);
 }
 
-Pos Monster::get_my_position() const {
+Pos PlainMonster::get_my_position() const {
   return get_board_position_copy(entity_);
 }
 
-double Monster::get_distance_from_target() {
+double PlainMonster::get_distance_from_target() {
   return pos_distance(get_target_position(), get_my_position());
 }
 
-ecs::Grid& Monster::get_grid() {
+ecs::Grid& PlainMonster::get_grid() {
   return grid_forbidding(g_, [this](const Entity& e) { return column_p(e) && e != entity_; });
 }
 
-double Monster::get_move_duration() {
+double PlainMonster::get_move_duration() {
   return move_duration_;
 }
 
-std::optional<Pos> Monster::get_next_position() {
+std::optional<Pos> PlainMonster::get_next_position() {
   const Pos target = get_target_position();
   const Pos me = get_my_position();
   if (pos_eq(target, me)) return target;
@@ -142,14 +142,14 @@ std::optional<Pos> Monster::get_next_position() {
   return find_next_in_path(me, target, grid);
 }
 
-Pos Monster::get_target_position() {
+Pos PlainMonster::get_target_position() {
   return get_board_position_copy(g_.the_player);
 }
 
 // ---- FastMonster ----------------------------------------------------------------------------
 
 FastMonster::FastMonster(Game& g, Entity entity, double move_duration, int speed)
-    : Monster(g, std::move(entity), move_duration), speed_(speed) {}
+    : PlainMonster(g, std::move(entity), move_duration), speed_(speed) {}
 
 DuremePtr FastMonster::act() {
   reset();
@@ -203,7 +203,7 @@ int FastMonster::get_speed() {
 }
 
 double FastMonster::get_move_duration() {
-  return Monster::get_move_duration() / get_speed();
+  return PlainMonster::get_move_duration() / get_speed();
 }
 
 void FastMonster::reset() {

@@ -1,11 +1,12 @@
 #pragma once
-// Monsters: the value of a monster entity's c-monster component.  A class tree with one virtual
-// per behaviour a class overrides: Monster walks one cell a turn towards the player's character
-// around columns and strikes the player when it stands in the way; FastMonster takes several
-// steps a turn along a path planned once per turn; FastStatefulMonster adds a state word.  The
-// concrete kinds live one per file beside this one.  The monsters' turn calls act once per turn
-// on every living monster.  Every path search shares the game's one 18 x 18 grid, reset in place
-// before each search.  Main thread only, inside the turn.
+// Monsters: the value of a monster entity's c-monster component.  Monster is what the rest of
+// the game sees (the turn calls act once per turn on every living monster; transcripts name the
+// kind).  Under it a class tree with one virtual per behaviour a class overrides: PlainMonster
+// walks one cell a turn towards the player's character around columns and strikes the player
+// when it stands in the way; FastMonster takes several steps a turn along a path planned once per
+// turn; FastStatefulMonster adds a state word.  The concrete kinds live one per file beside this
+// one.  Every path search shares the game's one 18 x 18 grid, reset in place before each search.
+// Main thread only, inside the turn.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,15 +44,22 @@ bool waiting_in_gate_p(const Entity& e);
 
 class Monster : public std::enable_shared_from_this<Monster> {
  public:
-  Monster(Game& g, Entity entity, double move_duration);
   virtual ~Monster() = default;
-  Monster(const Monster&) = delete;
-  Monster& operator=(const Monster&) = delete;
-
-  // The monster's whole move for this turn, not started.  Here: one step (monster_act).
-  virtual DuremePtr act();
+  // The monster's whole move for this turn, not started.
+  virtual DuremePtr act() = 0;
   // The kind's name for logs and transcripts ("skeleton", "brute", ...).
-  virtual std::string kind() const;
+  virtual std::string kind() const = 0;
+};
+
+// The plain monster: one step a turn (monster_act).
+class PlainMonster : public Monster {
+ public:
+  PlainMonster(Game& g, Entity entity, double move_duration);
+  PlainMonster(const PlainMonster&) = delete;
+  PlainMonster& operator=(const PlainMonster&) = delete;
+
+  DuremePtr act() override;
+  std::string kind() const override;
 
   // One step: the next cell decides between arriving, moving, striking or nothing.
   DuremePtr monster_act();
@@ -84,7 +92,7 @@ class Monster : public std::enable_shared_from_this<Monster> {
   double move_duration_;
 };
 
-class FastMonster : public Monster {
+class FastMonster : public PlainMonster {
  public:
   // speed: steps per turn, a non-negative whole number.
   FastMonster(Game& g, Entity entity, double move_duration, int speed = 1);

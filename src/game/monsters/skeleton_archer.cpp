@@ -12,32 +12,46 @@
 
 namespace game {
 
+namespace {
+
+// The score of a candidate cell given who stands on it.
+ArcherCandidate candidate(double px, double py, double mx, double my, double cx, double cy,
+                          bool free) {
+  const double a = distance(mx, my, cx, cy);
+  const double p = distance(px, py, cx, cy);
+  return {free ? a * p : a * p + 26, cx, cy};
+}
+
+}  // namespace
+
 std::optional<ArcherCandidate> skeleton_archer_targer_position_score(Game& g, const Entity& archer,
                                                                      double px, double py,
                                                                      double mx, double my,
                                                                      double cx, double cy) {
-  const double a = distance(mx, my, cx, cy);
-  const double p = distance(px, py, cx, cy);
   const Occupant o = living_thing_at(g, cx, cy);
   if (o.out_of_bounds()) return std::nullopt;
-  const bool free = o.none() || o.entity == archer;
-  return ArcherCandidate{free ? a * p : a * p + 26, cx, cy};
+  return candidate(px, py, mx, my, cx, cy, o.none() || o.entity == archer);
 }
 
 SkeletonArcher::SkeletonArcher(Game& g, Entity entity, const SkeletonArcherOptions& o)
-    : Monster(g, std::move(entity), o.move_duration), min_distance_(o.min_distance) {}
+    : PlainMonster(g, std::move(entity), o.move_duration), min_distance_(o.min_distance) {}
 
 Pos SkeletonArcher::get_target_position() {
   ArcherHeap& heap = g_.monsters.skeleton_archer_heap;
   ecs::heap_empty_fast(heap);
   const Pos pp = get_board_position_copy(g_.the_player);
   const Pos me = get_my_position();
+  // The candidates are scored as skeleton_archer_targer_position_score does, with the board
+  // read once for all of them.
+  const CellTable cells(g_);
   for (int r = min_distance_; r <= 8; ++r) {
-    const double offsets[4][2] = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
-    for (const auto& o : offsets)
-      ecs::heap_add_if(heap,
-                       skeleton_archer_targer_position_score(g_, entity_, pp.x, pp.y, me.x, me.y,
-                                                             pp.x + o[0] * r, pp.y + o[1] * r));
+    const int offsets[4][2] = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
+    for (const auto& o : offsets) {
+      const double cx = pp.x + o[0] * r, cy = pp.y + o[1] * r;
+      if (!point_on_board_p(cx, cy)) continue;
+      const ecs::EntityRecord* who = cells.at(cell_coordinate(cx), cell_coordinate(cy));
+      ecs::heap_add(heap, candidate(pp.x, pp.y, me.x, me.y, cx, cy, !who || who == entity_.get()));
+    }
   }
   const std::optional<ArcherCandidate> best = ecs::heap_pop(heap);
   // Every ring from 1 to 8 has a cell on the board; a distance outside them stays put.

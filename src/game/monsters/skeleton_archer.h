@@ -20,7 +20,7 @@ std::optional<ArcherCandidate> skeleton_archer_targer_position_score(Game& g, co
                                                                      double mx, double my,
                                                                      double cx, double cy);
 
-class SkeletonArcher : public Monster {
+class SkeletonArcher : public PlainMonster {
  public:
   SkeletonArcher(Game& g, Entity entity, const SkeletonArcherOptions& o = {});
 

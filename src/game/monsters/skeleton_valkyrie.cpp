@@ -9,7 +9,7 @@
 
 namespace game {
 
-bool partner_present_p(const Monster& partner) {
+bool partner_present_p(const PlainMonster& partner) {
   const Entity& e = partner.get_entity();
   return alive_p(e) || waiting_in_gate_p(e);
 }
@@ -30,7 +30,7 @@ std::shared_ptr<UndeadKnight> SkeletonValkyrie::get_partner() {
 }
 
 Pos SkeletonValkyrie::get_target_position() {
-  const Pos t = Monster::get_target_position();
+  const Pos t = PlainMonster::get_target_position();
   if (!get_partner()) return t;
   const Pos above = offset_position(t, Direction::up, 4);
   if (position_on_board_p(above)) return above;

@@ -36,6 +36,6 @@ class SkeletonValkyrie : public FastStatefulMonster<bool> {
 };
 
 // The partner check of both kinds: true while the partner's entity is alive or waits in a gate.
-bool partner_present_p(const Monster& partner);
+bool partner_present_p(const PlainMonster& partner);
 
 }  // namespace game

@@ -18,6 +18,12 @@ DuremePtr SmartSkeleton::act() {
   return step_loop([this] { return act_once(); });
 }
 
+void SmartSkeleton::reset() {
+  set_path_cache(std::nullopt);
+  ecs::grid_reset(g_.monsters.pathfinding_grid);
+  set_turn(0);
+}
+
 DuremePtr SmartSkeleton::act_entity(const Entity& thing) {
   return attack_x(g_, entity_, thing);
 }
@@ -33,7 +39,7 @@ ecs::Grid& SmartSkeleton::get_grid_blocked() {
 ecs::Grid& SmartSkeleton::get_grid() {
   switch (get_state()) {
     case SkeletonState::normal:
-      return Monster::get_grid();
+      return PlainMonster::get_grid();
     case SkeletonState::blocked:
       return get_grid_blocked();
     case SkeletonState::desperate:

@@ -22,6 +22,9 @@ class SmartSkeleton : public FastStatefulMonster<SkeletonState> {
   std::string kind() const override { return "skeleton"; }
   DuremePtr act() override;
   DuremePtr act_entity(const Entity& thing) override;
+  // A new turn: the step count and the grid.  No path is planned here, since every step plans
+  // its own.
+  void reset() override;
 
   ecs::Grid& get_grid_desperate();  // nothing forbidden
   ecs::Grid& get_grid_blocked();    // every living thing's cell forbidden

@@ -53,7 +53,7 @@ Pos TongueAmalgam::get_target_position() {
   const AmalgamHeading h =
       tongue_amalgam_position_pile[static_cast<std::size_t>(g_.rules.random_integer(5))];
   if (h == AmalgamHeading::towards_random_point) return get_random_target();
-  return Monster::get_target_position();
+  return PlainMonster::get_target_position();
 }
 
 DuremePtr TongueAmalgam::act_arrived() {

@@ -49,9 +49,9 @@ std::shared_ptr<SkeletonValkyrie> UndeadKnight::get_partner() {
 
 Pos UndeadKnight::get_target_position() {
   const std::shared_ptr<SkeletonValkyrie> partner = get_partner();
-  if (!partner) return Monster::get_target_position();
+  if (!partner) return PlainMonster::get_target_position();
   const Pos tp = partner->get_target_position();
-  const Pos t = Monster::get_target_position();
+  const Pos t = PlainMonster::get_target_position();
   const Pos c = offset_position(t, tp.y < t.y ? Direction::down : Direction::up, 4);
   return position_on_board_p(c) ? c : t;
 }

@@ -1,7 +1,12 @@
 #pragma once
 // Read-only walks over the living things (entities with a board position and health), in the
 // system's order, for the monsters' own queries.  The callback must not change any system's
-// membership.  Main thread only.
+// membership.  A walk visits every living thing (some 80 on a busy board, a couple of
+// microseconds), so a decision that asks about many cells reads them once into a CellTable.
+// Main thread only.
+#include <array>
+#include <cmath>
+
 #include "ecs/system.h"
 #include "game/game.h"
 #include "game/monsters/monster.h"
@@ -19,13 +24,46 @@ void for_each_living(Game& g, F&& f) {
       g.sys.living_on_board);
 }
 
+// f(entity, board position) for every member of living-on-board (reads only the position).
+template <class F>
+void for_each_living_position(Game& g, F&& f) {
+  ecs::system_for_each_entity_x(
+      [&](const Entity& e) {
+        f(e, *ecs::entity_component(e, c_board_position));
+        return ecs::WalkResult::next;
+      },
+      g.sys.living_on_board.id);
+}
+
+// What living_thing_at answers for every cell, read in one walk: the first living thing in the
+// system's order standing on the cell.  Valid until a board position changes.
+class CellTable {
+ public:
+  explicit CellTable(Game& g) {
+    for_each_living_position(g, [&](const Entity& e, const Pos& p) {
+      if (p.x != std::floor(p.x) || p.y != std::floor(p.y)) return;
+      const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+      if (x < 0 || x >= 18 || y < 0 || y >= 18) return;
+      const ecs::EntityRecord*& slot = first_[static_cast<std::size_t>(x + 18 * y)];
+      if (!slot) slot = e.get();
+    });
+  }
+  // Who stands on the cell (null: nobody); the cell must be on the board.
+  const ecs::EntityRecord* at(int x, int y) const {
+    return first_[static_cast<std::size_t>(x + 18 * y)];
+  }
+
+ private:
+  std::array<const ecs::EntityRecord*, 18 * 18> first_{};
+};
+
 // The shared grid, reset, with the cell of every living thing that keep(entity) accepts
 // forbidden.
 template <class Keep>
 ecs::Grid& grid_forbidding(Game& g, Keep&& keep) {
   ecs::Grid& grid = g.monsters.pathfinding_grid;
   ecs::grid_reset(grid);
-  for_each_living(g, [&](const Entity& e, const Pos& p, double) {
+  for_each_living_position(g, [&](const Entity& e, const Pos& p) {
     if (!keep(e)) return;
     const int x = cell_coordinate(p.x), y = cell_coordinate(p.y);
     if (ecs::grid_on_p(grid, x, y)) ecs::grid_forbid_single(grid, x, y);

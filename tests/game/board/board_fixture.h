@@ -1,39 +1,17 @@
 #pragma once
-// A headless game for the board's tests: the pool types the board's animations take entities
-// from (tween carriers, heart markers) registered on the game's pool, the clock primed so that
-// the next frame advances it by exactly the time asked for, and small entity builders.
-#include <any>
-
-#include "game/board/health_markers.h"
-#include "game/board/movement.h"
+// A headless game for the board's tests: the game's entity pools (tween carriers, hearts, pop
+// texts), the clock primed so that the next frame advances it by exactly the time asked for,
+// and small entity builders.
+#include "game/combat/projectiles.h"
 #include "game/support/fixture.h"
 #include "game/world/positions.h"
 
 namespace game_testing {
 
-// In the game's order: the outlines are made before the filled hearts.
-inline void add_board_pools(game::Game& g) {
-  using namespace game;
-  add_pool_type(
-      g.pool, PoolType::tween, [&g] { return make_tween_entity(g); },
-      [&g](const Entity& e, const std::any& a) {
-        reinit_tween(g, e, std::any_cast<const TweenArgs&>(a));
-      },
-      30, [&g](const Entity& e) { deinit_tween(g, e); });
-  add_pool_type(
-      g.pool, PoolType::empty_health, [&g] { return create_empty_marker(g); },
-      [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40,
-      [&g](const Entity& e) { reset_health_marker_entity(g, e); });
-  add_pool_type(
-      g.pool, PoolType::full_health, [&g] { return create_full_marker(g); },
-      [&g](const Entity& e, const std::any&) { reset_health_marker_entity(g, e); }, 40,
-      [&g](const Entity& e) { reset_health_marker_entity(g, e); });
-}
-
 class BoardTest : public GameTest {
  protected:
   BoardTest() {
-    add_board_pools(g());
+    init_pool(g());  // the game's pools, in the game's order
     frame(0.0);  // the first frame only starts the clock
   }
 

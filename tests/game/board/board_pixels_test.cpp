@@ -9,6 +9,7 @@
 #include "game/board/board_fixture.h"
 #include "game/board/drawing.h"
 #include "game/board/health_markers.h"
+#include "game/combat/projectiles.h"
 #include "game/platform/seams.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
@@ -32,7 +33,7 @@ class BoardPixels : public ::testing::Test {
     core::app_height = kHeight;
     game = std::make_unique<Game>(Seams{clock, rules, cosmetic, gl, sound},
                                   GameOptions{dir.path().string()});
-    add_board_pools(*game);
+    init_pool(*game);
     glcore::glCore_registerhook([this] { do_game(*game); });
   }
   void TearDown() override {

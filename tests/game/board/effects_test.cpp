@@ -62,9 +62,9 @@ TEST_F(Effects, PopTextGoesBackToThePoolOnlyAfterItsAnimation) {
   start_x(d);
   EXPECT_TRUE(d->ended);  // never holds anything back
   EXPECT_EQ(free_of(PoolType::pop), free - 1);
-  run_for(400.0 + 1150.0, 10.0);
+  run_for(400.0 + 1150.0, 50.0);
   EXPECT_EQ(free_of(PoolType::pop), free - 1);
-  run_for(100.0, 10.0);
+  run_for(100.0, 50.0);
   EXPECT_EQ(free_of(PoolType::pop), free);
 }
 

@@ -4,6 +4,7 @@
 
 #include "assets/images.h"
 #include "game/board/board_fixture.h"
+#include "game/board/movement.h"
 #include "game/world/body.h"
 
 namespace game_testing {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "game/board/board_fixture.h"
+#include "game/board/movement.h"
 #include "game/monsters/monster.h"
 #include "game/world/body.h"
 #include "game/world/geometry.h"
@@ -273,7 +274,7 @@ TEST_F(MonstersTurn, NeverTwoLivingThingsOnOneCell) {
         g().sys.living_on_board);
     EXPECT_EQ(cells.size(), static_cast<std::size_t>(living_things));
     start_x(d);
-    run_for(120);
+    run_for(250);  // the first group's moves, then the others'
     EXPECT_TRUE(d->ended);
   }
   EXPECT_EQ(living_thing_at_pos(g(), goal).entity ? 1 : 0, 1);

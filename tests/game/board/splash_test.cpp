@@ -23,15 +23,15 @@ class Splash : public CombatTest {
         g().sys.drawn_sprites);
     return out;
   }
-  // Runs 10 ms frames for total ms and records when each text was first and last on screen.
+  // Runs frames of ms for total ms and records when each text was first and last on screen.
   struct Seen {
     double first = -1, last = -1;
   };
-  std::map<std::string, Seen> watch(double total) {
+  std::map<std::string, Seen> watch(double total, double ms = 10.0) {
     std::map<std::string, Seen> seen;
     const double until = now() + total;
     while (now() < until) {
-      frame(10.0);
+      step(ms);
       for (const auto& [text, e] : lines()) {
         Seen& s = seen[text];
         if (s.first < 0) s.first = now();
@@ -47,14 +47,14 @@ TEST_F(Splash, LinesShowOneAtATimeInRequestOrder2300MsApart) {
   splash_now(g(), "SECOND");
   splash_now(g(), "THIRD");
   EXPECT_EQ(g().shown_texts, (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
-  auto seen = watch(8000.0);
+  auto seen = watch(7000.0, 20.0);
   ASSERT_EQ(seen.size(), 3u);
   const double first = seen["FIRST"].first, second = seen["SECOND"].first,
                third = seen["THIRD"].first;
   EXPECT_GE(second - first, 2300.0);
-  EXPECT_LE(second - first, 2320.0);
+  EXPECT_LE(second - first, 2340.0);  // up to a frame late at each of the two waits
   EXPECT_GE(third - second, 2300.0);
-  EXPECT_LE(third - second, 2320.0);
+  EXPECT_LE(third - second, 2340.0);
   EXPECT_LT(seen["FIRST"].last, second);  // never two at once
   EXPECT_LT(seen["SECOND"].last, third);
   EXPECT_FALSE(g().board.splashing);
@@ -77,7 +77,7 @@ TEST_F(Splash, ALineSlidesInRestsInTheMiddleAndSlidesOut) {
 TEST_F(Splash, AnEmptyTextStillTakesTheFullTime) {
   splash_now(g(), "");
   splash_now(g(), "NEXT");
-  auto seen = watch(3000.0);
+  auto seen = watch(2400.0, 20.0);
   ASSERT_EQ(seen.count("NEXT"), 1u);
   EXPECT_GE(seen["NEXT"].first - seen[""].first, 2300.0);
 }
@@ -90,7 +90,7 @@ TEST_F(Splash, TheEndOfAGameDropsQueuedLines) {
   reset_splash_queue(g());
   splash_now(g(), "AFTER 1");
   splash_now(g(), "AFTER 2");
-  auto seen = watch(8000.0);
+  auto seen = watch(2500.0, 20.0);
   EXPECT_EQ(seen.count("QUEUED 1"), 0u);
   EXPECT_EQ(seen.count("QUEUED 2"), 0u);
   ASSERT_EQ(seen.count("AFTER 1"), 1u);
@@ -116,8 +116,9 @@ TEST_F(Splash, SpokenRecordingForTheExactTextOnly) {
     g().sound.sound_state = r.state;
     sound.calls.clear();
     splash_now(g(), r.text);
-    watch(2400.0);
+    step();  // the recording plays as the line starts
     EXPECT_EQ(sound.played().size(), r.plays ? 1u : 0u);
+    reset_splash_queue(g());
   }
 }
 

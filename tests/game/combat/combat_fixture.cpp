@@ -33,6 +33,7 @@ Entity CombatTest::player(double x, double y, double health) {
 
 Entity CombatTest::column(double x, double y, double health) {
   Entity c = creature(x, y, health, {}, make_combat_data_x(0.0, 0.0, 0.75));
+  set_sprite(c, sprite_x(assets::morsin_columnNew_img));
   ecs::add_component(c, t_impassable);
   ecs::add_component(c, t_blocking);
   ecs::add_component(c, t_column);
@@ -51,10 +52,20 @@ void CombatTest::on_death(const Entity& e, std::string name) {
                      }});
 }
 
+void CombatTest::step(double ms) {
+  canvas.calls.clear();
+  frame(ms);
+}
+
+void CombatTest::run_for(double total, double ms) {
+  const double until = g().now_ms + total;
+  while (g().now_ms < until) step(ms);
+}
+
 double CombatTest::play(const DuremePtr& d, double limit) {
   const double t0 = g().now_ms;
   start_x(d);
-  while (!d->ended && g().now_ms - t0 < limit) frame(10.0);
+  while (!d->ended && g().now_ms - t0 < limit) step(10.0);
   return g().now_ms - t0;
 }
 

@@ -27,6 +27,10 @@ class CombatTest : public GameTest {
   void on_death(const game::Entity& e, std::string name);
   std::vector<std::string> deaths;
 
+  // Runs frames of ms until the game clock has advanced by total (the drawing record is
+  // dropped before each frame, which keeps long runs cheap).
+  void run_for(double total, double ms = 16.0);
+  void step(double ms = 10.0);
   // Starts d and runs 10 ms frames until it has ended (at most limit ms of game time); returns
   // the game time that took.
   double play(const game::DuremePtr& d, double limit = 10000.0);

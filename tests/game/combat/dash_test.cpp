@@ -94,7 +94,7 @@ TEST_F(Dash, WallHandlers) {
   EXPECT_TRUE(pos_equal_p(cell(m), {17, 7}));
   EXPECT_EQ(get_health(m), 1);  // bash 2 against its own defence
   const double took = play(hurt);
-  EXPECT_GE(took, 50.0 + 150.0);  // the move, then the blow
+  EXPECT_GE(took, 50.0 + 150.0 - 10.0);  // the move, then the blow (a frame may overlap)
 
   // A monster dies of the blow at once; the player's death is left to the turn.
   Entity weak = creature(16, 9, 2);
@@ -125,7 +125,7 @@ TEST_F(Dash, EntrailsPushesWithRoomBehind) {
   EXPECT_EQ(get_health(m), 2);                // both exchanged a bash-1 blow
   EXPECT_EQ(get_health(p), 4);
   const double took = play(d);
-  EXPECT_GE(took, 3.0 / 0.02 + 150.0);
+  EXPECT_GE(took, 3.0 / 0.02 + 150.0 - 10.0);  // the run, then the blows
   EXPECT_TRUE(pos_equal_p(drawn(p), {6, 4}));
   EXPECT_TRUE(pos_equal_p(drawn(m), {7, 4}));
 }

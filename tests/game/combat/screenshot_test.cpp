@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/system_info.h"
 #include "game/board/drawing.h"
 #include "game/board/effects.h"
 #include "game/board/splash.h"
@@ -14,8 +15,7 @@
 #include "game/combat/highlights.h"
 #include "game/combat/projectiles.h"
 #include "game/platform/seams.h"
-#include "glcore/draw.h"
-#include "glcore/texture.h"
+#include "glcore/glcore.h"
 #include "support/gl_context.h"
 
 namespace game_testing {
@@ -31,23 +31,39 @@ class CombatPixels : public CombatTest {
 
   void SetUp() override {
     GL_CONTEXT_OR_SKIP(ctx);
+    glcore::set_gl_backend(nullptr);
+    core::app_width = kWidth;
+    core::app_height = kHeight;
     // The same game, drawn through the real canvas.
     game.reset();
     game = std::make_unique<Game>(Seams{clock, rules, cosmetic, gl, sound},
                                   GameOptions{dir.path().string()});
     init_pool(g());
-    frame();
     init_floor(g());
+    // The GL core sets up its client arrays once per process, not per context: a first frame
+    // through its entry lets it set them up again for this test's context.
+    shot_frame(0.0);
   }
   void TearDown() override {
+    glcore::glCore_registerhook(nullptr);
+    game.reset();
     if (ctx.ok()) glcore::glCoreTextureReset();  // the context's copies go with it
+    core::app_width.reset();
+    core::app_height.reset();
   }
 
-  // Runs one 10 ms frame into the pbuffer and reads it back (bottom row first).
-  std::vector<std::uint8_t> shot(const std::string& name) {
+  // Runs one 10 ms frame as the program draws it (the host's set-up, then the GL core's frame
+  // entry running the game's frame procedure) and reads it back (bottom row first).
+  void shot_frame(double ms) {
+    glcore::glCore_registerhook([this] { do_game(g()); });
+    clock.ms += ms;
     ctx.host_frame_setup();
-    frame(10.0);
+    glcore::glCoreInit();
     ctx.finish();
+    glcore::glCore_registerhook(nullptr);
+  }
+  std::vector<std::uint8_t> shot(const std::string& name) {
+    shot_frame(10.0);
     std::vector<std::uint8_t> rgb = glcore::glCoreReadPixels(0, 0, kWidth, kHeight);
     if (const char* folder = std::getenv("MORROWGAST_GAME_SHOTS")) {
       EXPECT_TRUE(testing_support::write_png_bottom_up(std::string(folder) + "/" + name + ".png",
@@ -102,7 +118,7 @@ TEST_F(CombatPixels, Explosion) {
   creature(9, 8, 2);
   creature(7, 9, 2);
   start_x(explode_x(g(), bloat));
-  run_for(120.0, 10.0);
+  run_for(230.0, 10.0);
   const auto rgb = shot("combat_explosion");
   // Puffs on their way out from the bloat's cell.
   int around = 0;

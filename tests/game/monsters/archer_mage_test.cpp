@@ -59,7 +59,9 @@ TEST_F(SpectralMageTest, PullsAFarCreatureToAFreeCellNearThePlayer) {
   spawn_bloat_x(g(), 1, 15);  // no meta data: never pulled
   rules.reals = {0.5};        // the one eligible creature's score
   rules.integers = {0};       // the nearest free cell
-  play(behaviour<SpectralMage>(mage)->act_arrived());
+  // Kept here too: the pull's own animation is not held by the turn that plays it.
+  const DuremePtr pull = behaviour<SpectralMage>(mage)->act_arrived();
+  play(pull);
   EXPECT_EQ(pos_distance(cell(far), cell(player())), 1);
   EXPECT_TRUE(pos_eq(cell(mage), make_pos_x(14, 14)));
 }
@@ -69,7 +71,9 @@ TEST_F(SpectralMageTest, FirstOfEqualScoresIsPulled) {
   Entity first = blocker(1, 1);
   Entity second = blocker(1, 3);
   rules.reals = {0.5, 0.5};
-  play(behaviour<SpectralMage>(mage)->act_arrived());
+  // Kept here too: the pull's own animation is not held by the turn that plays it.
+  const DuremePtr pull = behaviour<SpectralMage>(mage)->act_arrived();
+  play(pull);
   EXPECT_LT(pos_distance(cell(first), cell(player())), 4);
   EXPECT_TRUE(pos_eq(cell(second), make_pos_x(1, 3)));
 }
@@ -79,7 +83,9 @@ TEST_F(SpectralMageTest, HopsInPlaceWhenNothingCanBePulled) {
   Entity near = blocker(9, 11);  // closer than 4 to the player
   column(1, 1, 3);
   spawn_spectral_mage_x(g(), 2, 2);
-  play(behaviour<SpectralMage>(mage)->act_arrived());
+  // Kept here too: the pull's own animation is not held by the turn that plays it.
+  const DuremePtr pull = behaviour<SpectralMage>(mage)->act_arrived();
+  play(pull);
   EXPECT_TRUE(pos_eq(cell(near), make_pos_x(9, 11)));
   EXPECT_TRUE(pos_eq(cell(mage), make_pos_x(14, 14)));
   EXPECT_TRUE(pos_eq(cell(player()), make_pos_x(9, 9)));

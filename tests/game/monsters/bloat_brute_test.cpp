@@ -112,7 +112,7 @@ TEST_F(BruteTest, PictureFollowsHealthOnceTheStepIsPlayed) {
     ecs::entity_component_set(brute, c_health, r.health);
     DuremePtr d = monster_of(brute)->act();
     EXPECT_TRUE(shows(brute, assets::velka_dummy_img));
-    play(d);
+    play(std::move(d));
     EXPECT_TRUE(shows(ecs::entity_component(brute, c_sprite), *r.img));
     ecs::delete_(brute);
   }

@@ -95,7 +95,10 @@ TEST_F(TongueAmalgamTest, SpitsWhenRechargedAndThePlayerIsNearerThanFour) {
     t->set_random_target(make_pos_x(5, 0));
     rules.integers = {0};  // walk towards the random target
     put(player(), r.px, r.py);
-    act(amalgam);
+    // What the spit changes is in place at once; its animation is left to run for a second.
+    const DuremePtr turn = monster_of(amalgam)->act();
+    start_x(turn);
+    run_for(1000.0);
     if (r.spit) {
       EXPECT_EQ(t->get_spit_cooldown(), 15);
       EXPECT_TRUE(pos_eq(cell(amalgam), make_pos_x(5, 5)));

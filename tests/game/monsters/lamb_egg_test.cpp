@@ -28,7 +28,7 @@ TEST_F(LambTest, OnAnItemItLaysAnEggThatHoldsTheItem) {
       g().sys.monsters);
   ASSERT_TRUE(laid);
   EXPECT_FALSE(ecs::entity_has_component_p(laid, c_sprite));
-  play(d);
+  play(std::move(d));
   EXPECT_FALSE(ecs::entity_has_component_p(lamb, c_position));
   EXPECT_FALSE(ecs::entity_has_component_p(entrails, c_position));
   EXPECT_TRUE(shows(laid, assets::morsin_egg_img));

@@ -39,7 +39,7 @@ TEST_F(LithoxoosTest, HealsAColumnTwiceThenTurnsItIntoAnEvilColumn) {
   EXPECT_EQ(monster_of(evil)->kind(), "evil-column");
   EXPECT_EQ(health(evil), 3);
   EXPECT_FALSE(ecs::entity_has_component_p(evil, c_sprite));
-  play(d);
+  play(std::move(d));
   EXPECT_FALSE(ecs::entity_has_component_p(stone, c_position));
   EXPECT_TRUE(shows(evil, assets::morsin_evilColumnNew_img));
   EXPECT_EQ(health(evil), 3);
@@ -60,8 +60,8 @@ TEST_F(LithoxoosTest, ConvertedCellIsTakenForMonstersActingLaterInTheTurn) {
   EXPECT_TRUE(pos_eq(cell(skeleton), make_pos_x(7, 5)));
   const Entity evil = living_thing_at(g(), 6, 5).entity;
   EXPECT_EQ(health(evil), 2);  // struck by the desperate skeleton instead
-  play(conversion);
-  play(step);
+  play(std::move(conversion));
+  play(std::move(step));
 }
 
 TEST_F(LithoxoosTest, WithoutColumnsItRaisesARunWhereItArrives) {
@@ -86,7 +86,7 @@ TEST_F(LithoxoosTest, WithoutColumnsItRaisesARunWhereItArrives) {
         GTEST_SKIP() << "the column spawner is not built yet";
       throw;
     }
-    play(d);
+    play(std::move(d));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(l->get_state()));
     EXPECT_TRUE(pos_eq(cell(lithoxoos), make_pos_x(r.x, r.y)));
     for (int i = 1; i <= r.columns; ++i) {

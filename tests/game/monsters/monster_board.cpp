@@ -5,6 +5,7 @@
 
 #include "assets/images.h"
 #include "ecs/system.h"
+#include "game/combat/projectiles.h"
 #include "game/monsters/spawners.h"
 #include "game/world/positions.h"
 
@@ -13,6 +14,8 @@ namespace game_testing {
 using namespace game;
 
 MonsterBoard::MonsterBoard() {
+  init_pool(g());
+  frame();  // the first frame only starts the clock
   g().the_player = spawn_player_x(g(), 9, 9);
 }
 
@@ -59,8 +62,10 @@ void MonsterBoard::act(const Entity& monster) {
   play(monster_of(monster)->act());
 }
 
-void MonsterBoard::play(const DuremePtr& d) {
-  ASSERT_TRUE(d);
+void MonsterBoard::play(DuremePtr animation) {
+  ASSERT_TRUE(animation);
+  // Held as a turn holds its parts: only the combination is kept, each part by its hooks.
+  const DuremePtr d = in_parallel(g(), {std::move(animation), trivial_dureme(g())});
   start_x(d);
   for (int i = 0; i < 500 && !d->ended; ++i) frame(10.0);
   ASSERT_TRUE(d->ended) << "the animation did not end";

@@ -37,8 +37,9 @@ class MonsterBoard : public GameTest {
   }
   // The monster's act, played to its end.
   void act(const game::Entity& monster);
-  // Starts d and runs frames until it has ended (at most 5 s of game time).
-  void play(const game::DuremePtr& d);
+  // Starts the animation as part of a turn's (held only through the turn's combination, pass
+  // it by moving) and runs frames until it has ended (at most 5 s of game time).
+  void play(game::DuremePtr animation);
 
   // Runs a death hook and tells which item it dropped on the entity's cell: the item's tag, or
   // none.  While the item spawners are not built the call that would have made the item names

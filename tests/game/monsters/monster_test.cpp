@@ -33,7 +33,7 @@ TEST_F(MonsterTest, NextCellDecidesTheStep) {
     SCOPED_TRACE(r.name);
     Entity e = blocker(r.mx, r.my);
     Entity other = r.blocker_on_the_way ? blocker(8, 9) : nullptr;
-    auto m = std::make_shared<Monster>(g(), e, 150.0);
+    auto m = std::make_shared<PlainMonster>(g(), e, 150.0);
     play(m->act());
     EXPECT_TRUE(pos_eq(cell(e), make_pos_x(r.want_x, r.want_y)));
     EXPECT_EQ(health(player()), r.player_health);
@@ -50,7 +50,7 @@ TEST_F(MonsterTest, UnreachableTargetGivesNoPath) {
   Entity e = blocker(0, 0);
   column(1, 0, 3);
   column(0, 1, 3);
-  auto m = std::make_shared<Monster>(g(), e, 150.0);
+  auto m = std::make_shared<PlainMonster>(g(), e, 150.0);
   EXPECT_FALSE(m->get_next_position());
   play(m->act());
   EXPECT_TRUE(pos_eq(cell(e), make_pos_x(0, 0)));
@@ -73,7 +73,7 @@ TEST_F(MonsterTest, FastMonsterWalledInHasNoPathAtEveryStep) {
   DuremePtr d = m->act();
   EXPECT_EQ(m->get_turn(), 3);
   EXPECT_FALSE(m->get_path_cache());
-  play(d);
+  play(std::move(d));
   EXPECT_TRUE(pos_eq(cell(red), make_pos_x(4, 4)));
 }
 
@@ -98,20 +98,24 @@ TEST_F(MonsterTest, StepDurationIsTheMoveDurationOverTheSpeed) {
       {"bloat", [&] { return behaviour<Bloat>(spawn_bloat_x(g(), 1, 1))->get_move_duration(); },
        75.0},
       {"valkyrie",
-       [&] { return monster_of(spawn_skeleton_valkyrie(g(), 3, 3))->get_move_duration(); }, 75.0},
-      {"skeleton", [&] { return monster_of(spawn_skeleton_x(g(), 4, 4))->get_move_duration(); },
+       [&] {
+         return behaviour<PlainMonster>(spawn_skeleton_valkyrie(g(), 3, 3))->get_move_duration();
+       },
+       75.0},
+      {"skeleton",
+       [&] { return behaviour<PlainMonster>(spawn_skeleton_x(g(), 4, 4))->get_move_duration(); },
        150.0},
-      {"mari-lwyd at 3", [&] { return monster_of(mari)->get_move_duration(); }, 200.0},
+      {"mari-lwyd at 3", [&] { return behaviour<PlainMonster>(mari)->get_move_duration(); }, 200.0},
       {"mari-lwyd at 2",
        [&] {
          ecs::entity_component_set(mari, c_health, 2.0);
-         return monster_of(mari)->get_move_duration();
+         return behaviour<PlainMonster>(mari)->get_move_duration();
        },
        100.0},
       {"mari-lwyd at 1",
        [&] {
          ecs::entity_component_set(mari, c_health, 1.0);
-         return monster_of(mari)->get_move_duration();
+         return behaviour<PlainMonster>(mari)->get_move_duration();
        },
        200.0 / 3},
   };

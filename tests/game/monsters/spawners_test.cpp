@@ -167,7 +167,7 @@ TEST_F(SpawnersTest, SkeletonPictureFollowsSpeedAndHealth) {
     EXPECT_EQ(map.max_health, 2);
     EXPECT_TRUE(shows(map.sprites[1], r.speed == 1 ? assets::morsin_skeleton_img
                                                    : assets::morsin_skeleton_fast_img));
-    EXPECT_EQ(monster_of(e)->get_move_duration(), 150.0 / r.speed);
+    EXPECT_EQ(behaviour<PlainMonster>(e)->get_move_duration(), 150.0 / r.speed);
   }
   EXPECT_THROW(spawn_skeleton_x(g(), 2, 2, {.health = 2, .speed = 3}), std::invalid_argument);
 }

@@ -65,6 +65,13 @@ std::vector<Entity> construct_page_entities(Game& g, lore::LoreData& ld, int f, 
   return out;
 }
 
+// Keeps d alive until it has ended.  A relative move is held by nothing once it has started
+// (the glide inside it holds it weakly), so in a composition it would be dropped and never end.
+DuremePtr kept(const DuremePtr& d) {
+  on_end(d, [d] {});
+  return d;
+}
+
 std::vector<Entity> parts_of_lore_viewer(Game& g) {
   return ecs::system_filter_entities([](const Entity&, const PosRef&, const Transform&) { return true; },
                                      g.sys.parts_of_lore_viewer);
@@ -255,7 +262,7 @@ void lore_button_go_down(Game& g, const Entity& button) {
   });
   DuremePtr whole = sequentially(
       g, {open, move_lore_viewer_relative(g, 320.0, -480.0, slide_ms),
-          move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0})});
+          kept(move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0}))});
   on_end(whole, [&g] {
     create_lore_backdrop(g);
     g.screens.lore_sliding = false;
@@ -280,7 +287,7 @@ void lore_button_go_up(Game& g, const Entity& button) {
     return DuremePtr();
   });
   start_x(sequentially(g, {close, move_lore_viewer_relative(g, -320.0, 480.0, slide_ms),
-                           backdrop_gone, move_relative_pos_x(g, button, slide_ms, Pos{24.0, -24.0}),
+                           backdrop_gone, kept(move_relative_pos_x(g, button, slide_ms, Pos{24.0, -24.0})),
                            clean_up}));
 }
 
@@ -326,7 +333,8 @@ DuremePtr move_lore_viewer_relative(Game& g, double dx, double dy, double durati
   return duremeify(g, [&g, dx, dy, duration, filter] {
     std::vector<DuremePtr> moves;
     for (const Entity& e : parts_of_lore_viewer(g))
-      if (!filter || filter(e)) moves.push_back(move_relative_pos_x(g, e, duration, Pos{dx, dy}));
+      if (!filter || filter(e))
+        moves.push_back(kept(move_relative_pos_x(g, e, duration, Pos{dx, dy})));
     DuremePtr all = in_parallel(g, moves);
     start_x(all);
     return all;

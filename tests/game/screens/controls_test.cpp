@@ -84,7 +84,7 @@ TEST_F(ControlsTest, EachControlSitsInItsPlaceOnItsLayer) {
     EXPECT_EQ(screen_pos(e).x, row.screen.x);
     EXPECT_EQ(screen_pos(e).y, row.screen.y);
     EXPECT_EQ(ecs::entity_component(e, game::c_offset), row.layer);
-    EXPECT_EQ(ecs::entity_component(e, game::c_sprite), game::Sprite(game::sprite_x(row.image)));
+    EXPECT_TRUE(shows(ecs::entity_component(e, game::c_sprite), row.image));
     EXPECT_EQ(ecs::entity_component(e, game::c_button).size(), 1u);
   }
   // Nothing else is a button in a new game.
@@ -165,13 +165,13 @@ TEST_F(ControlsTest, WaitButtonTurnsIntoCancelAndBack) {
     return chord();
   };
   game::wait_button_to_cancel_button(g());
-  EXPECT_EQ(ecs::entity_component(wait, game::c_sprite), g().screens.cancel_button_sprite);
+  EXPECT_TRUE(same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.cancel_button_sprite));
   EXPECT_THAT(tap(), testing::ElementsAre(ChordSymbol::cancel));
   // Killing hints that are not there still turns it back.
   g().screens.waiting_cancel = true;
   game::kill_cardinal_hints(g());
   EXPECT_FALSE(g().screens.waiting_cancel);
-  EXPECT_EQ(ecs::entity_component(wait, game::c_sprite), g().screens.wait_button_sprites);
+  EXPECT_TRUE(same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.wait_button_sprites));
   EXPECT_THAT(tap(), testing::ElementsAre(ChordSymbol::pass));
 }
 
@@ -179,8 +179,7 @@ TEST_F(ControlsTest, HintsFlyFromTheButtonToTheEdgesAndASecondCueReplacesThem) {
   const int before = buttons();
   game::cue_cardinal_hints(g(), 1.0, 24.0);
   EXPECT_TRUE(g().screens.waiting_cancel);
-  EXPECT_EQ(ecs::entity_component(g().screens.wait_button, game::c_sprite),
-            g().screens.cancel_button_sprite);
+  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite), g().screens.cancel_button_sprite));
   ASSERT_TRUE(g().screens.cardinal_hints);
   ASSERT_EQ(g().screens.cardinal_hints->size(), 4u);
   for (const Entity& arrow : *g().screens.cardinal_hints) {
@@ -213,8 +212,7 @@ TEST_F(ControlsTest, HintsFlyFromTheButtonToTheEdgesAndASecondCueReplacesThem) {
   game::kill_cardinal_hints(g());
   EXPECT_EQ(buttons(), before);
   EXPECT_FALSE(g().screens.cardinal_hints);
-  EXPECT_EQ(ecs::entity_component(g().screens.wait_button, game::c_sprite),
-            g().screens.wait_button_sprites);
+  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite), g().screens.wait_button_sprites));
 }
 
 }  // namespace

@@ -274,8 +274,7 @@ class LoreWritingTest : public LoreViewerTest {
   }
   bool blank_page_shows() {
     for (const Entity& e : parts())
-      if (ecs::entity_component(e, game::c_sprite) ==
-              game::Sprite(game::sprite_x(assets::lore_page_img)) &&
+      if (shows(ecs::entity_component(e, game::c_sprite), assets::lore_page_img) &&
           game::get_position_copy(e).x == 0.0 && game::get_position_copy(e).y == 0.0)
         return true;
     return false;

@@ -10,6 +10,11 @@
 
 namespace game_testing {
 
+// True when the sprite is the picture of that image (any other form is not).
+bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
+// True when both are the same picture.
+bool same_picture(const game::Sprite& a, const game::Sprite& b);
+
 class ScreensTest : public GameTest {
  protected:
   // A new Game in the same folder on the same fakes (the stores stay; the speaker's record of

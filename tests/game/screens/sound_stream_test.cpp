@@ -19,6 +19,7 @@
 #include "audio/audiofile.h"
 #include "audio/stream.h"
 #include "game/board/splash.h"
+#include "game/combat/projectiles.h"
 #include "game/flow/new_game.h"
 #include "game/game.h"
 #include "game/headless.h"
@@ -114,6 +115,7 @@ TEST_F(SoundStreamTest, ATurnsFootstepAndASpokenTauntReachTheSpeakerMixed) {
   ASSERT_FALSE(step.empty());
   ASSERT_FALSE(taunt.empty());
 
+  game::init_pool(g());  // splash lines glide
   const std::size_t start = alsa.captured<std::int16_t>().size() / 2;
   game::turn_plus(g());  // the footstep
   game::splash_now(g(), "RELEASE THE BRUTES!");
@@ -174,7 +176,7 @@ TEST_F(SoundStreamTest, MissingSoundsLeaveTheGameSilentWithALogLinePerFile) {
   EXPECT_EQ(first_sound_frame(capture, start), std::string::npos);
 }
 
-// Sox's "stat" figures of a WAV file, by name ("RMS amplitude", "Rough frequency" ...).
+// Sox's "stat" figures of a WAV file, by name with single spaces ("RMS amplitude" ...).
 std::map<std::string, double> sox_stat(const fs::path& wav) {
   std::map<std::string, double> out;
   const std::string command = "sox '" + wav.string() + "' -n stat 2>&1";
@@ -182,10 +184,9 @@ std::map<std::string, double> sox_stat(const fs::path& wav) {
   if (!p) return out;
   char line[256];
   while (std::fgets(line, sizeof line, p)) {
-    std::string s(line);
+    const std::string s(line);
     const auto colon = s.find(':');
     if (colon == std::string::npos) continue;
-    // "RMS     amplitude" -> "RMS amplitude"
     std::string name;
     for (char c : s.substr(0, colon))
       if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
@@ -195,6 +196,21 @@ std::map<std::string, double> sox_stat(const fs::path& wav) {
     } catch (const std::exception&) {
     }
   }
+  pclose(p);
+  return out;
+}
+
+// The power spectrum of the file's two channels summed, from sox's "stat -freq" (one line per
+// frequency bin and analysis window), added up over the windows: bin frequency -> power.
+std::map<double, double> sox_spectrum(const fs::path& wav) {
+  std::map<double, double> out;
+  const std::string command = "sox '" + wav.string() + "' -n remix 1,2 stat -freq 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  double f = 0, power = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, p))
+    if (std::sscanf(line, "%lf %lf", &f, &power) == 2) out[f] += power;
   pclose(p);
   return out;
 }
@@ -219,7 +235,13 @@ void write_wav(const fs::path& path, const Samples& stereo) {
   out.write(reinterpret_cast<const char*>(stereo.data()), static_cast<std::streamsize>(data));
 }
 
-TEST_F(SoundStreamTest, AMinuteOfPlaySoundsAsItShould) {
+// At the speed of a player's speaker, so that the game keeps pace with what is heard.
+class ListenTest : public SoundStreamTest {
+ protected:
+  ListenTest() : SoundStreamTest(1.0) {}
+};
+
+TEST_F(ListenTest, AMinuteOfPlaySoundsAsItShould) {
   const char* listen = std::getenv("MORROWGAST_LISTEN");
   if (!listen) GTEST_SKIP() << "set MORROWGAST_LISTEN=<folder> to render a minute of play";
   // A game with music; then, in game time kept level with the sound: a footstep every 700 ms,
@@ -267,17 +289,29 @@ TEST_F(SoundStreamTest, AMinuteOfPlaySoundsAsItShould) {
   const double rms = stat["RMS amplitude"];
   const double peak = stat["Maximum amplitude"];
   const double trough = stat["Minimum amplitude"];
-  const double rough = stat["Rough frequency"];
-  std::printf("minute of play: RMS %.4f (%.1f dBFS), max %.4f, min %.4f, rough frequency %.0f Hz\n",
-              rms, 20 * std::log10(rms), peak, trough, rough);
-  // Audible but with headroom: no sum wrapped round or reached full scale.
+  double total = 0, weighted = 0, low = 0, high = 0;
+  for (const auto& [f, power] : sox_spectrum(wav)) {
+    total += power;
+    weighted += f * power;
+    if (f < 1000.0) low += power;
+    if (f >= 4000.0) high += power;
+  }
+  ASSERT_GT(total, 0.0);
+  const double centroid = weighted / total;
+  std::printf("minute of play: RMS %.4f (%.1f dBFS), max %.4f, min %.4f; spectral centroid "
+              "%.0f Hz, %.1f %% of the power below 1 kHz, %.2f %% above 4 kHz\n",
+              rms, 20 * std::log10(rms), peak, trough, centroid, 100 * low / total,
+              100 * high / total);
+  // Audible, with headroom: no sum wrapped round or reached full scale.
   EXPECT_GT(rms, 0.01);
   EXPECT_LT(rms, 0.25);
   EXPECT_LT(peak, 0.99);
   EXPECT_GT(trough, -0.99);
-  // Mostly low and middle frequencies (the music's drone and pad, thuds, a low voice).
-  EXPECT_GT(rough, 60.0);
-  EXPECT_LT(rough, 3000.0);
+  // Mostly low and middle frequencies (the music's drone and pad, thuds, a low voice), and
+  // little at the top (no clicks or hiss).
+  EXPECT_LT(centroid, 1500.0);
+  EXPECT_GT(low / total, 0.6);
+  EXPECT_LT(high / total, 0.05);
 }
 
 }  // namespace

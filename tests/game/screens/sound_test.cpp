@@ -8,6 +8,7 @@
 #include "core/events.h"
 #include "ecs/registry.h"
 #include "game/board/splash.h"
+#include "game/combat/projectiles.h"
 #include "game/flow/end_game.h"
 #include "game/game.h"
 #include "game/screens/sound.h"
@@ -126,7 +127,7 @@ TEST_F(SoundTest, ButtonCyclesStoresAndShowsEachState) {
   std::filesystem::remove(db());
   restart();
   start_game();
-  EXPECT_EQ(button_sprite(), game::Sprite(game::sprite_x(assets::sound_and_music_button_img)));
+  EXPECT_TRUE(shows(button_sprite(), assets::sound_and_music_button_img));
   struct Step {
     SoundState state;
     const char* keyword;
@@ -146,7 +147,7 @@ TEST_F(SoundTest, ButtonCyclesStoresAndShowsEachState) {
     tap_sound_button();
     EXPECT_EQ(g().sound.sound_state, step.state);
     EXPECT_EQ(stored_mute_state(), core::Value::keyword(step.keyword));
-    EXPECT_EQ(button_sprite(), game::Sprite(game::sprite_x(step.image)));
+    EXPECT_TRUE(shows(button_sprite(), step.image));
     EXPECT_THAT(heard(), ElementsAre(step.music));
   }
   // The next program starts in the stored state.
@@ -188,6 +189,7 @@ TEST_F(SoundTest, WhatEachStatePlays) {
     SCOPED_TRACE(game::to_string(row.state));
     std::filesystem::remove(db());
     restart();
+    game::init_pool(g());  // splash lines glide
     g().sound.sound_state = row.state;
     clear_heard();
     game::turn_plus(g());
@@ -215,6 +217,7 @@ TEST_F(SoundTest, WhatEachStatePlays) {
 }
 
 TEST_F(SoundTest, OnlyTheExactTextIsSpoken) {
+  game::init_pool(g());  // splash lines glide
   const char* near_misses[] = {"THESE SWOLLEN BEASTS WILL END YOU!!!",
                                "these swollen beasts will end you",
                                "THESE SWOLLEN BEASTS WILL END YOU ", "??? ???"};

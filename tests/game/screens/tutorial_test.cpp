@@ -35,7 +35,7 @@ class TutorialTest : public ScreensTest {
     if (!c || !ecs::entity_has_component_p(c, game::c_sprite)) return 0;
     const auto& cards = g().screens.tutorial.cards;
     for (std::size_t i = 0; i < cards.size(); ++i)
-      if (ecs::entity_component(c, game::c_sprite) == cards[i]) return static_cast<int>(i) + 1;
+      if (same_picture(ecs::entity_component(c, game::c_sprite), cards[i])) return static_cast<int>(i) + 1;
     return -1;
   }
   void hook(HookName h) { game::call_hook(g().hooks, h); }
@@ -211,8 +211,9 @@ TEST_F(TutorialTest, StageNames) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(game::to_string(all[i]), names[i]);
     EXPECT_EQ(game::tutorial_stage_from_string(names[i]), all[i]);
-    if (i + 1 < std::size(all))
+    if (i + 1 < std::size(all)) {
       EXPECT_EQ(game::next_tutorial_stage(all[i]), all[i + 1]);
+    }
   }
   EXPECT_EQ(game::next_tutorial_stage(S::done), std::nullopt);
   EXPECT_EQ(game::tutorial_stage_from_string("begin"), std::nullopt);

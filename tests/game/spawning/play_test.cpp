@@ -1,0 +1,86 @@
+// A long headless game with the schedule running: the arena fills through the gates, monsters
+// die and drop their items, and the board stays consistent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/events.h"
+#include "ecs/registry.h"
+#include "game/board/occupancy.h"
+#include "game/combat/attack.h"
+#include "game/headless.h"
+#include "game/world/body.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace game;
+
+// Two living things on one cell, or none ("").
+std::string shared_cell(Game& g) {
+  std::set<std::pair<double, double>> cells;
+  std::string found;
+  ecs::system_for_each_entity(
+      [&](const Entity& e, PosRef& p, double&) {
+        if (alive_p(e) && !cells.insert({p->x, p->y}).second)
+          found = std::to_string(p->x) + "," + std::to_string(p->y);
+      },
+      g.sys.living_on_board);
+  return found;
+}
+
+int count_items(Game& g, ItemTag tag) {
+  int n = 0;
+  ecs::system_for_each_entity([&](const Entity&, PosRef&, ItemData& d) { n += d.tag == tag; },
+                              g.sys.items_on_board);
+  return n;
+}
+
+TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
+  testing_support::TempDir dir;
+  HeadlessGame h(20261217, dir.path().string(), 120.0);
+  Game& g = h.game();
+  g.invincible_mode = true;
+  SeededRng player_choice(77);
+  constexpr int arrows[] = {core::EVENT_KEYUP, core::EVENT_KEYDOWN, core::EVENT_KEYLEFT,
+                            core::EVENT_KEYRIGHT};
+  const auto arrow = [&] { return arrows[player_choice.random_integer(4)]; };
+  std::size_t most_entities = 0, entities_at_1000 = 0;
+  int inputs = 0, tomes = 0;
+  while (g.turn_counter < 2000 && inputs < 8000) {
+    const double r = player_choice.random_real();
+    if (r < 0.2) {
+      h.key('z');  // the bolt, then its direction
+      h.settle();
+      h.key(arrow());
+    } else if (r < 0.3) {
+      h.key(' ');
+    } else {
+      h.key(arrow());
+    }
+    h.settle();
+    ++inputs;
+    ASSERT_TRUE(player_alive_p(g)) << "turn " << g.turn_counter;
+    ASSERT_EQ(shared_cell(g), "") << "turn " << g.turn_counter;
+    tomes += count_items(g, ItemTag::tome);
+    const std::size_t entities = ecs::live_entities().size();
+    most_entities = std::max(most_entities, entities);
+    if (g.turn_counter == 1000) entities_at_1000 = entities;
+    // The debug mode tops the health up by 10 at a turn's start; a crowd can still take more
+    // in one turn, which this test is not about.
+    if (get_health(g.the_player) < 30) heal(g.the_player, 30 - get_health(g.the_player));
+  }
+  EXPECT_EQ(g.turn_counter, 2000);
+  EXPECT_EQ(tomes, 0);  // tomes come only from eggs, which hold only what lay on the board
+  // Monsters, items and effects come and go; pooled effects are reused.
+  EXPECT_LT(most_entities, 3000u);
+  EXPECT_LT(ecs::live_entities().size(), entities_at_1000 + 1000);
+  std::cout << "inputs " << inputs << ", most entities " << most_entities << ", at 1000 "
+            << entities_at_1000 << ", at the end " << ecs::live_entities().size() << "\n";
+}
+
+}  // namespace

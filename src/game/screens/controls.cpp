@@ -57,14 +57,14 @@ void set_wait_button(Game& g, const Sprite& sprite, ChordSymbol s) {
 
 Entity init_turn_counter_entity(Game& g, std::int64_t n) {
   g.turn_counter = n;
-  return ecs::entity(
-      {with(c_position, 9.0, 19.0),
-       with(c_sprite, Sprite(center_string_x("SURVIVED: " + std::to_string(n)))),
-       with(c_transform, Transform(game_pos_to_screen_pos_x)),
-       with(c_turn_hook, std::vector<TurnHook>{[&g](const Entity& e) {
-              update_renderable_string(ecs::entity_component(e, c_sprite),
-                                       "SURVIVED: " + std::to_string(g.turn_counter));
-            }})});
+  return ecs::entity({with(c_position, 9.0, 19.0),
+                      with(c_sprite, Sprite(center_string_x("SURVIVED: " + std::to_string(n)))),
+                      with(c_transform, Transform(game_pos_to_screen_pos_x)),
+                      with(c_turn_hook, std::vector<TurnHook>{[&g](const Entity& e) {
+                             update_renderable_string(
+                                 ecs::entity_component(e, c_sprite),
+                                 "SURVIVED: " + std::to_string(g.turn_counter));
+                           }})});
 }
 
 void init_column_button(Game& g) {

@@ -50,13 +50,12 @@ std::vector<Entity> construct_page_entities(Game& g, lore::LoreData& ld, int f, 
   lore::LorePage& page = fragment.pages.at(static_cast<std::size_t>(p));
   const int unread = lore::lore_fragment_unread_count(fragment);
   std::vector<Entity> out;
-  out.push_back(header(unread == 0 ? "(All read)" : "(" + std::to_string(unread) + " unread)",
-                       8.0, 444.0, 1500.0));
-  out.push_back(header("Page " + std::to_string(p + 1) + "/" +
-                           std::to_string(fragment.pages.size()),
-                       8.0, 456.0, 1000.0));
-  out.push_back(header("Book " + std::to_string(f + 1) + "/" +
-                           std::to_string(ld.fragments.size()),
+  out.push_back(header(unread == 0 ? "(All read)" : "(" + std::to_string(unread) + " unread)", 8.0,
+                       444.0, 1500.0));
+  out.push_back(
+      header("Page " + std::to_string(p + 1) + "/" + std::to_string(fragment.pages.size()), 8.0,
+             456.0, 1000.0));
+  out.push_back(header("Book " + std::to_string(f + 1) + "/" + std::to_string(ld.fragments.size()),
                        8.0, 468.0, 1500.0));
   std::vector<Entity> content = page.found && page.entity_builder
                                     ? page.entity_builder()
@@ -73,8 +72,9 @@ DuremePtr kept(const DuremePtr& d) {
 }
 
 std::vector<Entity> parts_of_lore_viewer(Game& g) {
-  return ecs::system_filter_entities([](const Entity&, const PosRef&, const Transform&) { return true; },
-                                     g.sys.parts_of_lore_viewer);
+  return ecs::system_filter_entities(
+      [](const Entity&, const PosRef&, const Transform&) { return true; },
+      g.sys.parts_of_lore_viewer);
 }
 
 bool persistent_p(const Entity& e) {
@@ -86,7 +86,8 @@ bool not_fixed_under_slide_p(const Entity& e) {
 }
 
 void set_button_state(const Entity& button, Direction state) {
-  if (ecs::entity_has_component_p(button, c_meta_data)) set_meta_data(button, MetaKey::state, state);
+  if (ecs::entity_has_component_p(button, c_meta_data))
+    set_meta_data(button, MetaKey::state, state);
 }
 
 std::optional<Direction> button_state(const Entity& button) {
@@ -123,8 +124,9 @@ std::string cut_to_page(const std::string& line) {
 void init_lore_data(Game& g) {
   ScreenState& s = g.screens;
   s.lore_data = lore::build_lore_data(
-      g.lore_db, {image_pages(g, {&assets::ostrel_help_page_01_img, &assets::ostrel_help_page_02_img,
-                                  &assets::ostrel_help_page_03_img, &assets::ostrel_help_page_04_img})});
+      g.lore_db,
+      {image_pages(g, {&assets::ostrel_help_page_01_img, &assets::ostrel_help_page_02_img,
+                       &assets::ostrel_help_page_03_img, &assets::ostrel_help_page_04_img})});
   lore::mark_lore_viewed_at_x(s.lore_data, 0, 0);
   for (int i = 0; i < 5; ++i) lore::mark_next_unfound_page_found(g.lore_db, s.lore_data, 0);
 }
@@ -146,8 +148,8 @@ lore::PageBuilder image_page(Game& g, const assets::ImageDescriptor& image) {
   return [&g, img] { return std::vector<Entity>{spawn_full_screen_entity(g, *img)}; };
 }
 
-std::vector<lore::PageBuilder> image_pages(Game& g,
-                                     const std::vector<const assets::ImageDescriptor*>& images) {
+std::vector<lore::PageBuilder> image_pages(
+    Game& g, const std::vector<const assets::ImageDescriptor*>& images) {
   std::vector<lore::PageBuilder> out;
   for (const assets::ImageDescriptor* img : images) out.push_back(image_page(g, *img));
   return out;
@@ -174,10 +176,9 @@ double lore_line_y(int i) {
 
 Entity lore_text_entity(const std::string& line, double x, double y) {
   const bool centred = centered_line_p(line);
-  const Sprite sprite =
-      centred ? Sprite(center_string_x(line.substr(3), std::nullopt, std::nullopt,
-                                       assets::ascii_18_fnt, core::Black))
-              : Sprite(string_x(line, assets::ascii_18_fnt, core::Black));
+  const Sprite sprite = centred ? Sprite(center_string_x(line.substr(3), std::nullopt, std::nullopt,
+                                                         assets::ascii_18_fnt, core::Black))
+                                : Sprite(string_x(line, assets::ascii_18_fnt, core::Black));
   return ecs::entity({with(c_position, centred ? x + 150.0 : x, y), with(c_sprite, sprite),
                       with(c_transform, Transform(null_transform_x)), with(c_offset, 1000.0),
                       with(c_meta_data, ephemeral()), with(t_part_of_lore_viewer)});
@@ -192,22 +193,24 @@ std::vector<Entity> lore_data_construct_entities(Game& g, lore::LoreData& ld) {
 
 std::vector<Entity> construct_next_lore_entities(Game& g, lore::LoreData& ld, Direction d) {
   const int f = lore::next_lore_data_fragment_index(d, ld.fragment_index);
-  const int p = lore::next_lore_page_index(d, ld.fragments.at(static_cast<std::size_t>(f)).page_index);
+  const int p =
+      lore::next_lore_page_index(d, ld.fragments.at(static_cast<std::size_t>(f)).page_index);
   return construct_page_entities(g, ld, f, p);
 }
 
 Entity create_lore_blank_page(double x, double y) {
-  return ecs::entity({with(c_position, x, y), with(c_sprite, Sprite(sprite_x(assets::lore_page_img))),
+  return ecs::entity({with(c_position, x, y),
+                      with(c_sprite, Sprite(sprite_x(assets::lore_page_img))),
                       with(c_transform, Transform(null_transform_x)), with(c_offset, 300.0),
                       with(c_meta_data, ephemeral()), with(t_part_of_lore_viewer)});
 }
 
 void create_lore_backdrop(Game& g) {
   destroy_lore_backdrop(g);
-  g.screens.lore_backdrop =
-      ecs::entity({with(c_position, 0.0, 0.0), with(c_sprite, Sprite(sprite_x(assets::lore_page_img))),
-                   with(c_transform, Transform(null_transform_x)), with(c_offset, 200.0),
-                   with(c_meta_data, ephemeral())});
+  g.screens.lore_backdrop = ecs::entity({with(c_position, 0.0, 0.0),
+                                         with(c_sprite, Sprite(sprite_x(assets::lore_page_img))),
+                                         with(c_transform, Transform(null_transform_x)),
+                                         with(c_offset, 200.0), with(c_meta_data, ephemeral())});
 }
 
 void destroy_lore_backdrop(Game& g) {
@@ -260,9 +263,9 @@ void lore_button_go_down(Game& g, const Entity& button) {
     set_button_state(button, Direction::down);
     return DuremePtr();
   });
-  DuremePtr whole = sequentially(
-      g, {open, move_lore_viewer_relative(g, 320.0, -480.0, slide_ms),
-          kept(move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0}))});
+  DuremePtr whole =
+      sequentially(g, {open, move_lore_viewer_relative(g, 320.0, -480.0, slide_ms),
+                       kept(move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0}))});
   on_end(whole, [&g] {
     create_lore_backdrop(g);
     g.screens.lore_sliding = false;
@@ -286,19 +289,23 @@ void lore_button_go_up(Game& g, const Entity& button) {
     g.screens.lore_sliding = false;
     return DuremePtr();
   });
-  start_x(sequentially(g, {close, move_lore_viewer_relative(g, -320.0, 480.0, slide_ms),
-                           backdrop_gone, kept(move_relative_pos_x(g, button, slide_ms, Pos{24.0, -24.0})),
-                           clean_up}));
+  start_x(sequentially(
+      g, {close, move_lore_viewer_relative(g, -320.0, 480.0, slide_ms), backdrop_gone,
+          kept(move_relative_pos_x(g, button, slide_ms, Pos{24.0, -24.0})), clean_up}));
 }
 
 // ---- turning pages ------------------------------------------------------------------------
 
 Pos dir_to_initial_offset(Direction d) {
   switch (d) {
-    case Direction::left: return {-320.0, 0.0};
-    case Direction::right: return {320.0, 0.0};
-    case Direction::up: return {0.0, 480.0};
-    case Direction::down: return {0.0, -480.0};
+    case Direction::left:
+      return {-320.0, 0.0};
+    case Direction::right:
+      return {320.0, 0.0};
+    case Direction::up:
+      return {0.0, 480.0};
+    case Direction::down:
+      return {0.0, -480.0};
   }
   return {};
 }
@@ -313,8 +320,8 @@ void lore_slide(Game& g, Direction d) {
   const auto shift = shift_position_by(offset.x, offset.y);
   for (const Entity& e : construct_next_lore_entities(g, s.lore_data, d)) shift(e);
   // The new page slides in while the old one slides out the other side.
-  DuremePtr moves = move_lore_viewer_relative(g, -offset.x, -offset.y, slide_ms,
-                                              not_fixed_under_slide_p);
+  DuremePtr moves =
+      move_lore_viewer_relative(g, -offset.x, -offset.y, slide_ms, not_fixed_under_slide_p);
   lore::adjust_lore_data_indexes_x(s.lore_data, d);
   lore::display_lore_data(s.lore_data);
   lore::mark_current_lore_viewed_x(s.lore_data);

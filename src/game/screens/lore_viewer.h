@@ -29,8 +29,8 @@ void store_lore_indexes(Game& g);
 
 // Page builders: one full-screen picture; lines of text.
 lore::PageBuilder image_page(Game& g, const assets::ImageDescriptor& image);
-std::vector<lore::PageBuilder> image_pages(Game& g,
-                                     const std::vector<const assets::ImageDescriptor*>& images);
+std::vector<lore::PageBuilder> image_pages(
+    Game& g, const std::vector<const assets::ImageDescriptor*>& images);
 lore::PageBuilder lines_to_string_entities_x(Game& g, std::vector<std::string> lines);
 std::vector<Entity> lines_to_string_entities(Game& g, const std::vector<std::string>& lines);
 // One line of a text page at (x, y), screen units: "<c>..." centred at x + 150 without its

@@ -18,8 +18,7 @@ constexpr std::array<std::pair<const char*, const char*>, 17> recordings{{
     {"EVEN THE DEAD HANKOR FOR REVENGE",
      "Dialog_Session_2016_mixdown_Even_the_Dead_Hankor_for_Revenge"},
     {"GREET YOUR FORMER GENERALS", "Dialog_Session_2016_mixdown_Greet_Your_Former_Generals"},
-    {"INDEED, THEY ARE YET DISTENDED",
-     "Dialog_Session_2016_mixdown_Indeed_they_are_yet_distended"},
+    {"INDEED, THEY ARE YET DISTENDED", "Dialog_Session_2016_mixdown_Indeed_they_are_yet_distended"},
     {"LET FLY THINE BONE ARROWS", "Dialog_Session_2016_mixdown_Let_Fly_Thy_Bone_Arrows"},
     {"NOW PIERCE THY FORMER MASTER", "KVELM_AltArcher_NowPierceThyFormerMaster"},
     {"LITHOXOIS END THIS EXECUTION", "Dialog_Session_2016_mixdown_Lithoxoi_End_This_Execution"},
@@ -88,9 +87,12 @@ void sound_setup(Game& g) {
 
 SoundState advance_sound_state(SoundState s) {
   switch (s) {
-    case SoundState::sound_and_music: return SoundState::sound_only;
-    case SoundState::sound_only: return SoundState::muted;
-    case SoundState::muted: return SoundState::sound_and_music;
+    case SoundState::sound_and_music:
+      return SoundState::sound_only;
+    case SoundState::sound_only:
+      return SoundState::muted;
+    case SoundState::muted:
+      return SoundState::sound_and_music;
   }
   return SoundState::sound_and_music;
 }
@@ -115,9 +117,12 @@ void update_music_state(Game& g) {
 
 const Sprite& sound_state_to_sprite(Game& g, SoundState s) {
   switch (s) {
-    case SoundState::sound_only: return g.screens.sound_only_sprite;
-    case SoundState::muted: return g.screens.muted_sprite;
-    case SoundState::sound_and_music: break;
+    case SoundState::sound_only:
+      return g.screens.sound_only_sprite;
+    case SoundState::muted:
+      return g.screens.muted_sprite;
+    case SoundState::sound_and_music:
+      break;
   }
   return g.screens.sound_and_music_sprite;
 }
@@ -134,7 +139,8 @@ void mute_button_callback(Game& g, const Entity& button, int, int, int) {
 
 void init_mute_button(Game& g) {
   g.screens.mute_button = ecs::entity(
-      {with(c_position, 296.0, 456.0), with(c_sprite, sound_state_to_sprite(g, g.sound.sound_state)),
+      {with(c_position, 296.0, 456.0),
+       with(c_sprite, sound_state_to_sprite(g, g.sound.sound_state)),
        with(c_transform, Transform(null_transform_x)),
        with(c_button, std::vector<ButtonCallback>{[&g](const Entity& e, int t, int x, int y) {
               mute_button_callback(g, e, t, x, y);

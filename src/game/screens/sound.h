@@ -21,7 +21,8 @@ void sound_setup(Game& g);
 SoundState read_sound_state(const std::string& db);
 // Loads each (text, recording) pair's recording and maps the text to it; a later pair with the
 // same text replaces the earlier one.
-void add_to_splash_sound_map(Game& g, const std::vector<std::pair<std::string, std::string>>& pairs);
+void add_to_splash_sound_map(Game& g,
+                             const std::vector<std::pair<std::string, std::string>>& pairs);
 SoundState advance_sound_state(SoundState s);
 // The next state, stored at once.
 SoundState advance_global_sound_state_x(Game& g);

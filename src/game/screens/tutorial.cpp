@@ -13,10 +13,16 @@ namespace game {
 namespace {
 
 using S = TutorialStage;
-constexpr std::array<std::pair<S, const char*>, 9> tutorial_stages{{
-    {S::begin, "begin:"}, {S::move, "move:"}, {S::column, "column:"}, {S::bolt, "bolt:"},
-    {S::bolt_notes, "bolt-notes:"}, {S::bolt_notes_2, "bolt-notes-2:"}, {S::bump, "bump:"},
-    {S::items, "items:"}, {S::done, "done:"}}};
+constexpr std::array<std::pair<S, const char*>, 9> tutorial_stages{
+    {{S::begin, "begin:"},
+     {S::move, "move:"},
+     {S::column, "column:"},
+     {S::bolt, "bolt:"},
+     {S::bolt_notes, "bolt-notes:"},
+     {S::bolt_notes_2, "bolt-notes-2:"},
+     {S::bump, "bump:"},
+     {S::items, "items:"},
+     {S::done, "done:"}}};
 
 // The delay between the cards that follow one another on their own.
 constexpr double card_delay_ms = 5000.0;
@@ -85,8 +91,8 @@ void resume_waiting_card(Game& g) {
 }
 
 // A callback for hook `name` that acts only at `stage`, removing itself when it does.
-HookProcedure stage_callback(Game& g, HookName name, TutorialStage stage, HookProcedure TutorialState::*self,
-                             std::function<void()> act) {
+HookProcedure stage_callback(Game& g, HookName name, TutorialStage stage,
+                             HookProcedure TutorialState::*self, std::function<void()> act) {
   return make_hook_procedure([&g, name, stage, self, act = std::move(act)] {
     if (!at_stage(g, stage)) return;
     const HookProcedure keep = g.screens.tutorial.*self;  // alive while it runs

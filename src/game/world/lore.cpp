@@ -59,7 +59,8 @@ void trace(const char* name, const LoreData& ld) {
 
 }  // namespace
 
-LoreData build_lore_data(const std::string& db, const std::vector<std::vector<PageBuilder>>& books) {
+LoreData build_lore_data(const std::string& db,
+                         const std::vector<std::vector<PageBuilder>>& books) {
   LoreData ld;
   const core::Value stored = read_store(db);
   const auto entry = [&stored](const core::Value& key) -> std::optional<core::Value> {
@@ -81,8 +82,8 @@ LoreData build_lore_data(const std::string& db, const std::vector<std::vector<Pa
       }
       fragment.pages.push_back(std::move(page));
     }
-    fragment.page_index =
-        clamp_index(stored_index(entry(page_index_key(static_cast<int>(f)))), fragment.pages.size());
+    fragment.page_index = clamp_index(stored_index(entry(page_index_key(static_cast<int>(f)))),
+                                      fragment.pages.size());
     ld.fragments.push_back(std::move(fragment));
   }
   ld.fragment_index = clamp_index(stored_index(entry(fragment_index_key())), ld.fragments.size());
@@ -184,26 +185,40 @@ bool lore_data_can_move_p(const LoreData& ld, Direction d) {
 
 int next_lore_data_fragment_index(Direction d, int f) {
   switch (d) {
-    case Direction::up: return f - 1;
-    case Direction::down: return f + 1;
-    default: return f;
+    case Direction::up:
+      return f - 1;
+    case Direction::down:
+      return f + 1;
+    default:
+      return f;
   }
 }
 
 int next_lore_page_index(Direction d, int p) {
   switch (d) {
-    case Direction::left: return p - 1;
-    case Direction::right: return p + 1;
-    default: return p;
+    case Direction::left:
+      return p - 1;
+    case Direction::right:
+      return p + 1;
+    default:
+      return p;
   }
 }
 
 void adjust_lore_data_indexes_x(LoreData& ld, Direction d) {
   switch (d) {
-    case Direction::left: adjust_lore_data_index_left(ld); return;
-    case Direction::right: adjust_lore_data_index_right(ld); return;
-    case Direction::up: adjust_lore_data_index_up(ld); return;
-    case Direction::down: adjust_lore_data_index_down(ld); return;
+    case Direction::left:
+      adjust_lore_data_index_left(ld);
+      return;
+    case Direction::right:
+      adjust_lore_data_index_right(ld);
+      return;
+    case Direction::up:
+      adjust_lore_data_index_up(ld);
+      return;
+    case Direction::down:
+      adjust_lore_data_index_down(ld);
+      return;
   }
 }
 

@@ -35,9 +35,15 @@ struct LoreData {
   int fragment_index = 0;  // the current book
 };
 
-inline bool lore_page_found_p(const LorePage& p) { return p.found; }
-inline bool lore_page_viewed_p(const LorePage& p) { return p.viewed; }
-inline bool lore_page_unread_p(const LorePage& p) { return p.found && !p.viewed; }
+inline bool lore_page_found_p(const LorePage& p) {
+  return p.found;
+}
+inline bool lore_page_viewed_p(const LorePage& p) {
+  return p.viewed;
+}
+inline bool lore_page_unread_p(const LorePage& p) {
+  return p.found && !p.viewed;
+}
 
 // The collection of the given books (each a list of page builders, in book order), with the
 // found flags and the reading position read from the store db.

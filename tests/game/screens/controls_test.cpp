@@ -1,5 +1,7 @@
 // The heads-up display of a new game: where each control sits and on which layer, what a tap
 // on it does, the counters, the turn counter, the wait/cancel swap and the direction hints.
+#include "game/screens/controls.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "game/board/buttons.h"
 #include "game/flow/input.h"
 #include "game/game.h"
-#include "game/screens/controls.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
 #include "screens_fixture.h"
@@ -51,28 +52,30 @@ struct HudRow {
   std::optional<ChordSymbol> symbol;  // what a tap adds to the chord
 };
 
+// clang-format off
 const HudRow hud[] = {
-    {"column", &game::ScreenState::column_button, {1.0, 24.0}, {32.0, 63.0}, 0.0,
-     assets::ostrel_column_button_PC_img, ChordSymbol::cue_column},
-    {"wait", &game::ScreenState::wait_button, {5.0, 24.0}, {96.0, 63.0}, 0.0,
-     assets::wait_button_quenbal_pc_img, ChordSymbol::pass},
-    {"bolt", &game::ScreenState::bolt_button, {13.0, 24.0}, {224.0, 63.0}, 0.0,
-     assets::ostrel_bolt_button_PC_img, ChordSymbol::cue_bolt},
-    {"skull", &game::ScreenState::skull_button, {-1.0, 28.0}, {0.0, -1.0}, 0.0,
-     assets::ostrel_skull_button_PC_img, ChordSymbol::cue_skull},
-    {"dust", &game::ScreenState::dust_button, {3.0, 28.0}, {64.0, -1.0}, 0.0,
-     assets::dust_button_quenbal_pc_img, ChordSymbol::cue_dust},
-    {"chip", &game::ScreenState::chip_button, {7.0, 28.0}, {128.0, -1.0}, 0.0,
-     assets::chip_button_quenbal_pc_img, ChordSymbol::cue_chip},
-    {"entrails", &game::ScreenState::entrails_button, {11.0, 28.0}, {192.0, -1.0}, 0.0,
+    {"column",   &game::ScreenState::column_button,   {1.0, 24.0},    {32.0, 63.0},   0.0,
+     assets::ostrel_column_button_PC_img,   ChordSymbol::cue_column},
+    {"wait",     &game::ScreenState::wait_button,     {5.0, 24.0},    {96.0, 63.0},   0.0,
+     assets::wait_button_quenbal_pc_img,    ChordSymbol::pass},
+    {"bolt",     &game::ScreenState::bolt_button,     {13.0, 24.0},   {224.0, 63.0},  0.0,
+     assets::ostrel_bolt_button_PC_img,     ChordSymbol::cue_bolt},
+    {"skull",    &game::ScreenState::skull_button,    {-1.0, 28.0},   {0.0, -1.0},    0.0,
+     assets::ostrel_skull_button_PC_img,    ChordSymbol::cue_skull},
+    {"dust",     &game::ScreenState::dust_button,     {3.0, 28.0},    {64.0, -1.0},   0.0,
+     assets::dust_button_quenbal_pc_img,    ChordSymbol::cue_dust},
+    {"chip",     &game::ScreenState::chip_button,     {7.0, 28.0},    {128.0, -1.0},  0.0,
+     assets::chip_button_quenbal_pc_img,    ChordSymbol::cue_chip},
+    {"entrails", &game::ScreenState::entrails_button, {11.0, 28.0},   {192.0, -1.0},  0.0,
      assets::entrails_button_quenbal_pc_img, ChordSymbol::cue_entrails},
-    {"eyeball", &game::ScreenState::eyeball_button, {15.0, 28.0}, {256.0, -1.0}, 0.0,
-     assets::ostrel_eyeball_button_PC_img, ChordSymbol::cue_cloudy_eye},
-    {"lore", &game::ScreenState::lore_button, {0.0, 456.0}, {0.0, 456.0}, 2000.0,
-     assets::lore_button_help_version_img, std::nullopt},
-    {"sound", &game::ScreenState::mute_button, {296.0, 456.0}, {296.0, 456.0}, 200.0,
-     assets::sound_and_music_button_img, std::nullopt},
+    {"eyeball",  &game::ScreenState::eyeball_button,  {15.0, 28.0},   {256.0, -1.0},  0.0,
+     assets::ostrel_eyeball_button_PC_img,  ChordSymbol::cue_cloudy_eye},
+    {"lore",     &game::ScreenState::lore_button,     {0.0, 456.0},   {0.0, 456.0},   2000.0,
+     assets::lore_button_help_version_img,  std::nullopt},
+    {"sound",    &game::ScreenState::mute_button,     {296.0, 456.0}, {296.0, 456.0}, 200.0,
+     assets::sound_and_music_button_img,    std::nullopt},
 };
+// clang-format on
 
 TEST_F(ControlsTest, EachControlSitsInItsPlaceOnItsLayer) {
   for (const HudRow& row : hud) {
@@ -128,11 +131,13 @@ TEST_F(ControlsTest, CountersFollowTheInventoryWithoutAnUpdate) {
   };
   using Counts = std::map<double, std::string>;
   // skulls, dust, chips, entrails, eyeballs of a new game: 0, 10, 5, 1, 2.
-  EXPECT_EQ(counters(), (Counts{{2.0, "0"}, {66.0, "10"}, {130.0, "5"}, {194.0, "1"}, {258.0, "2"}}));
+  EXPECT_EQ(counters(),
+            (Counts{{2.0, "0"}, {66.0, "10"}, {130.0, "5"}, {194.0, "1"}, {258.0, "2"}}));
   game::incr_skulls(g().the_player, 3);
   game::decr_dust(g().the_player, 10);
   game::incr_eyeballs(g().the_player, 12);
-  EXPECT_EQ(counters(), (Counts{{2.0, "3"}, {66.0, "0"}, {130.0, "5"}, {194.0, "1"}, {258.0, "14"}}));
+  EXPECT_EQ(counters(),
+            (Counts{{2.0, "3"}, {66.0, "0"}, {130.0, "5"}, {194.0, "1"}, {258.0, "14"}}));
 }
 
 TEST_F(ControlsTest, TurnCounterShowsTheTurnsAfterEachTurn) {
@@ -165,13 +170,15 @@ TEST_F(ControlsTest, WaitButtonTurnsIntoCancelAndBack) {
     return chord();
   };
   game::wait_button_to_cancel_button(g());
-  EXPECT_TRUE(same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.cancel_button_sprite));
+  EXPECT_TRUE(
+      same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.cancel_button_sprite));
   EXPECT_THAT(tap(), testing::ElementsAre(ChordSymbol::cancel));
   // Killing hints that are not there still turns it back.
   g().screens.waiting_cancel = true;
   game::kill_cardinal_hints(g());
   EXPECT_FALSE(g().screens.waiting_cancel);
-  EXPECT_TRUE(same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.wait_button_sprites));
+  EXPECT_TRUE(
+      same_picture(ecs::entity_component(wait, game::c_sprite), g().screens.wait_button_sprites));
   EXPECT_THAT(tap(), testing::ElementsAre(ChordSymbol::pass));
 }
 
@@ -179,7 +186,8 @@ TEST_F(ControlsTest, HintsFlyFromTheButtonToTheEdgesAndASecondCueReplacesThem) {
   const int before = buttons();
   game::cue_cardinal_hints(g(), 1.0, 24.0);
   EXPECT_TRUE(g().screens.waiting_cancel);
-  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite), g().screens.cancel_button_sprite));
+  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite),
+                           g().screens.cancel_button_sprite));
   ASSERT_TRUE(g().screens.cardinal_hints);
   ASSERT_EQ(g().screens.cardinal_hints->size(), 4u);
   for (const Entity& arrow : *g().screens.cardinal_hints) {
@@ -212,7 +220,8 @@ TEST_F(ControlsTest, HintsFlyFromTheButtonToTheEdgesAndASecondCueReplacesThem) {
   game::kill_cardinal_hints(g());
   EXPECT_EQ(buttons(), before);
   EXPECT_FALSE(g().screens.cardinal_hints);
-  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite), g().screens.wait_button_sprites));
+  EXPECT_TRUE(same_picture(ecs::entity_component(g().screens.wait_button, game::c_sprite),
+                           g().screens.wait_button_sprites));
 }
 
 }  // namespace

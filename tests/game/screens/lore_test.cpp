@@ -1,6 +1,8 @@
 // The lore collection and its store: the start-up marking, the found flags and the reading
 // position through db-lore, damaged entries, the moves between pages and books, and the shape
 // of the compiled-in books.
+#include "game/world/lore.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 
 #include "core/utf8string.h"
 #include "game/screens/lore_viewer.h"
-#include "game/world/lore.h"
 #include "game/world/store.h"
 #include "screens_fixture.h"
 

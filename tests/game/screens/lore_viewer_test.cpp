@@ -1,5 +1,7 @@
 // The lore viewer in a started game: the button's journey, page turns and their clean-up,
 // the headers, text pages, and lore-writing mode with lore.txt.
+#include "game/screens/lore_viewer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include "ecs/registry.h"
 #include "game/board/buttons.h"
 #include "game/game.h"
-#include "game/screens/lore_viewer.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
 #include "screens_fixture.h"
@@ -44,7 +45,8 @@ class LoreViewerTest : public ScreensTest {
     g().screens.lore_data = lore::build_lore_data(lore_db(), books);
     if (all_found)
       for (std::size_t f = 0; f < pages.size(); ++f)
-        while (lore::mark_next_unfound_page_found(lore_db(), g().screens.lore_data, static_cast<int>(f))) {
+        while (lore::mark_next_unfound_page_found(lore_db(), g().screens.lore_data,
+                                                  static_cast<int>(f))) {
         }
     lore::mark_lore_viewed_at_x(g().screens.lore_data, 0, 0);
   }
@@ -155,7 +157,7 @@ TEST_F(LoreViewerTest, EveryTurnAndCloseLeavesTheSameEntities) {
   run_for(400.0);
   const int open_drawn = drawn_count();
   const Direction turns[] = {Direction::right, Direction::left, Direction::right, Direction::down,
-                             Direction::up, Direction::down, Direction::left};
+                             Direction::up,    Direction::down, Direction::left};
   for (Direction d : turns) {
     SCOPED_TRACE(game::to_string(d));
     game::lore_slide(g(), d);

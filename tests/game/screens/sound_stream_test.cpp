@@ -119,7 +119,7 @@ TEST_F(SoundStreamTest, ATurnsFootstepAndASpokenTauntReachTheSpeakerMixed) {
   const std::size_t start = alsa.captured<std::int16_t>().size() / 2;
   game::turn_plus(g());  // the footstep
   game::splash_now(g(), "RELEASE THE BRUTES!");
-  game::do_game(g());    // the splash line starts, with its recording
+  game::do_game(g());  // the splash line starts, with its recording
   const std::size_t end = start + (std::max(step.size(), taunt.size()) / 2) + 44100;
   const Samples capture = capture_until(end + 8192);
   ASSERT_GE(capture.size(), 2 * end);
@@ -298,10 +298,10 @@ TEST_F(ListenTest, AMinuteOfPlaySoundsAsItShould) {
   }
   ASSERT_GT(total, 0.0);
   const double centroid = weighted / total;
-  std::printf("minute of play: RMS %.4f (%.1f dBFS), max %.4f, min %.4f; spectral centroid "
-              "%.0f Hz, %.1f %% of the power below 1 kHz, %.2f %% above 4 kHz\n",
-              rms, 20 * std::log10(rms), peak, trough, centroid, 100 * low / total,
-              100 * high / total);
+  std::printf(
+      "minute of play: RMS %.4f (%.1f dBFS), max %.4f, min %.4f; spectral centroid "
+      "%.0f Hz, %.1f %% of the power below 1 kHz, %.2f %% above 4 kHz\n",
+      rms, 20 * std::log10(rms), peak, trough, centroid, 100 * low / total, 100 * high / total);
   // Audible, with headroom: no sum wrapped round or reached full scale.
   EXPECT_GT(rms, 0.01);
   EXPECT_LT(rms, 0.25);

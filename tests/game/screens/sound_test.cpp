@@ -1,5 +1,7 @@
 // The sound layer on a recording speaker: what is loaded, the stored setting, the sound
 // button's cycle and what each state plays.
+#include "game/screens/sound.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include "game/combat/projectiles.h"
 #include "game/flow/end_game.h"
 #include "game/game.h"
-#include "game/screens/sound.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"

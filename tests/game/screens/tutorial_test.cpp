@@ -1,5 +1,7 @@
 // The tutorial led by the game's hooks: its stages and cards in order, the stage stored at
 // every transition, the timed cards, restarts of the program and of the game.
+#include "game/screens/tutorial.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include "ecs/registry.h"
 #include "game/flow/new_game.h"
 #include "game/game.h"
-#include "game/screens/tutorial.h"
 #include "game/world/hooks.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"
@@ -35,7 +36,8 @@ class TutorialTest : public ScreensTest {
     if (!c || !ecs::entity_has_component_p(c, game::c_sprite)) return 0;
     const auto& cards = g().screens.tutorial.cards;
     for (std::size_t i = 0; i < cards.size(); ++i)
-      if (same_picture(ecs::entity_component(c, game::c_sprite), cards[i])) return static_cast<int>(i) + 1;
+      if (same_picture(ecs::entity_component(c, game::c_sprite), cards[i]))
+        return static_cast<int>(i) + 1;
     return -1;
   }
   void hook(HookName h) { game::call_hook(g().hooks, h); }
@@ -75,8 +77,8 @@ TEST_F(TutorialTest, StagesAndCardsInOrderWithTheStageStoredAtEachStep) {
   EXPECT_FALSE(g().screens.tutorial.card);
   EXPECT_TRUE(game::tutorial_done_p(g()));
   // Every callback has left its hook; only the one that takes up waits stays at start:.
-  for (HookName h : {HookName::move, HookName::bump, HookName::any_item, HookName::column,
-                     HookName::bolt})
+  for (HookName h :
+       {HookName::move, HookName::bump, HookName::any_item, HookName::column, HookName::bolt})
     EXPECT_TRUE(game::get_hook(g().hooks, h).empty());
   EXPECT_EQ(game::get_hook(g().hooks, HookName::start).size(), 1u);
 }
@@ -155,9 +157,21 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
     std::vector<std::pair<int, const char*>> next_game;  // card and stage 0 s, 5 s, 10 s in
   };
   const Row rows[] = {
-      {"after the bolt", [&] { to_bolt(); run_for(1000.0); }, 4, "bolt-notes",
+      {"after the bolt",
+       [&] {
+         to_bolt();
+         run_for(1000.0);
+       },
+       4,
+       "bolt-notes",
        {{4, "bolt-notes"}, {5, "bolt-notes-2"}, {6, "bump"}}},
-      {"after the second card", [&] { to_bolt(); run_for(6000.0); }, 5, "bolt-notes-2",
+      {"after the second card",
+       [&] {
+         to_bolt();
+         run_for(6000.0);
+       },
+       5,
+       "bolt-notes-2",
        {{5, "bolt-notes-2"}, {6, "bump"}, {6, "bump"}}},
       {"after the bump",
        [&] {
@@ -166,7 +180,9 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
          hook(HookName::bump);
          run_for(1000.0);
        },
-       7, "bump", {{7, "bump"}, {8, "items"}, {8, "items"}}},
+       7,
+       "bump",
+       {{7, "bump"}, {8, "items"}, {8, "items"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -203,10 +219,10 @@ TEST_F(TutorialTest, TheLastCardLeavesWithItsGame) {
 }
 
 TEST_F(TutorialTest, StageNames) {
-  const S all[] = {S::begin, S::move,  S::column, S::bolt, S::bolt_notes,
-                   S::bolt_notes_2, S::bump, S::items, S::done};
-  const char* names[] = {"begin:", "move:", "column:", "bolt:", "bolt-notes:", "bolt-notes-2:",
-                         "bump:", "items:", "done:"};
+  const S all[] = {S::begin,        S::move, S::column, S::bolt, S::bolt_notes,
+                   S::bolt_notes_2, S::bump, S::items,  S::done};
+  const char* names[] = {"begin:",        "move:", "column:", "bolt:", "bolt-notes:",
+                         "bolt-notes-2:", "bump:", "items:",  "done:"};
   for (std::size_t i = 0; i < std::size(all); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(game::to_string(all[i]), names[i]);

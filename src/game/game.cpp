@@ -11,6 +11,7 @@
 #include "game/spawning/gates.h"
 #include "game/world/script.h"
 #include "game/flow/input.h"
+#include "game/screens/lore_viewer.h"
 #include "game/screens/sound.h"
 #include "game/screens/tutorial.h"
 #include "game/spawning/schedule.h"
@@ -94,6 +95,7 @@ Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(opt
   sound_setup(*this);
   sys = register_entity_model(*this, system_bodies(*this));
   spawning.spawn_scheme = make_standard_spawn_scheme(*this);
+  init_lore_data(*this);
   install_tutorial(*this);
   bind_game(*this);
   bind_combat(*this);

@@ -1,14 +1,38 @@
 #pragma once
-// The tutorial: nine cards led by the game's hooks, its progress kept in db-tutorial.
+// The tutorial: nine cards that slide in when the player first starts a game, moves, places a
+// column, fires the bolt, bumps into something and uses an item, led by the game's hooks; its
+// stage is kept in db-tutorial.  An unfinished tutorial starts again from its first card at the
+// next program start.  A card change that waits on the game clock when a game ends is taken up
+// again by the next game of the run.  Main thread only.
+#include <optional>
+#include <string>
+
+#include "game/screens/state.h"
 #include "game/world/names.h"
 
 namespace game {
 
 struct Game;
 
-// Installs the tutorial's hook callbacks and resets an unfinished tutorial to its first stage.
+std::string to_string(TutorialStage s);
+std::optional<TutorialStage> tutorial_stage_from_string(std::string_view s);
+
+// Installs the tutorial's hook callbacks and resets an unfinished tutorial to its first stage
+// (when the game module loads).
 void install_tutorial(Game& g);
 // True once the stored stage is done:.
 bool tutorial_done_p(Game& g);
+
+// The stored stage: begin: when the store or the key is missing; none for a value that is not
+// a stage.
+std::optional<TutorialStage> get_tutorial_stage(Game& g);
+void set_tutorial_stage_x(Game& g, TutorialStage stage);
+// The stage after s; none after done:.
+std::optional<TutorialStage> next_tutorial_stage(TutorialStage s);
+// Stores the stage after the stored one, with a log line; nothing after done: or an unknown
+// stage.
+void advance_tutorial_stage(Game& g);
+// Shows the card (replacing one on screen), sliding in from the left over 300 ms.
+void place_card(Game& g, const Sprite& card);
 
 }  // namespace game

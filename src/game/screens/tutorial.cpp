@@ -1,0 +1,203 @@
+#include "game/screens/tutorial.h"
+
+#include <array>
+#include <utility>
+
+#include "game/board/movement.h"
+#include "game/game.h"
+#include "game/world/positions.h"
+#include "game/world/store.h"
+
+namespace game {
+
+namespace {
+
+using S = TutorialStage;
+constexpr std::array<std::pair<S, const char*>, 9> tutorial_stages{
+    {{S::begin, "begin:"},
+     {S::move, "move:"},
+     {S::column, "column:"},
+     {S::bolt, "bolt:"},
+     {S::bolt_notes, "bolt-notes:"},
+     {S::bolt_notes_2, "bolt-notes-2:"},
+     {S::bump, "bump:"},
+     {S::items, "items:"},
+     {S::done, "done:"}}};
+
+// The delay between the cards that follow one another on their own.
+constexpr double card_delay_ms = 5000.0;
+
+core::Value stage_key() {
+  return core::Value::symbol("stage");
+}
+
+const Sprite& card(Game& g, int n) {
+  return g.screens.tutorial.cards.at(static_cast<std::size_t>(n - 1));
+}
+
+bool at_stage(Game& g, TutorialStage s) {
+  return get_tutorial_stage(g) == s;
+}
+
+void show_card_after(Game& g, int showing);
+
+// After card_delay_ms, the card that follows card `showing` (a timer of the game clock).
+void wait_after_card(Game& g, int showing) {
+  TutorialState& t = g.screens.tutorial;
+  t.waiting_card = showing;
+  t.waiting_generation = g.timeout_generation;
+  timeout_x(g, card_delay_ms, [&g, showing] {
+    g.screens.tutorial.waiting_card.reset();
+    show_card_after(g, showing);
+  });
+}
+
+void show_card_after(Game& g, int showing) {
+  TutorialState& t = g.screens.tutorial;
+  switch (showing) {
+    case 4:
+      place_card(g, card(g, 5));
+      advance_tutorial_stage(g);  // to bolt-notes-2:
+      wait_after_card(g, 5);
+      return;
+    case 5:
+      place_card(g, card(g, 6));
+      advance_tutorial_stage(g);  // to bump:
+      return;
+    case 7:
+      place_card(g, card(g, 8));
+      advance_tutorial_stage(g);  // to items:
+      return;
+    case 9:
+      display_x("item use callback timeout called");
+      if (t.card) ecs::delete_(t.card);
+      t.card.reset();
+      return;
+    default:
+      return;
+  }
+}
+
+// A game that ended while a card waited for its successor dropped the timer: the new game
+// shows that card again and waits anew, so the tutorial goes on from where it was.
+void resume_waiting_card(Game& g) {
+  TutorialState& t = g.screens.tutorial;
+  if (!t.waiting_card || t.waiting_generation == g.timeout_generation) return;
+  const int showing = *t.waiting_card;
+  t.waiting_card.reset();
+  if (showing == 9) return;  // the last card went with the old game
+  place_card(g, card(g, showing));
+  wait_after_card(g, showing);
+}
+
+// A callback for hook `name` that acts only at `stage`, removing itself when it does.
+HookProcedure stage_callback(Game& g, HookName name, TutorialStage stage,
+                             HookProcedure TutorialState::*self, std::function<void()> act) {
+  return make_hook_procedure([&g, name, stage, self, act = std::move(act)] {
+    if (!at_stage(g, stage)) return;
+    const HookProcedure keep = g.screens.tutorial.*self;  // alive while it runs
+    act();
+    remove_from_hook(g.hooks, name, keep);
+  });
+}
+
+}  // namespace
+
+std::string to_string(TutorialStage s) {
+  for (const auto& [stage, name] : tutorial_stages)
+    if (stage == s) return name;
+  return "???:";
+}
+
+std::optional<TutorialStage> tutorial_stage_from_string(std::string_view s) {
+  for (const auto& [stage, name] : tutorial_stages)
+    if (s == name) return stage;
+  return std::nullopt;
+}
+
+std::optional<TutorialStage> get_tutorial_stage(Game& g) {
+  const std::optional<core::Value> v = db_ref(g.tutorial_db, stage_key());
+  if (!v) return TutorialStage::begin;
+  if (!v->is_keyword()) return std::nullopt;
+  return tutorial_stage_from_string(v->keyword_name() + ":");
+}
+
+void set_tutorial_stage_x(Game& g, TutorialStage stage) {
+  std::string name = to_string(stage);
+  name.pop_back();  // the keyword's written form adds the colon back
+  db_set(g.tutorial_db, stage_key(), core::Value::keyword(name));
+}
+
+std::optional<TutorialStage> next_tutorial_stage(TutorialStage s) {
+  for (std::size_t i = 0; i + 1 < tutorial_stages.size(); ++i)
+    if (tutorial_stages[i].first == s) return tutorial_stages[i + 1].first;
+  return std::nullopt;
+}
+
+void advance_tutorial_stage(Game& g) {
+  const std::optional<TutorialStage> old = get_tutorial_stage(g);
+  if (!old) return;
+  const std::optional<TutorialStage> next = next_tutorial_stage(*old);
+  if (!next) return;
+  display_x("Advancing tutorial stage from ", to_string(*old), " to ", to_string(*next));
+  set_tutorial_stage_x(g, *next);
+}
+
+void place_card(Game& g, const Sprite& sprite) {
+  TutorialState& t = g.screens.tutorial;
+  if (t.card) ecs::delete_(t.card);
+  t.card = ecs::entity({with(c_sprite, sprite), with(c_position, 0.0, 0.0),
+                        with(c_transform, Transform(null_transform_x)),
+                        with(c_meta_data, MetaData{{MetaKey::persistent, false}}),
+                        with(c_offset, 300.0)});
+  set_position(t.card, -320.0, 0.0);
+  start_x(move_x(g, t.card, 300.0, 0.0, 0.0));
+}
+
+void install_tutorial(Game& g) {
+  TutorialState& t = g.screens.tutorial;
+  t.ts_001_cb = stage_callback(g, HookName::start, S::begin, &TutorialState::ts_001_cb, [&g] {
+    place_card(g, card(g, 1));
+    advance_tutorial_stage(g);
+  });
+  t.ts_002_cb = stage_callback(g, HookName::move, S::move, &TutorialState::ts_002_cb, [&g] {
+    place_card(g, card(g, 2));
+    advance_tutorial_stage(g);
+  });
+  t.ts_003_cb = stage_callback(g, HookName::column, S::column, &TutorialState::ts_003_cb, [&g] {
+    place_card(g, card(g, 3));
+    advance_tutorial_stage(g);
+  });
+  t.ts_004_cb = stage_callback(g, HookName::bolt, S::bolt, &TutorialState::ts_004_cb, [&g] {
+    place_card(g, card(g, 4));
+    advance_tutorial_stage(g);  // to bolt-notes:
+    wait_after_card(g, 4);
+  });
+  t.ts_007_cb = stage_callback(g, HookName::bump, S::bump, &TutorialState::ts_007_cb, [&g] {
+    place_card(g, card(g, 7));
+    wait_after_card(g, 7);
+  });
+  t.ts_009_cb = stage_callback(g, HookName::any_item, S::items, &TutorialState::ts_009_cb, [&g] {
+    display_x("item use callback called");
+    place_card(g, card(g, 9));
+    advance_tutorial_stage(g);  // to done:
+    wait_after_card(g, 9);
+  });
+  t.resume_cb = make_hook_procedure([&g] { resume_waiting_card(g); });
+
+  add_to_hook(g.hooks, HookName::start, t.ts_001_cb);
+  add_to_hook(g.hooks, HookName::start, t.resume_cb);
+  add_to_hook(g.hooks, HookName::move, t.ts_002_cb);
+  add_to_hook(g.hooks, HookName::column, t.ts_003_cb);
+  add_to_hook(g.hooks, HookName::bolt, t.ts_004_cb);
+  add_to_hook(g.hooks, HookName::bump, t.ts_007_cb);
+  add_to_hook(g.hooks, HookName::any_item, t.ts_009_cb);
+
+  if (get_tutorial_stage(g) != S::done) set_tutorial_stage_x(g, S::begin);
+}
+
+bool tutorial_done_p(Game& g) {
+  return get_tutorial_stage(g) == S::done;
+}
+
+}  // namespace game

@@ -1,0 +1,175 @@
+// The screens in the real program on a private Xvfb: the first start shows the tutorial's first
+// card over the arena with the HUD and the hearts; a click on the lore button opens the viewer
+// on the first help page, the right arrow turns to the second, a second click closes it.
+// Screenshots of each stage go to the folder MORROWGAST_SCREENSHOTS when it is set.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "game/flow/window_shot.h"
+#include "game/world/store.h"
+#include "support/alsa_harness.h"
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+
+// After GoogleTest: Xlib defines macros (None, Bool) that GoogleTest uses as names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace game_testing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+using testing_support::WindowInfo;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+void pause_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string log_text(const fs::path& dir) {
+  std::string text;
+  if (!fs::exists(dir / "log")) return text;
+  for (const auto& e : fs::directory_iterator(dir / "log")) {
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+  }
+  return text;
+}
+
+// The mean colour of a box of the shot (rows from the top).
+std::array<double, 3> mean_rgb(const WindowShot& s, int x0, int y0, int x1, int y1) {
+  std::array<double, 3> sum{0, 0, 0};
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                             static_cast<std::size_t>(x)) *
+                            3;
+      for (int c = 0; c < 3; ++c)
+        sum[static_cast<std::size_t>(c)] += s.rgb[i + static_cast<std::size_t>(c)];
+      ++n;
+    }
+  for (double& v : sum) v /= n;
+  return sum;
+}
+
+// The share of pixels of a box that differ between two shots.
+double changed_share(const WindowShot& a, const WindowShot& b, int y0, int y1) {
+  std::size_t n = 0, changed = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < a.width; ++x, ++n) {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) +
+                             static_cast<std::size_t>(x)) *
+                            3;
+      if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
+        ++changed;
+    }
+  return n ? static_cast<double>(changed) / static_cast<double>(n) : 0.0;
+}
+
+class Screens {
+ public:
+  Screens(XClient& client, WindowInfo w) : client_(client), w_(w) {
+    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
+  }
+  WindowShot shot(const std::string& name) {
+    client_.sync();
+    WindowShot s = grab_window(client_.display(), w_.id);
+    if (!folder_.empty()) {
+      fs::create_directories(folder_);
+      write_png(s, (fs::path(folder_) / ("screens-" + name + ".png")).string());
+    }
+    return s;
+  }
+  // A click at (x, y) of the window (from its top left).
+  void click(int x, int y, int wait_ms = 700) {
+    client_.move_pointer(w_.x + x, w_.y + y);
+    pause_ms(50);
+    client_.button(1, true);
+    pause_ms(50);
+    client_.button(1, false);
+    pause_ms(wait_ms);
+  }
+  void key(unsigned long sym, int wait_ms = 700) {
+    client_.key(sym);
+    pause_ms(wait_ms);
+  }
+
+ private:
+  XClient& client_;
+  WindowInfo w_;
+  std::string folder_;
+};
+
+TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  testing_support::AlsaHarness alsa;  // the game opens its sound output: a file device
+  TempDir dir;
+  fs::create_directory(dir.path() / "log");  // logging on, to read a failure
+  const fs::path exe = dir.path() / "morrowgast";
+  fs::copy_file(MORROWGAST_PATH, exe);
+  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
+  XClient client(xvfb.display_name());
+  std::optional<WindowInfo> w;
+  std::optional<int> exited;
+  for (int i = 0; i < 40 && !w && !exited; ++i) {
+    w = client.find_window("Morrowgast", 100);
+    if (!w) exited = game.wait_exit(150);
+  }
+  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << game.stderr_text();
+  client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
+  pause_ms(1500);
+  Screens screens(client, *w);
+
+  // Card 1 has slid in over the top half of the arena; the HUD and the hearts are below.
+  const WindowShot start = screens.shot("1-first-start");
+  ASSERT_TRUE(start.ok());
+  ASSERT_EQ(start.width, 320);
+  ASSERT_EQ(start.height, 480);
+  EXPECT_GT(start.lit_share(40, 230), 0.9);   // the card (basalt panel, not the dark floor)
+  EXPECT_GT(start.lit_share(420, 480), 0.5);  // the lower button row
+  EXPECT_GT(start.lit_share(355, 415), 0.4);  // the upper button row
+  EXPECT_EQ(game::db_ref((dir.path() / "db-tutorial").string(), core::Value::symbol("stage")),
+            core::Value::keyword("move"));
+
+  // The lore button (top left, 24 x 24) opens the help book on its first page.
+  screens.click(12, 12);
+  const WindowShot page1 = screens.shot("2-help-page-1");
+  // Paper over the whole screen: light, warm.
+  const auto paper = mean_rgb(page1, 40, 100, 280, 380);
+  EXPECT_GT(paper[0], 120.0);
+  EXPECT_GT(paper[0], paper[2]);
+  EXPECT_GT(page1.lit_share(0, 480), 0.95);
+  EXPECT_GT(changed_share(start, page1, 0, 480), 0.8);
+
+  screens.key(XK_Right);
+  const WindowShot page2 = screens.shot("3-help-page-2");
+  EXPECT_GT(changed_share(page1, page2, 60, 460), 0.05);  // another page
+  const auto lore =
+      game::db_ref((dir.path() / "db-lore").string(),
+                   core::Value::list({core::Value::keyword("fragment-index"), core::Value(0)}));
+  EXPECT_EQ(lore, core::Value(1));  // the reading position is stored at once
+
+  // The button now sits in the bottom right corner; a click there closes the viewer.
+  screens.click(308, 468);
+  const WindowShot closed = screens.shot("4-closed");
+  EXPECT_LT(changed_share(start, closed, 240, 480), 0.5);  // the HUD is back as it was
+  EXPECT_GT(closed.lit_share(420, 480), 0.5);
+
+  game.send_signal(SIGTERM);
+  EXPECT_EQ(game.wait_exit(), 0) << game.stderr_text();
+  EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+}
+
+}  // namespace
+}  // namespace game_testing

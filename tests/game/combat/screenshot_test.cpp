@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/app_state.h"
 #include "core/system_info.h"
 #include "game/board/drawing.h"
 #include "game/board/effects.h"

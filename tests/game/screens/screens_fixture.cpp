@@ -5,11 +5,6 @@
 
 namespace game_testing {
 
-bool shows(const game::Sprite& s, const assets::ImageDescriptor& image) {
-  const auto* p = std::get_if<game::Picture>(&s);
-  return p && *p == game::sprite_x(image);
-}
-
 bool same_picture(const game::Sprite& a, const game::Sprite& b) {
   const auto* pa = std::get_if<game::Picture>(&a);
   const auto* pb = std::get_if<game::Picture>(&b);

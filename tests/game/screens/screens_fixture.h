@@ -11,7 +11,6 @@
 namespace game_testing {
 
 // True when the sprite is the picture of that image (any other form is not).
-bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
 // True when both are the same picture.
 bool same_picture(const game::Sprite& a, const game::Sprite& b);
 

@@ -93,13 +93,6 @@ GateRelease SpawningTest::release() {
   return r;
 }
 
-bool shows(const Sprite& s, const assets::ImageDescriptor& img) {
-  const auto* p = std::get_if<Picture>(&s);
-  const Picture want = sprite_x(img);
-  return p && p->texture == want.texture && p->u1 == want.u1 && p->v1 == want.v1 &&
-         p->u2 == want.u2 && p->v2 == want.v2 && p->w == want.w && p->h == want.h;
-}
-
 bool shows(const Entity& e, const assets::ImageDescriptor& img) {
   return ecs::entity_has_component_p(e, c_sprite) && shows(ecs::entity_component(e, c_sprite), img);
 }

@@ -41,7 +41,6 @@ class SpawningTest : public GameTest {
 };
 
 // The image a sprite shows (compared by texture and texture rectangle).
-bool shows(const game::Sprite& s, const assets::ImageDescriptor& img);
 bool shows(const game::Entity& e, const assets::ImageDescriptor& img);
 
 }  // namespace game_testing

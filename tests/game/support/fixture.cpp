@@ -32,4 +32,9 @@ void GameTest::run_for(double total, double ms) {
   while (game->now_ms < until) frame(ms);
 }
 
+bool shows(const game::Sprite& s, const assets::ImageDescriptor& image) {
+  const auto* p = std::get_if<game::Picture>(&s);
+  return p && *p == game::sprite_x(image);
+}
+
 }  // namespace game_testing

@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "game/support/fakes.h"
+#include "game/world/sprite.h"
 #include "support/temp_dir.h"
 
 namespace game_testing {
@@ -33,5 +34,8 @@ class GameTest : public ::testing::Test {
   std::unique_ptr<game::Game> game;
   game::Game& g();
 };
+
+// The image a sprite shows (the same texture and texture rectangle).
+bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
 
 }  // namespace game_testing

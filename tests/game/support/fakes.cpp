@@ -14,6 +14,7 @@ double ScriptedRng::random_real() {
 
 std::int64_t ScriptedRng::random_integer(std::int64_t n) {
   ++integers_drawn;
+  integer_bounds.push_back(n);
   if (integers.empty()) return seeded_.random_integer(n);
   const std::int64_t r = integers.front();
   integers.pop_front();

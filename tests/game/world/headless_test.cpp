@@ -64,10 +64,30 @@ TEST(HeadlessGame, BlocksShowTextsAndSoundsOnce) {
   h.game().sound.junk = h.game().speaker.load("junk");
   turn_plus(h.game());
   h.write_block("first");
+  const std::string first = h.transcript();
   h.write_block("second");
-  EXPECT_EQ(h.transcript(),
-            "== first\nturn 1\nplayer none\ntext \"HELLO\"\nsound junk\n"
-            "== second\nturn 1\nplayer none\n");
+  const std::string second = h.transcript().substr(first.size());
+
+  // The first block: the new game's player and board, then the texts shown and the sounds
+  // played since it was built (the opening taunt, the music, its recording, the footstep).
+  EXPECT_EQ(first.rfind("== first\nturn 1\n"
+                        "player (9, 9) health 10 cap 12 dust 10 chips 5 entrails 1 skulls 0 "
+                        "eyeballs 2\n",
+                        0),
+            0u)
+      << first;
+  EXPECT_NE(first.find("\n  player (9, 9) 10\n"), std::string::npos);
+  EXPECT_NE(first.find("\n  column ("), std::string::npos);
+  const std::size_t texts = first.find("\ntext ");
+  ASSERT_NE(texts, std::string::npos) << first;
+  EXPECT_EQ(first.substr(texts + 1),
+            "text \"SHALL HE BLEED LIKE ALL MORTALS?\"\n"
+            "text \"HELLO\"\n"
+            "sound loop quietmgtheme\n"
+            "sound Dialog_Session_2016_mixdown_Shall_He_Bleed_Like_All_Mortals\n"
+            "sound junk\n");
+  // The second block shows the same board and nothing that was already written.
+  EXPECT_EQ(second, "== second\n" + first.substr(9, texts + 1 - 9));
 }
 
 TEST(HeadlessGame, TheSameSeedAndInputsGiveTheSameTranscript) {

@@ -168,7 +168,11 @@ void HeadlessGame::swipe(int x1, int y1, int x2, int y2) {
 }
 
 bool HeadlessGame::idle() const {
-  return game_->flow.input_buffer.empty() && !game_->flow.buffering_input;
+  // Input dropped while the game does not accept it (the end of a game, the kill screen's
+  // first 300 ms, the wait before the next game) would only fill the transcript with blocks
+  // in which nothing can happen.
+  return game_->flow.accepting_input && game_->flow.input_buffer.empty() &&
+         !game_->flow.buffering_input;
 }
 
 int HeadlessGame::settle(int max_frames) {

@@ -110,7 +110,8 @@ class HeadlessGame {
   void key(int code);
   void tap(int x, int y);
   void swipe(int x1, int y1, int x2, int y2);
-  // True when the game takes input again: nothing queued and no turn animation running.
+  // True when the game takes input again: it accepts input, nothing is queued and no turn
+  // animation is running.
   bool idle() const;
   // Steps at least one frame, then until idle (at most max_frames); returns the frames run.
   int settle(int max_frames = 3000);

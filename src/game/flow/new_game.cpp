@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "game/board/columns.h"
 #include "game/board/drawing.h"
 #include "game/board/dust_mark.h"
-#include "game/board/columns.h"
 #include "game/board/health_markers.h"
 #include "game/board/splash.h"
 #include "game/combat/projectiles.h"

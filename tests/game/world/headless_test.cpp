@@ -39,10 +39,9 @@ TEST(HeadlessScript, ReadsEveryCommand) {
 
 TEST(HeadlessScript, RefusesMalformedLinesByNumber) {
   const std::pair<const char*, const char*> cases[] = {
-      {"jump 3", "line 1"},           {"key", "missing key"},
-      {"tap 1", "malformed number"},  {"key up\nseed 3", "line 2"},
-      {"wait -5", "not negative"},    {"frame 0", "more than 0"},
-      {"tap 1 2 3", "unexpected 3"},  {"key sideways", "unknown key"},
+      {"jump 3", "line 1"},          {"key", "missing key"},          {"tap 1", "malformed number"},
+      {"key up\nseed 3", "line 2"},  {"wait -5", "not negative"},     {"frame 0", "more than 0"},
+      {"tap 1 2 3", "unexpected 3"}, {"key sideways", "unknown key"},
   };
   for (const auto& [text, why] : cases) {
     SCOPED_TRACE(text);

@@ -13,9 +13,9 @@
 #include "game/game.h"
 #include "game/monsters/monster.h"
 #include "game/screens/tutorial.h"
+#include "game/support/fixture.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
-#include "game/support/fixture.h"
 
 namespace game_testing {
 namespace {
@@ -85,9 +85,9 @@ TEST_F(NewGame, BuildsTheFirstAndALaterGameInTheirOrder) {
       EXPECT_TRUE(s.turn_counter_entity);
     }
     if (name == "init_health_markers") {
-      for (const Entity* b : {&s.column_button, &s.bolt_button, &s.wait_button, &s.skull_button,
-                              &s.dust_button, &s.chip_button, &s.entrails_button,
-                              &s.eyeball_button, &s.lore_button, &s.mute_button})
+      for (const Entity* b :
+           {&s.column_button, &s.bolt_button, &s.wait_button, &s.skull_button, &s.dust_button,
+            &s.chip_button, &s.entrails_button, &s.eyeball_button, &s.lore_button, &s.mute_button})
         EXPECT_TRUE(*b);
     }
     if (name == "update_empty_health_markers") {
@@ -113,14 +113,30 @@ TEST_F(NewGame, BuildsTheFirstAndALaterGameInTheirOrder) {
   };
   game_init_procedure(g());
 
-  const std::vector<std::string> game_build = {
-      "clear_dust_mark", "init_pool", "init_floor", "init_gates", "setup_board",
-      "spawn_player_x", "spawn_column_runs_x", "put_monster_in_gate spawn_skeleton_x",
-      "put_monster_in_gate spawn_skeleton_x", "init_turn_counter_entity",
-      "init_column_button", "init_bolt_button", "init_wait_button", "init_skull_button",
-      "init_dust_button", "init_chip_button", "init_entrails_button", "init_eyeball_button",
-      "init_lore_button", "init_mute_button", "init_health_markers",
-      "update_empty_health_markers", "timeout_x 180 update_full_health_markers", "splash_now"};
+  const std::vector<std::string> game_build = {"clear_dust_mark",
+                                               "init_pool",
+                                               "init_floor",
+                                               "init_gates",
+                                               "setup_board",
+                                               "spawn_player_x",
+                                               "spawn_column_runs_x",
+                                               "put_monster_in_gate spawn_skeleton_x",
+                                               "put_monster_in_gate spawn_skeleton_x",
+                                               "init_turn_counter_entity",
+                                               "init_column_button",
+                                               "init_bolt_button",
+                                               "init_wait_button",
+                                               "init_skull_button",
+                                               "init_dust_button",
+                                               "init_chip_button",
+                                               "init_entrails_button",
+                                               "init_eyeball_button",
+                                               "init_lore_button",
+                                               "init_mute_button",
+                                               "init_health_markers",
+                                               "update_empty_health_markers",
+                                               "timeout_x 180 update_full_health_markers",
+                                               "splash_now"};
   std::vector<std::string> first = {"init_pool", "maybe_load_script pre-init", "init_game",
                                     "start the clock"};
   first.insert(first.end(), game_build.begin(), game_build.end());

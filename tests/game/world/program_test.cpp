@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/window_shot.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
-#include "game/flow/window_shot.h"
 
 // After GoogleTest: Xlib's macros collide with its names.
 #include <X11/Xlib.h>
@@ -51,7 +51,8 @@ std::string log_text(const fs::path& dir) {
 std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {
   return std::make_unique<ChildProcess>(
       std::vector<std::string>{exe.string()},
-      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display},
+                                           {"MESA_SHADER_CACHE_DISABLE", "true"}});
 }
 
 // The new game on screen: the arena (floor, walls and gates, the player, the columns) in the

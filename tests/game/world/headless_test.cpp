@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/events.h"
 #include "support/temp_dir.h"
@@ -96,8 +101,62 @@ TEST(HeadlessGame, TheSameSeedAndInputsGiveTheSameTranscript) {
             run_headless_script(script, b.path().string()));
 }
 
+// What every turn of a game must show, whatever the game: at most one living thing per cell,
+// every cell on the board, every living thing's health above 0, the player's health within its
+// cap and no negative item count.  Returns the offending lines with their block's heading.
+std::vector<std::string> transcript_faults(const std::string& transcript) {
+  std::vector<std::string> faults;
+  std::istringstream in(transcript);
+  std::string heading;
+  std::set<std::pair<double, double>> cells;
+  for (std::string line; std::getline(in, line);) {
+    const auto fault = [&] { faults.push_back(heading + ": " + line); };
+    if (line.starts_with("== ")) {
+      heading = line;
+      cells.clear();
+    } else if (line.starts_with("player (")) {
+      double x = 0, y = 0, health = 0, cap = 0;
+      int counts[5] = {};
+      if (std::sscanf(line.c_str(),
+                      "player (%lf, %lf) health %lf cap %lf dust %d chips %d entrails %d skulls %d "
+                      "eyeballs %d",
+                      &x, &y, &health, &cap, &counts[0], &counts[1], &counts[2], &counts[3],
+                      &counts[4]) != 9 ||
+          health > cap ||
+          std::any_of(std::begin(counts), std::end(counts), [](int c) { return c < 0; }))
+        fault();
+    } else if (line.starts_with("  ")) {
+      char kind[64];
+      double x = 0, y = 0, health = 0;
+      if (std::sscanf(line.c_str(), "  %63s (%lf, %lf) %lf", kind, &x, &y, &health) != 4 ||
+          !(health > 0) || x < 0 || x > 17 || y < 0 || y > 17 || !cells.insert({x, y}).second)
+        fault();
+    }
+  }
+  return faults;
+}
+
+TEST(GoldenTranscripts, TheCheckFindsSharedCellsAndHealthOutOfBounds) {
+  EXPECT_TRUE(transcript_faults("== a\nturn 1\nplayer (9, 9) health 10 cap 12 dust 1 chips 0 "
+                                "entrails 0 skulls 0 eyeballs 0\n  player (9, 9) 10\n"
+                                "  skeleton (9, 8) 2\n== b\n  skeleton (9, 8) 1\n")
+                  .empty());
+  const char* bad[] = {
+      "== a\n  skeleton (3, 4) 2\n  column (3, 4) 1\n",
+      "== a\n  skeleton (3, 4) 0\n",
+      "== a\n  skeleton (18, 4) 1\n",
+      "== a\nplayer (9, 9) health 13 cap 12 dust 1 chips 0 entrails 0 skulls 0 eyeballs 0\n",
+      "== a\nplayer (9, 9) health 3 cap 12 dust 1 chips -1 entrails 0 skulls 0 eyeballs 0\n",
+  };
+  for (const char* t : bad) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(transcript_faults(t).size(), 1u);
+  }
+}
+
 // Every tests/game/golden/<name>.input played in a fresh folder must give <name>.transcript
-// byte for byte.  MORROWGAST_REGENERATE_GOLDEN=1 rewrites the transcripts instead (after a
+// byte for byte, and every turn of it must pass the check above.  MORROWGAST_REGENERATE_GOLDEN=1
+// rewrites the transcripts instead (after a
 // change that is meant to change games; review the diff before committing it).
 TEST(GoldenTranscripts, MatchTheCommittedFiles) {
   const fs::path folder = fs::path(MORROWGAST_SOURCE_DIR) / "tests" / "game" / "golden";
@@ -108,6 +167,7 @@ TEST(GoldenTranscripts, MatchTheCommittedFiles) {
     SCOPED_TRACE(entry.path().filename().string());
     testing_support::TempDir dir;
     const std::string got = run_headless_script(text_of(entry.path()), dir.path().string());
+    EXPECT_EQ(transcript_faults(got), std::vector<std::string>{});
     fs::path expected = entry.path();
     expected.replace_extension(".transcript");
     if (regenerate && std::string(regenerate) == "1") {

@@ -267,8 +267,16 @@ TEST_F(Effects, EffectsEndWhenOnlyTheirCompositionHoldsThem) {
   } rows[] = {
       {"bolt", [&](Game& g) { return bolt(g, victim, Direction::up); }, 150},
       {"tiny explosion", [](Game& g) { return tiny_explode_effect(g, 4, 4); }, 200},
-      {"spit", [&](Game& g) { return spit_x(g, spitter, {12, 6}); }, 200},
-      {"teleport", [&](Game& g) { return teleport_x(g, mage, victim, {5, 5}); }, 450},
+      {"spit",
+       [&](Game& g) {
+         return spit_x(g, spitter, {12, 6});
+       },
+       200},
+      {"teleport",
+       [&](Game& g) {
+         return teleport_x(g, mage, victim, {5, 5});
+       },
+       450},
       {"splash", [](Game& g) { return splash(g, "HELD BY NOBODY"); }, 2300},
       {"splash line", [](Game& g) { return splash_raw(g, "HELD BY NOBODY"); }, 2300},
   };

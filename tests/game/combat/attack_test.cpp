@@ -309,6 +309,22 @@ TEST_F(Attack, BurstThatLeavesHealthDoesNotKill) {
   EXPECT_LE(play(d), 300.0);
 }
 
+TEST_F(Attack, ACreatureKilledEarlierInTheTurnDoesNotBurst) {
+  Entity bloat = creature(5, 5, 1);
+  Entity neighbour = creature(5, 4, 2);
+  Entity killer = creature(4, 4, 2, make_combat_data_x(0, 5, 0));
+  on_death(bloat, "bloat");
+  attack_x(g(), killer, bloat);
+  ASSERT_EQ(deaths, std::vector<std::string>{"bloat"});
+  const std::size_t texts = g().shown_texts.size();
+  DuremePtr d = explode_x(g(), bloat);
+  EXPECT_EQ(deaths, std::vector<std::string>{"bloat"});  // its death hooks do not run again
+  EXPECT_EQ(get_health(neighbour), 2);
+  EXPECT_EQ(get_health(killer), 2);
+  EXPECT_EQ(g().shown_texts.size(), texts);
+  EXPECT_LE(play(d), 10.0);
+}
+
 TEST_F(Attack, SpitLandsTheMucusAtOnceAndShowsItWhenItsOwnBallArrives) {
   player(5, 8);
   Entity a = creature(2, 2, 3);

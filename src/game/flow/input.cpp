@@ -53,6 +53,8 @@ void queue_input_event(Game& g, int t, int x, int y) {
     if (g.flow.input_buffer.size() < input_buffer_limit) g.flow.input_buffer.push_back({t, x, y});
   } catch (const std::exception& e) {
     display_x("Caught exception in event handling", e.what());
+  } catch (...) {
+    display_x("Caught exception in event handling", "unknown failure");
   }
 }
 

@@ -59,6 +59,12 @@ void queue_input_event(Game& g, int t, int x, int y) {
 }
 
 void process_input_buffer(Game& g) {
+  if (g.flow.on_awaited_lost && g.flow.awaited.expired()) {
+    const Procedure lost = std::move(g.flow.on_awaited_lost);
+    g.flow.on_awaited_lost = nullptr;
+    display_x("A turn's animation was dropped before it ended");
+    lost();
+  }
   if (g.flow.buffering_input || g.flow.input_buffer.empty()) return;
   const InputEvent e = g.flow.input_buffer.front();
   g.flow.input_buffer.pop_front();

@@ -101,30 +101,40 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
     return !alive_p(e) || get_health(e) < before;
   };
   const Row rows[] = {
-      {"pass", {}, {' '},
+      {"pass",
+       {},
+       {' '},
        [](FullGame& f) {
          EXPECT_EQ(f.g().turn_counter, 1);
          EXPECT_TRUE(f.at(9, 9));
        }},
-      {"move", {}, {right},
+      {"move",
+       {},
+       {right},
        [](FullGame& f) {
          EXPECT_EQ(f.g().turn_counter, 1);
          EXPECT_TRUE(f.at(10, 9));
          EXPECT_EQ(get_position_copy(f.g().the_player).x, 10.0);  // the step was shown
        }},
-      {"bump", [](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 10, 9); }, {right},
+      {"bump",
+       [](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 10, 9); },
+       {right},
        [&](FullGame& f) {
          EXPECT_EQ(f.g().turn_counter, 1);
          EXPECT_TRUE(f.at(9, 9));
          EXPECT_TRUE(hit(f.target, f.target_health));
        }},
-      {"column", {}, {'c', up},
+      {"column",
+       {},
+       {'c', up},
        [](FullGame& f) {
          EXPECT_TRUE(f.column_at(9, 8));
          EXPECT_EQ(f.health(), 9.0);
          EXPECT_TRUE(f.shown("-1"));
        }},
-      {"bolt that hits nothing", {}, {'z', left},
+      {"bolt that hits nothing",
+       {},
+       {'z', left},
        [](FullGame& f) {
          EXPECT_EQ(f.health(), 8.0);
          EXPECT_TRUE(f.shown("-2"));
@@ -151,14 +161,17 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
          EXPECT_EQ(get_skulls(f.g().the_player), 0);
          EXPECT_TRUE(f.shown("5"));
        }},
-      {"dust mark, then a teleport onto it", {}, {'2', right, left, '2'},
+      {"dust mark, then a teleport onto it",
+       {},
+       {'2', right, left, '2'},
        [](FullGame& f) {
          EXPECT_TRUE(f.at(10, 9));
          EXPECT_EQ(get_dust(f.g().the_player), 9);
          EXPECT_FALSE(f.g().board.dust_mark);
          EXPECT_EQ(f.g().turn_counter, 3);
        }},
-      {"dust mark, then a heal on it", [](FullGame& f) { damage(f.g().the_player, 5); },
+      {"dust mark, then a heal on it",
+       [](FullGame& f) { damage(f.g().the_player, 5); },
        {'2', right, right, '2'},
        [](FullGame& f) {
          EXPECT_EQ(f.health(), 7.0);
@@ -166,31 +179,41 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
          EXPECT_EQ(f.g().turn_counter, 2);  // the heal takes no count
          EXPECT_TRUE(f.shown("2"));
        }},
-      {"chip", {}, {'3', left},
+      {"chip",
+       {},
+       {'3', left},
        [](FullGame& f) {
          EXPECT_EQ(get_chips(f.g().the_player), 4);
          EXPECT_EQ(f.g().turn_counter, 1);
        }},
-      {"cloudy eye", {}, {'5', down},
+      {"cloudy eye",
+       {},
+       {'5', down},
        [](FullGame& f) {
          EXPECT_EQ(get_eyeballs(f.g().the_player), 1);
          EXPECT_EQ(f.g().turn_counter, 1);
        }},
-      {"dash", {}, {'4', up},
+      {"dash",
+       {},
+       {'4', up},
        [](FullGame& f) {
          EXPECT_EQ(get_entrails(f.g().the_player), 0);
          EXPECT_EQ(f.cell().x, 9.0);
          EXPECT_LT(f.cell().y, 9.0);
          EXPECT_EQ(f.g().turn_counter, 1);
        }},
-      {"column run from the mark", {}, {'2', right, right, 'c', up},
+      {"column run from the mark",
+       {},
+       {'2', right, right, 'c', up},
        [](FullGame& f) {
          for (double y = 3; y <= 8; ++y) EXPECT_TRUE(f.column_at(10, y)) << y;
          EXPECT_FALSE(f.column_at(10, 2));
          EXPECT_EQ(f.health(), 10.0);
          EXPECT_FALSE(f.g().board.dust_mark);
        }},
-      {"bolt from the mark reaches nine", {}, {'2', right, right},
+      {"bolt from the mark reaches nine",
+       {},
+       {'2', right, right},
        [&](FullGame& f) {
          const Entity far = spawn_skeleton_x(f.g(), 10, 1);  // eight cells up
          const double before = get_health(far);
@@ -198,14 +221,18 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
          EXPECT_TRUE(hit(far, before));
          EXPECT_FALSE(f.g().board.dust_mark);
        }},
-      {"cancel", {}, {'z', escape},
+      {"cancel",
+       {},
+       {'z', escape},
        [](FullGame& f) {
          EXPECT_EQ(f.g().turn_counter, 0);
          EXPECT_TRUE(f.g().chord.empty());
          EXPECT_FALSE(f.g().screens.waiting_cancel);
          EXPECT_FALSE(f.g().screens.cardinal_hints);
        }},
-      {"help", {}, {'?'},
+      {"help",
+       {},
+       {'?'},
        [](FullGame& f) {
          EXPECT_TRUE(f.shown("ARROW KEYS TO MOVE/POINT"));
          EXPECT_EQ(f.g().turn_counter, 0);
@@ -226,7 +253,7 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
 TEST_F(FullGame, DebugCommandsSpawnAndSwitch) {
   struct Row {
     int key;
-    const char* text;  // "" for none
+    const char* text;                // "" for none
     std::vector<std::string> kinds;  // any one of them
   };
   const Row rows[] = {

@@ -76,8 +76,8 @@ LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageB
     page.entity_builder = std::move(pages[p]);
     // (found viewed): anything else reads as neither.
     const auto flags = store_entry(stored, page_key(f, static_cast<int>(p)));
-    if (flags && flags->is_list() && flags->items().size() == 2 &&
-        flags->items()[0].is_boolean() && flags->items()[1].is_boolean()) {
+    if (flags && flags->is_list() && flags->items().size() == 2 && flags->items()[0].is_boolean() &&
+        flags->items()[1].is_boolean()) {
       page.found = flags->items()[0].as_boolean();
       page.viewed = flags->items()[1].as_boolean();
     }

@@ -52,11 +52,11 @@ TEST_F(ScreensScripts, LoreBooksAreReadAndAddedToTheViewerOnce) {
 }
 
 TEST_F(ScreensScripts, UnknownNamesAreScriptErrors) {
-  for (const char* code : {R"(game.lore_book("./lore/wall-11.txt"))",
-                           R"(game.add_lore_book("./lore/notes-01.txt nothing"))",
-                           R"(game.add_lore_book("  "))", R"(game.mark_next_unfound_page_found(1))",
-                           R"(game.mark_next_unfound_page_found(1e12))",
-                           R"(game.tutorial_stage = "later:")"}) {
+  for (const char* code :
+       {R"(game.lore_book("./lore/wall-11.txt"))",
+        R"(game.add_lore_book("./lore/notes-01.txt nothing"))", R"(game.add_lore_book("  "))",
+        R"(game.mark_next_unfound_page_found(1))", R"(game.mark_next_unfound_page_found(1e12))",
+        R"(game.tutorial_stage = "later:")"}) {
     SCOPED_TRACE(code);
     EXPECT_THROW(run(code), game::ScriptError);
   }

@@ -11,6 +11,7 @@
 #include "game/spawning/gates.h"
 #include "game/world/script.h"
 #include "game/flow/input.h"
+#include "game/screens/bindings.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/sound.h"
 #include "game/screens/tutorial.h"
@@ -99,6 +100,7 @@ Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(opt
   install_tutorial(*this);
   bind_game(*this);
   bind_combat(*this);
+  bind_screens(*this);
 }
 
 Game::~Game() {

@@ -4,7 +4,9 @@
 // when the game module loads (the compiled-in images are registered before).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "assets/images.h"
@@ -70,6 +72,8 @@ struct ScreenState {
   bool lore_refresh_pending = false;
   std::uint64_t lore_refresh_generation = 0;
   bool lore_file_complaint_logged = false;
+  // Books that scripts added to the collection: their names as given -> book index.
+  std::map<std::string, int> added_lore_books;
 
   TutorialState tutorial;
 };

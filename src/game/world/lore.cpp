@@ -59,35 +59,56 @@ void trace(const char* name, const LoreData& ld) {
 
 }  // namespace
 
+namespace {
+
+// The entry of key in a store read whole, or none.
+std::optional<core::Value> store_entry(const core::Value& stored, const core::Value& key) {
+  for (const core::Value& e : stored.items())
+    if (e.car() == key) return ecs::alist_ref(stored, key);
+  return std::nullopt;
+}
+
+// Book f of the given pages, with its flags and current page from the store read whole.
+LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageBuilder> pages) {
+  LoreFragment fragment;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    LorePage page;
+    page.entity_builder = std::move(pages[p]);
+    // (found viewed): anything else reads as neither.
+    const auto flags = store_entry(stored, page_key(f, static_cast<int>(p)));
+    if (flags && flags->is_list() && flags->items().size() == 2 && flags->items()[0].is_boolean() &&
+        flags->items()[1].is_boolean()) {
+      page.found = flags->items()[0].as_boolean();
+      page.viewed = flags->items()[1].as_boolean();
+    }
+    fragment.pages.push_back(std::move(page));
+  }
+  fragment.page_index =
+      clamp_index(stored_index(store_entry(stored, page_index_key(f))), fragment.pages.size());
+  return fragment;
+}
+
+}  // namespace
+
 LoreData build_lore_data(const std::string& db,
                          const std::vector<std::vector<PageBuilder>>& books) {
   LoreData ld;
   const core::Value stored = read_store(db);
-  const auto entry = [&stored](const core::Value& key) -> std::optional<core::Value> {
-    for (const core::Value& e : stored.items())
-      if (e.car() == key) return ecs::alist_ref(stored, key);
-    return std::nullopt;
-  };
-  for (std::size_t f = 0; f < books.size(); ++f) {
-    LoreFragment fragment;
-    for (std::size_t p = 0; p < books[f].size(); ++p) {
-      LorePage page;
-      page.entity_builder = books[f][p];
-      // (found viewed): anything else reads as neither.
-      const auto flags = entry(page_key(static_cast<int>(f), static_cast<int>(p)));
-      if (flags && flags->is_list() && flags->items().size() == 2 &&
-          flags->items()[0].is_boolean() && flags->items()[1].is_boolean()) {
-        page.found = flags->items()[0].as_boolean();
-        page.viewed = flags->items()[1].as_boolean();
-      }
-      fragment.pages.push_back(std::move(page));
-    }
-    fragment.page_index = clamp_index(stored_index(entry(page_index_key(static_cast<int>(f)))),
-                                      fragment.pages.size());
-    ld.fragments.push_back(std::move(fragment));
-  }
-  ld.fragment_index = clamp_index(stored_index(entry(fragment_index_key())), ld.fragments.size());
+  for (std::size_t f = 0; f < books.size(); ++f)
+    ld.fragments.push_back(stored_fragment(stored, static_cast<int>(f), books[f]));
+  ld.fragment_index =
+      clamp_index(stored_index(store_entry(stored, fragment_index_key())), ld.fragments.size());
   return ld;
+}
+
+int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuilder> pages) {
+  const core::Value stored = read_store(db);
+  const int f = lore_data_fragment_count(ld);
+  ld.fragments.push_back(stored_fragment(stored, f, std::move(pages)));
+  // A stored current book that did not exist until now becomes current again.
+  const int wanted = stored_index(store_entry(stored, fragment_index_key()));
+  if (wanted == f) ld.fragment_index = f;
+  return f;
 }
 
 int load_lore_fragment_index(const std::string& db) {

@@ -48,6 +48,10 @@ inline bool lore_page_unread_p(const LorePage& p) {
 // The collection of the given books (each a list of page builders, in book order), with the
 // found flags and the reading position read from the store db.
 LoreData build_lore_data(const std::string& db, const std::vector<std::vector<PageBuilder>>& books);
+// Appends a book of the given pages (its flags and current page read from the store, as for the
+// books above) and returns its index.  When the store's current book is this one, it becomes
+// the current book.
+int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuilder> pages);
 
 // The stored current book, or 0; the stored current page of book f, or 0.
 int load_lore_fragment_index(const std::string& db);

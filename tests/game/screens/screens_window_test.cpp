@@ -82,8 +82,19 @@ class Screens {
     if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
   }
   WindowShot shot(const std::string& name) {
-    client_.sync();
-    WindowShot s = grab_window(client_.display(), w_.id);
+    return shot_when(name, [](const WindowShot&) { return true; });
+  }
+  // The first shot that shows what `ready` looks for, or the last one after `timeout_ms` (a
+  // loaded machine may take seconds for the program's first frames or for an answer).
+  template <class Ready>
+  WindowShot shot_when(const std::string& name, Ready ready, int timeout_ms = 20000) {
+    WindowShot s;
+    for (int waited = 0;; waited += 100) {
+      client_.sync();
+      s = grab_window(client_.display(), w_.id);
+      if ((s.ok() && ready(s)) || waited >= timeout_ms) break;
+      pause_ms(100);
+    }
     if (!folder_.empty()) {
       fs::create_directories(folder_);
       write_png(s, (fs::path(folder_) / ("screens-" + name + ".png")).string());
@@ -128,10 +139,14 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   }
   ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << game.stderr_text();
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  pause_ms(1500);
   Screens screens(client, *w);
 
   // Card 1 has slid in over the top half of the arena; the HUD and the hearts are below.
+  const auto card_shown = [](const WindowShot& s) {
+    return s.lit_share(40, 230) > 0.9 && s.lit_share(420, 480) > 0.5;
+  };
+  screens.shot_when("0-first-frames", card_shown);
+  pause_ms(500);  // the card's slide (300 ms) has ended
   const WindowShot start = screens.shot("1-first-start");
   ASSERT_TRUE(start.ok());
   ASSERT_EQ(start.width, 320);
@@ -143,7 +158,13 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
             core::Value::keyword("move"));
 
   // The lore button (top left, 24 x 24) opens the help book on its first page.
-  screens.click(12, 12);
+  screens.click(12, 12, 0);
+  const auto paper_in_the_middle = [](const WindowShot& s) {
+    const auto rgb = mean_rgb(s, 40, 100, 280, 380);
+    return rgb[0] > 120.0 && rgb[0] > rgb[2];
+  };
+  screens.shot_when("2-opening", paper_in_the_middle);
+  pause_ms(700);  // the slide (300 ms) and the backdrop
   const WindowShot page1 = screens.shot("2-help-page-1");
   // Paper over the whole screen: light, warm.
   const auto paper = mean_rgb(page1, 40, 100, 280, 380);
@@ -152,7 +173,11 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   EXPECT_GT(page1.lit_share(0, 480), 0.95);
   EXPECT_GT(changed_share(start, page1, 0, 480), 0.8);
 
-  screens.key(XK_Right);
+  screens.key(XK_Right, 0);
+  screens.shot_when("3-turning", [&page1](const WindowShot& s) {
+    return changed_share(page1, s, 60, 460) > 0.05;
+  });
+  pause_ms(700);  // the slide (150 ms) and the clean-up after it
   const WindowShot page2 = screens.shot("3-help-page-2");
   EXPECT_GT(changed_share(page1, page2, 60, 460), 0.05);  // another page
   const auto lore =
@@ -161,7 +186,11 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   EXPECT_EQ(lore, core::Value(1));  // the reading position is stored at once
 
   // The button now sits in the bottom right corner; a click there closes the viewer.
-  screens.click(308, 468);
+  screens.click(308, 468, 0);
+  screens.shot_when("4-closing", [&start](const WindowShot& s) {
+    return changed_share(start, s, 240, 480) < 0.5;
+  });
+  pause_ms(700);  // the slide and the button's last move
   const WindowShot closed = screens.shot("4-closed");
   EXPECT_LT(changed_share(start, closed, 240, 480), 0.5);  // the HUD is back as it was
   EXPECT_GT(closed.lit_share(420, 480), 0.5);

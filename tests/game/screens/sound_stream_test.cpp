@@ -121,7 +121,8 @@ TEST_F(SoundStreamTest, ATurnsFootstepAndASpokenTauntReachTheSpeakerMixed) {
   game::splash_now(g(), "RELEASE THE BRUTES!");
   game::do_game(g());  // the splash line starts, with its recording
   const std::size_t end = start + (std::max(step.size(), taunt.size()) / 2) + 44100;
-  const Samples capture = capture_until(end + 8192);
+  // Room for a late start: a stream starved on a loaded machine recovers a little later.
+  const Samples capture = capture_until(end + 4 * 44100);
   ASSERT_GE(capture.size(), 2 * end);
 
   // Each sound starts at a mixing buffer's edge; find both and rebuild the capture from the

@@ -41,6 +41,10 @@ class TutorialTest : public ScreensTest {
     return -1;
   }
   void hook(HookName h) { game::call_hook(g().hooks, h); }
+  // Play for ms in frames of 100 ms (a frame may take up to 180 ms): the cards' timers are on
+  // the game clock, and fewer frames keep the test quick.  A timer runs in the first frame that
+  // ends after it is due, so "5 s later" is waited as 5.1 s.
+  void wait(double ms) { run_for(ms, 100.0); }
 };
 
 TEST_F(TutorialTest, StagesAndCardsInOrderWithTheStageStoredAtEachStep) {
@@ -60,12 +64,14 @@ TEST_F(TutorialTest, StagesAndCardsInOrderWithTheStageStoredAtEachStep) {
       {"a second move", [this] { hook(HookName::move); }, 2, "column"},
       {"a column", [this] { hook(HookName::column); }, 3, "bolt"},
       {"the bolt", [this] { hook(HookName::bolt); }, 4, "bolt-notes"},
-      {"5 s later", [this] { run_for(5000.0); }, 5, "bolt-notes-2"},
-      {"5 s more", [this] { run_for(5000.0); }, 6, "bump"},
+      {"4.8 s later", [this] { wait(4800.0); }, 4, "bolt-notes"},
+      {"5 s later", [this] { wait(300.0); }, 5, "bolt-notes-2"},
+      {"5 s more", [this] { wait(5100.0); }, 6, "bump"},
       {"a bump", [this] { hook(HookName::bump); }, 7, "bump"},
-      {"5 s after the bump", [this] { run_for(5000.0); }, 8, "items"},
+      {"5 s after the bump", [this] { wait(5100.0); }, 8, "items"},
       {"an item", [this] { hook(HookName::any_item); }, 9, "done"},
-      {"5 s after the item", [this] { run_for(5000.0); }, 0, "done"},
+      {"4.8 s after the item", [this] { wait(4800.0); }, 9, "done"},
+      {"5 s after the item", [this] { wait(300.0); }, 0, "done"},
       {"another game", [this] { hook(HookName::start); }, 0, "done"},
   };
   for (const Step& step : steps) {
@@ -134,7 +140,7 @@ TEST_F(TutorialTest, AProgramStartResetsAnUnfinishedTutorial) {
 TEST_F(TutorialTest, AGameInterruptedAtTheBumpRestartsFromCardOneOnTheNextStart) {
   start_game();
   for (HookName h : {HookName::move, HookName::column, HookName::bolt}) hook(h);
-  run_for(10100.0);
+  wait(10300.0);
   EXPECT_EQ(stored_stage(), core::Value::keyword("bump"));
   restart();  // the player quits and starts the program again
   start_game();
@@ -160,7 +166,7 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
       {"after the bolt",
        [&] {
          to_bolt();
-         run_for(1000.0);
+         wait(1000.0);
        },
        4,
        "bolt-notes",
@@ -168,7 +174,7 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
       {"after the second card",
        [&] {
          to_bolt();
-         run_for(6000.0);
+         wait(6000.0);
        },
        5,
        "bolt-notes-2",
@@ -176,9 +182,9 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
       {"after the bump",
        [&] {
          to_bolt();
-         run_for(10100.0);
+         wait(10300.0);
          hook(HookName::bump);
-         run_for(1000.0);
+         wait(1000.0);
        },
        7,
        "bump",
@@ -197,7 +203,7 @@ TEST_F(TutorialTest, ACardWaitingWhenThePlayerDiesGoesOnInTheNextGame) {
     game::reinit_game(g());
     for (std::size_t i = 0; i < row.next_game.size(); ++i) {
       SCOPED_TRACE(i);
-      if (i > 0) run_for(5000.0);
+      if (i > 0) wait(5100.0);
       EXPECT_EQ(card(), row.next_game[i].first);
       EXPECT_EQ(stored_stage(), core::Value::keyword(row.next_game[i].second));
     }
@@ -213,7 +219,7 @@ TEST_F(TutorialTest, TheLastCardLeavesWithItsGame) {
   game::reset_simple_timeouts(g());
   game::reinit_game(g());
   EXPECT_EQ(card(), 0);
-  run_for(6000.0);
+  wait(6000.0);
   EXPECT_EQ(card(), 0);
   EXPECT_EQ(stored_stage(), core::Value::keyword("done"));
 }

@@ -1,0 +1,105 @@
+// Peak memory over a 1,000-turn game on the headless driver: the player's character, made
+// invincible through the debug keys, walks, waits, fires bolts and raises columns (a fixed
+// stream of choices) until 1,000 turns have passed; should it die all the same, the kill
+// screen is passed and play goes on in the new game.  The peak resident set size (VmHWM) is
+// read before anything starts, after the engine's tables (the compiled-in pictures and fonts,
+// the GUI toolkit: the engine baseline of the same run) and after the 1,000 turns.
+// MB = 10^6 bytes.  Target: the whole process's peak under 110 MB.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "game/headless.h"
+#include "game/world/store.h"
+
+namespace {
+
+// Peak resident set size of this process so far, in MB.
+double peak_mb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
+  return 0.0;
+}
+
+double resident_mb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
+  return 0.0;
+}
+
+constexpr int key_right = 4, key_left = 5, key_up = 6, key_down = 7;
+
+void BM_PeakMemoryOver1000Turns(benchmark::State& state) {
+  const double process_mb = peak_mb();
+  game::ensure_engine_tables();
+  const double engine_mb = peak_mb();
+  const auto dir = std::filesystem::temp_directory_path() / "morrowgast-bench-memory";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  game::db_set((dir / "db-tutorial").string(), core::Value::symbol("stage"),
+               core::Value::keyword("done"));
+  int turns = 0, games = 1, inputs = 0;
+  double end_mb = 0.0;
+  for (auto _ : state) {
+    game::HeadlessGame h(7, dir.string());
+    game::Game& g = h.game();
+    h.settle();
+    auto press = [&](int code) {
+      h.key(code);
+      h.settle();
+      ++inputs;
+    };
+    press('t');
+    press('i');  // invincible mode
+    std::mt19937 choose(11);
+    const int dirs[] = {key_right, key_left, key_up, key_down};
+    while (turns < 1000 && inputs < 20000) {
+      const std::int64_t before = g.turn_counter;
+      const unsigned c = choose() % 20;
+      const int d = dirs[choose() % 4];
+      if (c < 13) {
+        press(d);
+      } else if (c < 16) {
+        press(' ');
+      } else if (c < 18) {
+        press('z');
+        press(d);
+      } else {
+        press('c');
+        press(d);
+      }
+      if (g.top_level_state == game::TopLevelState::kill_screen) {
+        h.key(' ');
+        for (int i = 0; i < 100; ++i) h.frame();  // the new game comes 300 ms later
+        h.settle();
+        press('t');
+        press('i');
+        ++games;
+        ++turns;
+      } else if (g.turn_counter != before) {
+        ++turns;
+      }
+    }
+    end_mb = resident_mb();
+  }
+  const double peak = peak_mb();
+  state.counters["turns"] = turns;
+  state.counters["games"] = games;
+  state.counters["process_start_MB"] = process_mb;
+  state.counters["engine_peak_MB"] = engine_mb;
+  state.counters["peak_MB"] = peak;
+  state.counters["game_above_engine_MB"] = peak - engine_mb;
+  state.counters["resident_at_end_MB"] = end_mb;
+  state.SetLabel(peak < 110.0 ? "memory ok" : "memory OVER 110 MB");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_PeakMemoryOver1000Turns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

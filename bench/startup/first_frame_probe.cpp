@@ -31,8 +31,7 @@ bool frame_is_lit() {
   if (viewport[2] <= 0 || viewport[3] <= 0) return false;
   std::vector<unsigned char> rgba(static_cast<size_t>(viewport[2]) *
                                   static_cast<size_t>(viewport[3]) * 4);
-  read(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE,
-       rgba.data());
+  read(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   for (size_t i = 0; i < rgba.size(); i += 4)
     if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
   return false;

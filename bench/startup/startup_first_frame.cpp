@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,7 +115,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   }
   const int rounds = static_cast<int>(state.range(0));
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("morrowgast-startup-" + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("morrowgast-startup-" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::copy_file(MORROWGAST_PROGRAM, folder / "morrowgast", fs::copy_options::overwrite_existing);
   std::error_code ec;

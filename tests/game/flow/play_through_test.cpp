@@ -72,8 +72,9 @@ struct Rgb {
 };
 
 Rgb pixel(const WindowShot& s, int x, int y) {
-  const std::size_t i =
-      (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 3;
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                         static_cast<std::size_t>(x)) *
+                        3;
   return {s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]};
 }
 
@@ -199,11 +200,13 @@ void write_envelope_png(const std::vector<int>& env, const std::vector<std::size
   if (pic.width == 0) return;
   pic.rgb.assign(static_cast<std::size_t>(pic.width) * 200 * 3, 0);
   for (int x = 0; x < pic.width; ++x) {
-    const bool mark = std::find(marks.begin(), marks.end(), static_cast<std::size_t>(x)) != marks.end();
+    const bool mark =
+        std::find(marks.begin(), marks.end(), static_cast<std::size_t>(x)) != marks.end();
     const int h = env[static_cast<std::size_t>(x)] * 199 / 32767;
     for (int y = 0; y < 200; ++y) {
       const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
-                             static_cast<std::size_t>(x)) * 3;
+                             static_cast<std::size_t>(x)) *
+                            3;
       if (199 - y <= h) pic.rgb[i] = pic.rgb[i + 1] = pic.rgb[i + 2] = 230;
       if (mark) pic.rgb[i] = 255;
     }
@@ -235,9 +238,7 @@ class Player {
     pause_ms(wait_ms);
   }
   // A press and release at one point of the window.
-  void tap(Point p, int wait_ms = 450) {
-    swipe(p, p, wait_ms);
-  }
+  void tap(Point p, int wait_ms = 450) { swipe(p, p, wait_ms); }
   // A press at a, the pointer moved to b, a release there.
   void swipe(Point a, Point b, int wait_ms = 450) {
     client_.move_pointer(w_.x + a.x, w_.y + a.y);
@@ -252,10 +253,14 @@ class Player {
   void swipe_towards(unsigned long arrow, int wait_ms = 450) {
     const Point a = board_middle;
     switch (arrow) {
-      case XK_Up: return swipe(a, {a.x, a.y - 60}, wait_ms);
-      case XK_Down: return swipe(a, {a.x, a.y + 60}, wait_ms);
-      case XK_Left: return swipe(a, {a.x - 60, a.y}, wait_ms);
-      default: return swipe(a, {a.x + 60, a.y}, wait_ms);
+      case XK_Up:
+        return swipe(a, {a.x, a.y - 60}, wait_ms);
+      case XK_Down:
+        return swipe(a, {a.x, a.y + 60}, wait_ms);
+      case XK_Left:
+        return swipe(a, {a.x - 60, a.y}, wait_ms);
+      default:
+        return swipe(a, {a.x + 60, a.y}, wait_ms);
     }
   }
 
@@ -286,20 +291,20 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
                                dir.path() / "sounds");
   fs::create_directory(dir.path() / "scripts");
-  std::ofstream(dir.path() / "scripts" / "post-init.lua")
-      << "if not skeletons_placed then\n"
-         "  skeletons_placed = true\n"
-         "  game.spawn_skeleton_x(3, 2)\n"
-         "  game.spawn_skeleton_x(9, 2)\n"
-         "  game.spawn_skeleton_x(15, 2)\n"
-         "end\n";
+  std::ofstream(dir.path() / "scripts" / "post-init.lua") << "if not skeletons_placed then\n"
+                                                             "  skeletons_placed = true\n"
+                                                             "  game.spawn_skeleton_x(3, 2)\n"
+                                                             "  game.spawn_skeleton_x(9, 2)\n"
+                                                             "  game.spawn_skeleton_x(15, 2)\n"
+                                                             "end\n";
 
   ChildProcess program({exe.string()}, {{"DISPLAY", xvfb.display_name()},
                                         {"MESA_SHADER_CACHE_DISABLE", "true"},
                                         {"LP_NUM_THREADS", "0"}});
   XClient client(xvfb.display_name());
   std::optional<WindowInfo> w;
-  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i) w = client.find_window("Morrowgast", 250);
+  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i)
+    w = client.find_window("Morrowgast", 250);
   ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program.stderr_text();
   ASSERT_EQ(w->width, 320);
   ASSERT_EQ(w->height, 480);
@@ -333,8 +338,8 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     }
     // A starting column may stand on one of the three cells.
     EXPECT_GE(skeletons, 2) << "skeletons in (3, 2), (9, 2) and (15, 2)";
-    for (Point b : {column_button, wait_button, bolt_button, skull_button, dust_button,
-                    chip_button, entrails_button, eyeball_button, lore_button, sound_button}) {
+    for (Point b : {column_button, wait_button, bolt_button, skull_button, dust_button, chip_button,
+                    entrails_button, eyeball_button, lore_button, sound_button}) {
       SCOPED_TRACE(testing::Message() << "button at " << b.x << ", " << b.y);
       EXPECT_GT(count(start, b.x - 10, b.y - 10, b.x + 10, b.y + 10, lit), 40);
     }
@@ -364,33 +369,33 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   }
 
   // ---- every button of the HUD ----
-  play.tap(wait_button);                           // a turn waited
-  play.tap(column_button, 300);                    // the column waits for its direction
+  play.tap(wait_button);         // a turn waited
+  play.tap(column_button, 300);  // the column waits for its direction
   const WindowShot waiting = play.shot("03-column-waits");
   EXPECT_GT(differing(walked, waiting, 96, 353, 224, 417), 300) << "wait turned cancel";
-  play.swipe_towards(XK_Right);                    // the column
+  play.swipe_towards(XK_Right);  // the column
   play.tap(bolt_button, 300);
-  play.tap(wait_button);                           // now the cancel button: no bolt
+  play.tap(wait_button);  // now the cancel button: no bolt
   play.tap(bolt_button, 300);
-  play.swipe_towards(XK_Up, 200);                  // the bolt
+  play.swipe_towards(XK_Up, 200);  // the bolt
   play.shot("04-bolt");
   pause_ms(300);
-  play.tap(skull_button);                          // no skull: nothing
+  play.tap(skull_button);  // no skull: nothing
   play.tap(dust_button, 300);
-  play.swipe_towards(XK_Left);                     // the dust mark
+  play.swipe_towards(XK_Left);  // the dust mark
   play.tap(chip_button, 300);
-  play.swipe_towards(XK_Down);                     // a bone chip
+  play.swipe_towards(XK_Down);  // a bone chip
   play.tap(eyeball_button, 300);
-  play.swipe_towards(XK_Right);                    // the cloudy eye
+  play.swipe_towards(XK_Right);  // the cloudy eye
   play.tap(entrails_button, 300);
-  play.swipe_towards(XK_Left, 600);                // the dash
-  play.tap(dust_button, 600);                      // back to the mark (or healed on it)
+  play.swipe_towards(XK_Left, 600);  // the dash
+  play.tap(dust_button, 600);        // back to the mark (or healed on it)
   ASSERT_TRUE(still_running());
   play.shot("05-items-used");
   // Swipes and keys for the rest of the walk.
   for (unsigned long k : {XK_Up, XK_Left, XK_Down, XK_Right}) play.swipe_towards(k);
-  for (unsigned long k : {XK_space, XK_Left, XK_Up, XK_space, XK_Right, XK_Down, XK_Left,
-                          XK_Up, XK_space, XK_Right})
+  for (unsigned long k :
+       {XK_space, XK_Left, XK_Up, XK_space, XK_Right, XK_Down, XK_Left, XK_Up, XK_space, XK_Right})
     play.key(k);
   ASSERT_TRUE(still_running());
   const WindowShot played = play.shot("06-played");

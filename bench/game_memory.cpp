@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "game/board/occupancy.h"
 #include "game/headless.h"
 #include "game/world/store.h"
 
@@ -74,16 +75,19 @@ void BM_PeakMemoryOver1000Turns(benchmark::State& state) {
         press('c');
         press(d);
       }
+      if (g.turn_counter > before) turns += static_cast<int>(g.turn_counter - before);
+      // The score is stored and the kill screen opens a little after the last turn; it takes
+      // a key after 300 ms, and the new game comes 300 ms after that.
+      for (int i = 0; i < 20 && g.top_level_state != game::TopLevelState::kill_screen; ++i)
+        if (!game::alive_p(g.the_player)) h.frame();
       if (g.top_level_state == game::TopLevelState::kill_screen) {
+        for (int i = 0; i < 40; ++i) h.frame();
         h.key(' ');
-        for (int i = 0; i < 100; ++i) h.frame();  // the new game comes 300 ms later
+        for (int i = 0; i < 40; ++i) h.frame();
         h.settle();
         press('t');
         press('i');
         ++games;
-        ++turns;
-      } else if (g.turn_counter != before) {
-        ++turns;
       }
     }
     end_mb = resident_mb();

@@ -97,9 +97,9 @@ bool bright(Rgb p) {
 bool robe_blue(Rgb p) {
   return p.b > 110 && p.b > p.r + 50 && p.b > p.g + 30;
 }
-// Bone: the skeletons' light, warm white.
+// Bone: the skeletons' warm white, unlike the cool grey of the columns.
 bool bone(Rgb p) {
-  return p.r > 170 && p.g > 160 && p.b > 120 && p.r >= p.b;
+  return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
 }
 
 // Pixels that differ (by more than a little in some channel) between two shots.
@@ -130,6 +130,8 @@ constexpr Point column_button{64, 385}, wait_button{160, 385}, bolt_button{256, 
 constexpr Point skull_button{32, 449}, dust_button{96, 449}, chip_button{160, 449},
     entrails_button{224, 449}, eyeball_button{288, 449};
 constexpr Point lore_button{12, 12}, sound_button{308, 12};
+// While the lore viewer is open, its button waits in the lower right corner.
+constexpr Point lore_button_open{308, 468};
 constexpr Point board_middle{160, 160};
 
 // ---- sound -----------------------------------------------------------------------------------
@@ -250,6 +252,19 @@ class Player {
     client_.sync();
     pause_ms(wait_ms);
   }
+  // Shots every 100 ms until one passes the test (and, when asked, the window has come to rest:
+  // the same as the shot before it) or 10 s have passed; the last one.
+  WindowShot until(const std::string& name, const std::function<bool(const WindowShot&)>& test,
+                   bool rest = false) {
+    WindowShot previous = shot(name);
+    for (int i = 0; i < 100; ++i) {
+      pause_ms(100);
+      WindowShot s = shot(name);
+      if (test(s) && (!rest || s.rgb == previous.rgb)) return s;
+      previous = std::move(s);
+    }
+    return previous;
+  }
   void swipe_towards(unsigned long arrow, int wait_ms = 450) {
     const Point a = board_middle;
     switch (arrow) {
@@ -343,7 +358,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
       SCOPED_TRACE(testing::Message() << "button at " << b.x << ", " << b.y);
       EXPECT_GT(count(start, b.x - 10, b.y - 10, b.x + 10, b.y + 10, lit), 40);
     }
-    EXPECT_GT(count(start, 100, 316, 220, 340, bright), 40) << "SURVIVED: 0";
+    EXPECT_GT(count(start, 100, 314, 220, 333, bright), 40) << "SURVIVED: 0";
   }
 
   // ---- invincible for the walk (debug keys: t, then i) ----
@@ -356,7 +371,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   pause_ms(1000);
   const std::size_t quiet_to = alsa.captured_bytes();
   for (unsigned long k : {XK_Right, XK_Right, XK_Down, XK_Down, XK_Left}) play.key(k, 500);
-  pause_ms(400);
+  pause_ms(600);
   const std::size_t steps_to = alsa.captured_bytes();
   ASSERT_TRUE(still_running());
   const WindowShot walked = play.shot("02-walked");
@@ -365,7 +380,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     // The player has walked on (monsters may have stepped into the way of some steps).
     EXPECT_LT(count(walked, p.x0, p.y0 + 10, p.x1, p.y1, robe_blue), 10) << "(9, 9) is left";
     EXPECT_GT(count(walked, 16, 16, 304, 304, robe_blue), 20) << "the player is on the board";
-    EXPECT_GT(differing(start, walked, 100, 316, 220, 340), 20) << "SURVIVED counts the turns";
+    EXPECT_GT(differing(start, walked, 100, 314, 220, 333), 20) << "SURVIVED counts the turns";
   }
 
   // ---- every button of the HUD ----
@@ -402,27 +417,45 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   EXPECT_GT(played.lit_share(16, 300), 0.9);
 
   // ---- the lore viewer: open, two pages on, closed again ----
-  play.tap(lore_button, 900);
-  const WindowShot page1 = play.shot("07-lore-page-1");
+  // The viewer ignores the button and page turns while it slides, so each step waits until
+  // the screen shows its result and has come to rest (a slow machine slides slowly).
+  const auto page_shown = [&](const WindowShot& before) {
+    return [&before](const WindowShot& s) {
+      return differing(before, s, 0, 40, 320, 300) > 320 * 260 / 5;
+    };
+  };
+  play.tap(lore_button, 100);
+  const WindowShot page1 = play.until("07-lore-page-1", page_shown(played), true);
   EXPECT_GT(differing(played, page1, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
-  play.key(XK_Right, 900);
-  const WindowShot page2 = play.shot("08-lore-page-2");
+  EXPECT_GT(count(page1, lore_button_open.x - 10, lore_button_open.y - 10, lore_button_open.x + 10,
+                  lore_button_open.y + 10, lit),
+            40)
+      << "the lore button, now in the lower right corner";
+  play.key(XK_Right, 100);
+  const WindowShot page2 = play.until("08-lore-page-2", page_shown(page1), true);
   EXPECT_GT(differing(page1, page2, 0, 40, 320, 300), 320 * 260 / 5) << "another page";
-  play.swipe(board_middle, {board_middle.x - 80, board_middle.y}, 900);
-  const WindowShot page3 = play.shot("09-lore-page-3");
+  play.swipe(board_middle, {board_middle.x + 80, board_middle.y}, 100);
+  const WindowShot page3 = play.until("09-lore-page-3", page_shown(page2), true);
   EXPECT_GT(differing(page2, page3, 0, 40, 320, 300), 320 * 260 / 5) << "and another";
-  play.tap(lore_button, 900);
-  const WindowShot closed = play.shot("10-lore-closed");
+  play.tap(lore_button_open, 100);
+  const WindowShot closed = play.until("10-lore-closed", [&](const WindowShot& s) {
+    return differing(played, s, 16, 40, 304, 300) < 288 * 260 / 10;
+  });
   EXPECT_LT(differing(played, closed, 16, 40, 304, 300), 288 * 260 / 10) << "the board again";
 
   // ---- the sound button: three taps go round its three states ----
   const WindowShot sound_before = play.shot("11-sound-only");
-  play.tap(sound_button, 300);
-  const WindowShot muted = play.shot("12-muted");
+  const auto button_changed = [](const WindowShot& before) {
+    return [&before](const WindowShot& s) { return differing(before, s, 296, 0, 320, 24) > 20; };
+  };
+  play.tap(sound_button, 100);
+  const WindowShot muted = play.until("12-muted", button_changed(sound_before));
   EXPECT_GT(differing(sound_before, muted, 296, 0, 320, 24), 20) << "the muted picture";
-  play.tap(sound_button, 300);
-  play.tap(sound_button, 300);
-  const WindowShot round = play.shot("13-sound-only-again");
+  play.tap(sound_button, 100);
+  const WindowShot music = play.until("13-sound-and-music", button_changed(muted));
+  EXPECT_GT(differing(muted, music, 296, 0, 320, 24), 20) << "the sound-and-music picture";
+  play.tap(sound_button, 100);
+  const WindowShot round = play.until("14-sound-only-again", button_changed(music));
   EXPECT_LT(differing(sound_before, round, 296, 0, 320, 24), 10);
   const auto setting =
       game::db_ref((dir.path() / "dbal2").string(), core::Value::symbol("mute-state"));
@@ -441,7 +474,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   const auto last = stored(dir.path(), "last");
   ASSERT_TRUE(last) << log_text(dir.path());
   pause_ms(600);
-  const WindowShot kill = play.shot("14-kill-screen");
+  const WindowShot kill = play.shot("15-kill-screen");
   // "YOU DIED AFTER n TURNS." above "(BEST: b)", white on black, nothing else.
   EXPECT_GT(count(kill, 20, 200, 300, 230, bright), 100) << "YOU DIED AFTER n TURNS.";
   EXPECT_GT(count(kill, 80, 230, 240, 252, bright), 40) << "(BEST: b)";
@@ -453,13 +486,13 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   // ---- any key: a new game 300 ms later ----
   play.key(XK_space, 1500);
   ASSERT_TRUE(still_running());
-  const WindowShot again = play.shot("15-new-game");
+  const WindowShot again = play.shot("16-new-game");
   EXPECT_GT(again.lit_share(16, 300), 0.9);
   {
     const Box p = cell_box(9, 9);
     EXPECT_GT(count(again, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
-    EXPECT_GT(count(again, 100, 316, 220, 340, bright), 40) << "SURVIVED: 0";
-    EXPECT_LT(differing(start, again, 100, 316, 220, 340), 20) << "SURVIVED: 0 again";
+    EXPECT_GT(count(again, 100, 314, 220, 333, bright), 40) << "SURVIVED: 0";
+    EXPECT_LT(differing(start, again, 100, 314, 220, 333), 20) << "SURVIVED: 0 again";
   }
 
   program.send_signal(SIGTERM);

@@ -13,9 +13,11 @@
 
 namespace game_bench {
 
-// Removes every creature and item from the board, then places the player, the columns and
-// the monsters.  The caller restarts the rules stream first when it wants the same turn.
-inline void build_busy_board(game::Game& G) {
+// Removes every creature and item from the board, then places the player (with the given
+// health, which is also the most it can have: the health markers draw one heart per point),
+// the columns and the monsters.  The caller restarts the rules stream first when it wants the
+// same turn.
+inline void build_busy_board(game::Game& G, double health = 1e9) {
   using namespace game;
   std::vector<Entity> gone;
   ecs::system_for_each_entity([&](const Entity& e, PosRef&, double&) { gone.push_back(e); },
@@ -24,7 +26,7 @@ inline void build_busy_board(game::Game& G) {
                               G.sys.items_on_board);
   for (const Entity& e : gone) ecs::delete_(e);
   G.turn_counter = 500;
-  G.the_player = spawn_player_x(G, 9, 9, {.health = 1e9, .max_health = 1e9, .inventory = {}});
+  G.the_player = spawn_player_x(G, 9, 9, {.health = health, .max_health = health, .inventory = {}});
 
   std::mt19937 place(7);
   std::vector<bool> taken(18 * 18, false);

@@ -3,8 +3,12 @@
 // game time each, drawn into a canvas that draws nothing) until the game takes input again:
 // the chord and the player's action, the turn hooks, the spawn schedule, the monsters'
 // decisions, the gates, health caps and markers, and every frame of the combined animation
-// to its end, with the pick-up of items.  Building the game and the board is not timed; every
-// iteration starts from a freshly built game and board on the same seed.
+// to its end, with the pick-up of items.  The game is built once (with its opening texts run
+// out); each iteration replaces the board's creatures with the busy board on the same seed
+// (monsters that the spawn schedule put into gates in earlier iterations stay there and come
+// out in later ones, as in a real game).  The player's character has 20 health and invincible
+// mode on, so that the turn is an ordinary one and never the last.  Building the game and the board
+// is not timed.
 // Target: under 0.5 ms per whole turn (median of the repetitions).
 //
 // Engine baseline in the same run: one A* search per monster from its cell to the player's on
@@ -55,6 +59,7 @@ struct World {
     game = std::make_unique<Game>(Seams{clock, rules, cosmetic, canvas, speaker},
                                   GameOptions{dir.string()});
     game_init_procedure(*game);
+    for (int i = 0; i < 3200 / static_cast<int>(frame_ms); ++i) frame();
   }
   ~World() {
     game.reset();
@@ -69,15 +74,16 @@ struct World {
   }
   bool idle() const { return game->flow.input_buffer.empty() && !game->flow.buffering_input; }
 
-  // A new game (as after the kill screen) with its opening texts and timeouts run out, then
-  // the busy board; the same streams every time.
+  // The busy board in the running game (its HUD, hearts, gates and floor stay), the same
+  // streams every time; a few frames first so that the last turn's effects have gone.
   void build() {
+    for (int i = 0; i < 30; ++i) frame();
     rules = SeededRng(seed);
     cosmetic = SeededRng(seed + 1);
-    reinit_game(g());
-    for (int i = 0; i < 3200 / static_cast<int>(frame_ms); ++i) frame();
-    rules = SeededRng(seed);
-    game_bench::build_busy_board(g());
+    // Health for the hearts above the board, and invincible mode (which heals the player
+    // before the monsters strike) so that no turn ends the game.
+    game_bench::build_busy_board(g(), 20.0);
+    g().invincible_mode = true;
     speaker.take();
   }
 };

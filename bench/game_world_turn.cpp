@@ -15,6 +15,7 @@
 // the same board (the path finding a monsters' turn cannot do without).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,21 +92,28 @@ struct World {
 void BM_WholeWorldTurn60(benchmark::State& state) {
   World world;
   std::int64_t frames = 0;
+  double first_ns = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     world.build();
     state.ResumeTiming();
     queue_input_event(world.g(), core::EVENT_KEYPRESS, core::EVENT_KEYRIGHT, 0);
-    int n = 0;
-    do {
+    const auto t0 = std::chrono::steady_clock::now();
+    world.frame();  // the input taken: the action and the world's answer built and started
+    first_ns +=
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    int n = 1;
+    while (!world.idle() && n < 2000) {
       world.frame();
       ++n;
-    } while (!world.idle() && n < 2000);
+    }
     frames += n;
   }
   state.counters["frames_per_turn"] =
       static_cast<double>(frames) / static_cast<double>(state.iterations());
   state.counters["turn_counter"] = static_cast<double>(world.g().turn_counter);
+  // The turn's first frame alone (wall time): the rules' share, before the animation frames.
+  state.counters["first_frame_ms"] = first_ns / 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WholeWorldTurn60)
     ->Unit(benchmark::kMillisecond)

@@ -358,7 +358,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
       SCOPED_TRACE(testing::Message() << "button at " << b.x << ", " << b.y);
       EXPECT_GT(count(start, b.x - 10, b.y - 10, b.x + 10, b.y + 10, lit), 40);
     }
-    EXPECT_GT(count(start, 100, 314, 220, 333, bright), 40) << "SURVIVED: 0";
+    EXPECT_GT(count(start, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
   }
 
   // ---- invincible for the walk (debug keys: t, then i) ----
@@ -380,7 +380,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     // The player has walked on (monsters may have stepped into the way of some steps).
     EXPECT_LT(count(walked, p.x0, p.y0 + 10, p.x1, p.y1, robe_blue), 10) << "(9, 9) is left";
     EXPECT_GT(count(walked, 16, 16, 304, 304, robe_blue), 20) << "the player is on the board";
-    EXPECT_GT(differing(start, walked, 100, 314, 220, 333), 20) << "SURVIVED counts the turns";
+    EXPECT_GT(differing(start, walked, 100, 319, 220, 333), 20) << "SURVIVED counts the turns";
   }
 
   // ---- every button of the HUD ----
@@ -491,8 +491,8 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   {
     const Box p = cell_box(9, 9);
     EXPECT_GT(count(again, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
-    EXPECT_GT(count(again, 100, 314, 220, 333, bright), 40) << "SURVIVED: 0";
-    EXPECT_LT(differing(start, again, 100, 314, 220, 333), 20) << "SURVIVED: 0 again";
+    EXPECT_GT(count(again, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
+    EXPECT_LT(differing(start, again, 100, 319, 220, 333), 20) << "SURVIVED: 0 again";
   }
 
   program.send_signal(SIGTERM);

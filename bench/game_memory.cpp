@@ -70,7 +70,7 @@ void BM_PeakMemoryOver1000Turns(benchmark::State& state) {
     while (turns < 1000 && inputs < 20000) {
       game::Game& g = h->game();
       const std::int64_t before = g.turn_counter;
-      const unsigned c = choose() % 20;
+      const auto c = choose() % 20;
       const int d = dirs[choose() % 4];
       if (c < 13) {
         press(d);

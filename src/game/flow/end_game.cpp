@@ -59,14 +59,21 @@ void end_game(Game& g, const DuremePtr& last_turn) {
       init_kill_screen(g);
     });
   };
-  if (last_turn)
-    on_end(last_turn, std::move(after));
-  else
+  if (last_turn && !last_turn->ended) {
+    g.flow.awaited = last_turn;
+    g.flow.on_awaited_lost = after;
+    on_end(last_turn, [&g, after] {
+      g.flow.on_awaited_lost = nullptr;
+      after();
+    });
+  } else {
     after();
+  }
 }
 
 void init_kill_screen(Game& g) {
   g.top_level_state = TopLevelState::kill_screen;
+  g.flow.on_awaited_lost = nullptr;
   reset_simple_timeouts(g);
   reset_all_systems_x(g);
   if (music_on_p(g.sound)) g.speaker.stop_one(g.sound.music);

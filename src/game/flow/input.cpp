@@ -53,10 +53,18 @@ void queue_input_event(Game& g, int t, int x, int y) {
     if (g.flow.input_buffer.size() < input_buffer_limit) g.flow.input_buffer.push_back({t, x, y});
   } catch (const std::exception& e) {
     display_x("Caught exception in event handling", e.what());
+  } catch (...) {
+    display_x("Caught exception in event handling", "unknown failure");
   }
 }
 
 void process_input_buffer(Game& g) {
+  if (g.flow.on_awaited_lost && g.flow.awaited.expired()) {
+    const Procedure lost = std::move(g.flow.on_awaited_lost);
+    g.flow.on_awaited_lost = nullptr;
+    display_x("A turn's animation was dropped before it ended");
+    lost();
+  }
   if (g.flow.buffering_input || g.flow.input_buffer.empty()) return;
   const InputEvent e = g.flow.input_buffer.front();
   g.flow.input_buffer.pop_front();

@@ -25,7 +25,9 @@ inline constexpr Pos swipe_left{-1.0, 0.0};
 // The event procedure's queueing step (the GUI toolkit has seen the event first).  A failure
 // here is written to the log and the event dropped; it never reaches the host.
 void queue_input_event(Game& g, int t, int x, int y);
-// Called first in every frame: hands at most one waiting event to the turn driver.
+// Called first in every frame: hands at most one waiting event to the turn driver.  A turn
+// whose animation was dropped before it ended is finished here (input freed, or the game
+// ended when the player died in it).
 void process_input_buffer(Game& g);
 void reset_input_buffer(Game& g);
 void stop_buffering_input(Game& g);

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "game/flow/services.h"
+#include "game/world/dureme.h"
 
 namespace game {
 
@@ -23,6 +25,11 @@ struct FlowState {
   bool buffering_input = false;         // a turn's animation runs: the frame takes no event out
   std::optional<std::array<int, 2>> button_down;  // where the last press was
   bool first_load = true;
+  // The running turn's animation (or the last turn's, when the player died in it) and what must
+  // happen should it be dropped before it ends (a member whose carrier was deleted mid-way):
+  // nothing could end it any more, and input would stay blocked for good.
+  std::weak_ptr<Dureme> awaited;
+  Procedure on_awaited_lost;
   FlowServices services = real_flow_services();
 };
 

@@ -39,7 +39,12 @@ void world_turn(Game& g, const DuremePtr& d, bool sequential) {
   // Blocked before the hook that clears it is attached: a total that has already ended runs
   // the hook at once and must leave input free.
   g.flow.buffering_input = true;
-  on_end(total, Procedure([&g] { g.flow.buffering_input = false; }));
+  on_end(total, Procedure([&g] {
+           g.flow.buffering_input = false;
+           g.flow.on_awaited_lost = nullptr;
+         }));
+  g.flow.awaited = total;
+  g.flow.on_awaited_lost = [&g] { g.flow.buffering_input = false; };
   ecs::system_execute(g.sys.health_capped);
   if (s.player_alive_p(g))
     update_health_markers(g);

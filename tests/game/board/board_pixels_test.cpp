@@ -1,8 +1,11 @@
 // The board drawn for real: a game on the program's GL canvas, rendering into a Mesa context
-// (Xvfb), read back and saved as board.png beside the test binary.  Skipped without a display.
+// (Xvfb), read back, and saved as board.png in $MORROWGAST_GAME_SHOTS when that is set.
+// Skipped without a display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "assets/images.h"
 #include "core/app_state.h"
@@ -111,7 +114,10 @@ TEST_F(BoardPixels, FloorSpritesAndHearts) {
   update_full_health_markers(*game);
   for (int i = 0; i < 30; ++i) frame(20);  // the hearts glide in and hop
   const auto scene = frame(16);
-  ASSERT_TRUE(testing_support::write_png_bottom_up("board.png", scene, kWidth, kHeight));
+  if (const char* folder = std::getenv("MORROWGAST_GAME_SHOTS")) {
+    const std::string path = std::string(folder) + "/board.png";
+    ASSERT_TRUE(testing_support::write_png_bottom_up(path, scene, kWidth, kHeight));
+  }
 
   const auto left = changed(floor_only, scene, 440, 472);
   // The skeleton's box starts at (16, 447); both pictures lie in their 16 x 24 boxes.

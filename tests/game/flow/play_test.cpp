@@ -146,10 +146,15 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
   STOP_IF_ENDED();
   play.shot("3-column");
   play.key(XK_z);
-  play.key(XK_Left, 100);
+  play.key(XK_Left, 0);
+  // The lightning lasts 150 ms of game time, after a frame or two of the slow sanitizer build:
+  // a burst of shots to look at.
+  for (int i = 0; i < 8; ++i) {
+    play.shot("4-bolt-" + std::to_string(i));
+    pause_ms(40);
+  }
   STOP_IF_ENDED();
-  play.shot("4-bolt");  // the lightning
-  pause_ms(500);
+  pause_ms(300);
   play.shot("5-after-bolt");
 
   // Bolts into the empty board cost health; fire until the player is gone.

@@ -187,3 +187,33 @@ TEST_F(TurnDriver, DeathEndsTheGameAfterTheTurnsAnimation) {
 
 }  // namespace
 }  // namespace game_testing
+
+namespace game_testing {
+namespace {
+
+// An animation dropped before it ends (its carrier deleted mid-way) can never end: the turn is
+// finished in the next frame all the same, and a death in it still reaches the kill screen.
+TEST_F(TurnDriver, ATurnWhoseAnimationIsDroppedStillFinishes) {
+  monsters_dureme = make_dureme_x(g());  // started by the turn, never ended
+  key(right);
+  for (int i = 0; i < 10; ++i) frame();  // the player's step is over
+  EXPECT_TRUE(g().flow.buffering_input);
+  monsters_dureme = nullptr;  // nothing holds the monsters' move any more
+  frame();
+  EXPECT_FALSE(g().flow.buffering_input);
+  key(right);
+  EXPECT_EQ(g().turn_counter, 2);
+
+  damage(g().the_player, 9);
+  monsters_dureme = make_dureme_x(g());
+  key('c');
+  key(up);
+  for (int i = 0; i < 10; ++i) frame();
+  monsters_dureme = nullptr;
+  for (int i = 0; i < 40 && g().top_level_state == TopLevelState::gameplay; ++i) frame();
+  EXPECT_EQ(g().top_level_state, TopLevelState::kill_screen);
+  EXPECT_EQ(stored_last(g()), 3);
+}
+
+}  // namespace
+}  // namespace game_testing

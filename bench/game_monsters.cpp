@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "game/monsters/spawners.h"
 #include "game/world/positions.h"
 #include "game/world/random.h"
+#include "game_busy_board.h"
 
 namespace {
 
@@ -49,74 +49,10 @@ struct Board {
 
   Game& g() { return *game; }
 
-  // Removes every creature, then places the player, 15 columns and 60 monsters on the same
-  // cells as every time, and restarts the rules stream.
+  // The busy board (game_busy_board.h), with the rules stream restarted.
   void build() {
-    Game& G = g();
-    std::vector<Entity> gone;
-    ecs::system_for_each_entity([&](const Entity& e, PosRef&, double&) { gone.push_back(e); },
-                                G.sys.living_on_board);
-    ecs::system_for_each_entity([&](const Entity& e, PosRef&, ItemData&) { gone.push_back(e); },
-                                G.sys.items_on_board);
-    for (const Entity& e : gone) ecs::delete_(e);
     rules = SeededRng(seed);
-    G.turn_counter = 500;
-    G.the_player = spawn_player_x(G, 9, 9, {.health = 1e9, .max_health = 1e9, .inventory = {}});
-
-    std::mt19937 place(7);
-    std::vector<bool> taken(18 * 18, false);
-    taken[9 + 18 * 9] = true;
-    auto free_cell = [&] {
-      for (;;) {
-        const int x = static_cast<int>(place() % 18), y = static_cast<int>(place() % 18);
-        if (!taken[static_cast<std::size_t>(x + 18 * y)]) {
-          taken[static_cast<std::size_t>(x + 18 * y)] = true;
-          return Pos{static_cast<double>(x), static_cast<double>(y)};
-        }
-      }
-    };
-    for (int i = 0; i < 15; ++i) {
-      const Pos p = free_cell();
-      ecs::entity({with(c_position, p.x, p.y), with(c_board_position, p.x, p.y),
-                   with(c_sprite, G.tables.column_sprites[1]),
-                   with(c_transform, Transform(game_pos_to_screen_pos_x)), with(c_health, 2.0),
-                   with(t_impassable), with(t_blocking), with(t_column),
-                   with(c_health_sprite_map, G.tables.column_sprites, 3), with(c_valence, 1.0),
-                   with(c_defense, make_combat_data_x(0, 0, 0.75))});
-    }
-    using Spawn = Entity (*)(Game&, double, double);
-    const std::pair<Spawn, int> kinds[] = {
-        {[](Game& h, double x, double y) { return spawn_skeleton_x(h, x, y); }, 14},
-        {[](Game& h, double x, double y) {
-           return spawn_skeleton_x(h, x, y, {.health = 4, .speed = 2});
-         },
-         6},
-        {spawn_brute_x, 6},
-        {spawn_bloat_x, 5},
-        {spawn_skeleton_archer_x, 5},
-        {spawn_spectral_mage_x, 4},
-        {spawn_tongue_amalgam_x, 4},
-        {spawn_lithoxoos_x, 4},
-        {[](Game& h, double x, double y) { return spawn_evil_column_x(h, x, y); }, 4},
-        {spawn_lamb_x, 2},
-        {[](Game& h, double x, double y) { return spawn_egg_x(h, x, y, ItemTag::skull); }, 2},
-    };
-    for (const auto& [spawn, n] : kinds)
-      for (int i = 0; i < n; ++i) {
-        const Pos p = free_cell();
-        spawn(G, p.x, p.y);
-      }
-    for (int i = 0; i < 2; ++i) {
-      const Pos v = free_cell(), k = free_cell();
-      spawn_undead_knight_valkyrie(G, v.x, v.y, k.x, k.y);
-    }
-    // Drops are the item spawners' cost, not the monsters': the bodies leave nothing.
-    std::vector<Entity> monsters;
-    ecs::system_for_each_entity(
-        [&](const Entity& e, MonsterPtr&, PosRef&, double&) { monsters.push_back(e); },
-        G.sys.monsters);
-    for (const Entity& e : monsters)
-      if (ecs::entity_has_component_p(e, c_death_hook)) ecs::remove_component(e, c_death_hook);
+    game_bench::build_busy_board(g());
   }
 
   // Plays the turn's animation to its end so that pooled effect entities come back.

@@ -1,8 +1,13 @@
-// Preloaded into a program (LD_PRELOAD) to time its start-up: the first glXSwapBuffers is
-// passed on, then the probe writes the CLOCK_MONOTONIC time after it returned, in
-// nanoseconds, as one decimal line to the file descriptor named by MORROWGAST_PROBE_FD and
-// ends the process at once with status 0 (the parent reads the peak memory from wait4).
-// Without that variable the probe only passes every call on.
+// Preloaded into a program (LD_PRELOAD) to time its start-up: at the first glXSwapBuffers
+// (or, with MORROWGAST_PROBE_LIT=1, at the first whose frame has a pixel that is not black:
+// the first frame that shows anything, where a program's blank window-opening swap does not
+// count) the call is passed on, then the probe writes the CLOCK_MONOTONIC time after it
+// returned, in nanoseconds, as one decimal line to the file descriptor named by
+// MORROWGAST_PROBE_FD and ends the process at once with status 0 (the parent reads the peak
+// memory from wait4).  Without that variable the probe only passes every call on.
+// The frame is read back (glReadPixels, looked up at run time) before the swap; that read is
+// part of the time measured.
+#include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -10,13 +15,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
+
+namespace {
+
+// True when the frame about to be shown has a pixel that is not black.
+bool frame_is_lit() {
+  using GetInt = void (*)(GLenum, GLint*);
+  using Read = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+  static auto get_int = reinterpret_cast<GetInt>(dlsym(RTLD_DEFAULT, "glGetIntegerv"));
+  static auto read = reinterpret_cast<Read>(dlsym(RTLD_DEFAULT, "glReadPixels"));
+  if (!get_int || !read) return true;  // cannot tell: count the frame
+  GLint viewport[4] = {0, 0, 0, 0};
+  get_int(GL_VIEWPORT, viewport);
+  if (viewport[2] <= 0 || viewport[3] <= 0) return false;
+  std::vector<unsigned char> rgba(static_cast<size_t>(viewport[2]) *
+                                  static_cast<size_t>(viewport[3]) * 4);
+  read(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+  return false;
+}
+
+}  // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   using Swap = void (*)(Display*, GLXDrawable);
   static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-  if (real) real(display, drawable);
   const char* fd_text = std::getenv("MORROWGAST_PROBE_FD");
-  if (!fd_text || !*fd_text) return;
+  const char* lit_text = std::getenv("MORROWGAST_PROBE_LIT");
+  const bool wait_for_lit = lit_text && lit_text[0] == '1';
+  const bool stamp = fd_text && *fd_text && (!wait_for_lit || frame_is_lit());
+  if (real) real(display, drawable);
+  if (!stamp) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   char line[32];

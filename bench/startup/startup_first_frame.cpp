@@ -1,11 +1,15 @@
-// Start-up of the real program, from exec to its first frame (the first glXSwapBuffers
-// returning), beside the same for a bare GLX program that only opens the same window: the
-// floor that no engine work can go below.  Both run with the first-frame probe preloaded
-// (first_frame_probe.cpp), which stamps the time and ends the process right after that swap;
-// the peak resident set size comes from wait4.  The runs alternate, one warm-up each first,
-// and the medians are reported.  Needs a display ($DISPLAY, e.g. Xvfb); meant for a Release
-// build.  Targets: the engine's share (program - floor) at most 100 ms on 8 cores, and peak
-// memory at most 75 MB above the floor's (MB = 10^6 bytes).
+// Start-up of the real program, from exec to its first game frame (the first glXSwapBuffers
+// whose frame shows anything: the window's blank opening swap does not count, the first
+// redraw, which draws the new game, does), beside the same for a bare GLX program that only
+// opens the same window and swaps once: the floor that no engine work can go below.  Both run
+// with the first-frame probe preloaded (first_frame_probe.cpp), which stamps the time and
+// ends the process right after that swap; the peak resident set size comes from wait4.  The
+// runs alternate, one warm-up each first, and the medians are reported.  Needs a display
+// ($DISPLAY, e.g. Xvfb); meant for a Release build.  The program runs from a temporary folder
+// of its own (a copy of the executable beside a link to its sounds; the stores the warm-up run
+// writes stay for the timed runs, as for a player's second start).
+// Targets: exec to the first game frame under 150 ms, and peak memory at most 75 MB above the
+// floor's (MB = 10^6 bytes).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +43,7 @@ long long monotonic_ns() {
 
 // Starts program with the probe preloaded and waits for its first frame (at most 60 s).
 // nullopt (with the reason in error) when it exits or hangs without one.
-std::optional<Run> run_once(const std::string& program, std::string& error) {
+std::optional<Run> run_once(const std::string& program, bool first_lit, std::string& error) {
   int fds[2];
   if (pipe(fds) != 0) {
     error = "pipe failed";
@@ -47,11 +52,12 @@ std::optional<Run> run_once(const std::string& program, std::string& error) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) {
     const std::string s = *e;
-    if (s.rfind("LD_PRELOAD=", 0) != 0 && s.rfind("MORROWGAST_PROBE_FD=", 0) != 0)
+    if (s.rfind("LD_PRELOAD=", 0) != 0 && s.rfind("MORROWGAST_PROBE_", 0) != 0)
       env_text.push_back(s);
   }
   env_text.push_back(std::string("LD_PRELOAD=") + MORROWGAST_PROBE_LIBRARY);
   env_text.push_back("MORROWGAST_PROBE_FD=" + std::to_string(fds[1]));
+  if (first_lit) env_text.push_back("MORROWGAST_PROBE_LIT=1");
   std::vector<char*> envp;
   for (auto& s : env_text) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -108,12 +114,21 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     return;
   }
   const int rounds = static_cast<int>(state.range(0));
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("morrowgast-startup-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  fs::copy_file(MORROWGAST_PROGRAM, folder / "morrowgast", fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  fs::create_directory_symlink(fs::path(MORROWGAST_PROGRAM).parent_path() / "sounds",
+                               folder / "sounds", ec);
+  const std::string program = (folder / "morrowgast").string();
   std::vector<double> floor_ms, floor_mb, program_ms, program_mb;
   std::string error;
   for (auto _ : state) {
     for (int round = -1; round < rounds; ++round) {  // round -1 warms the page cache
-      const auto bare = run_once(MORROWGAST_BARE_GLX, error);
-      const auto game = bare ? run_once(MORROWGAST_PROGRAM, error) : std::nullopt;
+      const auto bare = run_once(MORROWGAST_BARE_GLX, false, error);
+      const auto game = bare ? run_once(program, true, error) : std::nullopt;
       if (!bare || !game) {
         state.SkipWithError(error.c_str());
         return;
@@ -133,8 +148,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.counters["floor_peak_MB"] = fm;
   state.counters["program_peak_MB"] = gm;
   state.counters["peak_above_floor_MB"] = gm - fm;
-  state.SetLabel(std::string(g - f <= 100 ? "time ok" : "time OVER 100 ms") + ", " +
+  state.SetLabel(std::string(g <= 150 ? "time ok" : "time OVER 150 ms") + ", " +
                  (gm - fm <= 75 ? "memory ok" : "memory OVER 75 MB"));
+  fs::remove_all(folder, ec);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond);
 

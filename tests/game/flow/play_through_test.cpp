@@ -1,0 +1,528 @@
+// A whole game in the real program, as a player plays it: the program on a private Xvfb with
+// its sounds beside it and its sound going to an ALSA file device through the real PortAudio
+// stream; XTEST key presses, taps and swipes through the window.  A few dozen turns, every
+// button of the HUD tapped, the lore viewer opened, paged and closed, the sound button cycled,
+// a death, the kill screen and a new game.  Screenshots are checked where the player, a
+// monster, the HUD and the kill screen's texts must be; the captured sound where the opening
+// line and the footsteps play.  With MORROWGAST_SCREENSHOTS set, the screenshots, the capture
+// (capture.wav) and a picture of its loudness (capture-envelope.png) go to that folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/world/store.h"
+#include "support/alsa_harness.h"
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+#include "window_shot.h"
+
+// After GoogleTest: Xlib defines macros (None, Bool) that GoogleTest uses as names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace game_testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+using testing_support::WindowInfo;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+void pause_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string log_text(const fs::path& dir) {
+  std::string text;
+  if (!fs::exists(dir / "log")) return text;
+  for (const auto& e : fs::directory_iterator(dir / "log")) {
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+  }
+  return text;
+}
+
+std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
+  const std::string db = (dir / "dbal2").string();
+  if (!fs::exists(db)) return std::nullopt;
+  const auto v = game::db_ref(db, core::Value::symbol(key));
+  if (!v || !v->is_integer()) return std::nullopt;
+  return v->as_integer();
+}
+
+// ---- pixels ----------------------------------------------------------------------------------
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const WindowShot& s, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                         static_cast<std::size_t>(x)) *
+                        3;
+  return {s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]};
+}
+
+// Pixels of the window rectangle [x0, x1) × [y0, y1) (rows from the top) that pass the test.
+int count(const WindowShot& s, int x0, int y0, int x1, int y1,
+          const std::function<bool(Rgb)>& test) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(s.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(s.width, x1); ++x) n += test(pixel(s, x, y));
+  return n;
+}
+
+bool lit(Rgb p) {
+  return p.r > 8 || p.g > 8 || p.b > 8;
+}
+bool bright(Rgb p) {
+  return p.r > 200 && p.g > 200 && p.b > 200;
+}
+// The player's robe: a clear blue, unlike the grey floor and the bone-white monsters.
+bool robe_blue(Rgb p) {
+  return p.b > 110 && p.b > p.r + 50 && p.b > p.g + 30;
+}
+// Bone: the skeletons' warm white, unlike the cool grey of the columns.
+bool bone(Rgb p) {
+  return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
+}
+
+// Pixels that differ (by more than a little in some channel) between two shots.
+int differing(const WindowShot& a, const WindowShot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
+      n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24;
+    }
+  return n;
+}
+
+// The window rectangle of board cell (cx, cy) with room above it for a 24-unit sprite and its
+// hop: board (x, y) is drawn with its lower left corner at window (16x + 16, 33 + 16y).
+struct Box {
+  int x0, y0, x1, y1;
+};
+Box cell_box(int cx, int cy) {
+  return {16 * cx + 16, 33 + 16 * cy - 30, 16 * cx + 32, 33 + 16 * cy + 2};
+}
+
+// The HUD in window coordinates (rows from the top): the centre of each control.
+struct Point {
+  int x, y;
+};
+constexpr Point column_button{64, 385}, wait_button{160, 385}, bolt_button{256, 385};
+constexpr Point skull_button{32, 449}, dust_button{96, 449}, chip_button{160, 449},
+    entrails_button{224, 449}, eyeball_button{288, 449};
+constexpr Point lore_button{12, 12}, sound_button{308, 12};
+// While the lore viewer is open, its button waits in the lower right corner.
+constexpr Point lore_button_open{308, 468};
+constexpr Point board_middle{160, 160};
+
+// ---- sound -----------------------------------------------------------------------------------
+
+// Loudness of the capture (16-bit stereo at 44,100 Hz) in 10 ms windows: the largest sample.
+std::vector<int> envelope(const std::vector<std::int16_t>& samples) {
+  constexpr std::size_t window = 441 * 2;
+  std::vector<int> out;
+  for (std::size_t i = 0; i < samples.size(); i += window) {
+    int m = 0;
+    for (std::size_t j = i; j < std::min(samples.size(), i + window); ++j)
+      m = std::max(m, std::abs(static_cast<int>(samples[j])));
+    out.push_back(m);
+  }
+  return out;
+}
+
+// The 10 ms window that holds byte offset bytes of the capture.
+std::size_t window_at(std::size_t bytes) {
+  return bytes / (441 * 4);
+}
+
+int loudest(const std::vector<int>& env, std::size_t from, std::size_t to) {
+  int m = 0;
+  for (std::size_t i = from; i < std::min(to, env.size()); ++i) m = std::max(m, env[i]);
+  return m;
+}
+
+// Separate sounds in [from, to): runs of loud windows with a quiet gap before each.
+int bursts(const std::vector<int>& env, std::size_t from, std::size_t to, int level) {
+  int n = 0;
+  bool in = false;
+  for (std::size_t i = from; i < std::min(to, env.size()); ++i) {
+    const bool loud = env[i] > level;
+    if (loud && !in) ++n;
+    in = loud;
+  }
+  return n;
+}
+
+void write_wav(const std::vector<std::int16_t>& samples, const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(data);
+  out.write(reinterpret_cast<const char*>(samples.data()), data);
+}
+
+// The envelope as a picture, one column per 10 ms window (at most 2,000), with marks (red
+// columns) at the given windows.
+void write_envelope_png(const std::vector<int>& env, const std::vector<std::size_t>& marks,
+                        const fs::path& path) {
+  WindowShot pic;
+  pic.width = static_cast<int>(std::min<std::size_t>(env.size(), 2000));
+  pic.height = 200;
+  if (pic.width == 0) return;
+  pic.rgb.assign(static_cast<std::size_t>(pic.width) * 200 * 3, 0);
+  for (int x = 0; x < pic.width; ++x) {
+    const bool mark =
+        std::find(marks.begin(), marks.end(), static_cast<std::size_t>(x)) != marks.end();
+    const int h = env[static_cast<std::size_t>(x)] * 199 / 32767;
+    for (int y = 0; y < 200; ++y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
+                             static_cast<std::size_t>(x)) *
+                            3;
+      if (199 - y <= h) pic.rgb[i] = pic.rgb[i + 1] = pic.rgb[i + 2] = 230;
+      if (mark) pic.rgb[i] = 255;
+    }
+  }
+  write_png(pic, path.string());
+}
+
+// ---- the player ------------------------------------------------------------------------------
+
+class Player {
+ public:
+  Player(XClient& client, WindowInfo w) : client_(client), w_(w) {
+    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
+  }
+  const std::string& folder() const { return folder_; }
+
+  WindowShot shot(const std::string& name) {
+    client_.sync();
+    WindowShot s = grab_window(client_.display(), w_.id);
+    if (!folder_.empty()) {
+      fs::create_directories(folder_);
+      write_png(s, (fs::path(folder_) / ("play-" + name + ".png")).string());
+    }
+    return s;
+  }
+  // A key, then time for its turn to play out.
+  void key(unsigned long sym, int wait_ms = 450) {
+    client_.key(sym);
+    pause_ms(wait_ms);
+  }
+  // A press and release at one point of the window.
+  void tap(Point p, int wait_ms = 450) { swipe(p, p, wait_ms); }
+  // A press at a, the pointer moved to b, a release there.
+  void swipe(Point a, Point b, int wait_ms = 450) {
+    client_.move_pointer(w_.x + a.x, w_.y + a.y);
+    client_.button(1, true);
+    client_.sync();
+    pause_ms(30);
+    client_.move_pointer(w_.x + b.x, w_.y + b.y);
+    client_.button(1, false);
+    client_.sync();
+    pause_ms(wait_ms);
+  }
+  // Shots every 100 ms until one passes the test (and, when asked, the window has come to rest:
+  // the same as the shot before it) or 10 s have passed; the last one.
+  WindowShot until(const std::string& name, const std::function<bool(const WindowShot&)>& test,
+                   bool rest = false) {
+    WindowShot previous = shot(name);
+    for (int i = 0; i < 100; ++i) {
+      pause_ms(100);
+      WindowShot s = shot(name);
+      if (test(s) && (!rest || s.rgb == previous.rgb)) return s;
+      previous = std::move(s);
+    }
+    return previous;
+  }
+  void swipe_towards(unsigned long arrow, int wait_ms = 450) {
+    const Point a = board_middle;
+    switch (arrow) {
+      case XK_Up:
+        return swipe(a, {a.x, a.y - 60}, wait_ms);
+      case XK_Down:
+        return swipe(a, {a.x, a.y + 60}, wait_ms);
+      case XK_Left:
+        return swipe(a, {a.x - 60, a.y}, wait_ms);
+      default:
+        return swipe(a, {a.x + 60, a.y}, wait_ms);
+    }
+  }
+
+ private:
+  XClient& client_;
+  WindowInfo w_;
+  std::string folder_;
+};
+
+TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
+  testing_support::AlsaHarness::Options sound_card;
+  sound_card.bytes_per_second = 44100.0 * 4;  // real time: capture offsets follow the clock
+  testing_support::AlsaHarness alsa(sound_card);
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  fs::create_directory(dir.path() / "log");
+  // A player who has finished the tutorial (no cards over the board) and has chosen sound
+  // without music, so that what the speaker plays is the game's own sounds.
+  game::db_set((dir.path() / "db-tutorial").string(), core::Value::symbol("stage"),
+               core::Value::keyword("done"));
+  game::db_set((dir.path() / "dbal2").string(), core::Value::symbol("mute-state"),
+               core::Value::keyword("sound-only"));
+  // The program beside its sounds, and a start-up script that puts three skeletons in the
+  // first game's top row (the second game is the program's own).
+  const fs::path exe = dir.path() / "morrowgast";
+  fs::copy_file(MORROWGAST_PATH, exe);
+  fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
+                               dir.path() / "sounds");
+  fs::create_directory(dir.path() / "scripts");
+  std::ofstream(dir.path() / "scripts" / "post-init.lua") << "if not skeletons_placed then\n"
+                                                             "  skeletons_placed = true\n"
+                                                             "  game.spawn_skeleton_x(3, 2)\n"
+                                                             "  game.spawn_skeleton_x(9, 2)\n"
+                                                             "  game.spawn_skeleton_x(15, 2)\n"
+                                                             "end\n";
+
+  ChildProcess program({exe.string()}, {{"DISPLAY", xvfb.display_name()},
+                                        {"MESA_SHADER_CACHE_DISABLE", "true"},
+                                        {"LP_NUM_THREADS", "0"}});
+  XClient client(xvfb.display_name());
+  std::optional<WindowInfo> w;
+  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i)
+    w = client.find_window("Morrowgast", 250);
+  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program.stderr_text();
+  ASSERT_EQ(w->width, 320);
+  ASSERT_EQ(w->height, 480);
+  client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
+  Player play(client, *w);
+  auto still_running = [&] {
+    if (const auto status = program.wait_exit(0))
+      return ::testing::AssertionFailure() << "the program ended with status " << *status << "\n"
+                                           << log_text(dir.path()) << program.stderr_text();
+    return ::testing::AssertionSuccess();
+  };
+
+  // ---- the first frame: the board, the player, the monsters, the HUD ----
+  WindowShot start = play.shot("01-start");
+  for (int i = 0; i < 150 && start.ok() && start.lit_share(16, 300) < 0.5; ++i) {
+    pause_ms(100);  // the first frames come slowly in the sanitizer build
+    start = play.shot("01-start");
+  }
+  const auto first_frame = Clock::now();
+  const std::size_t opening_from = alsa.captured_bytes();
+  ASSERT_TRUE(still_running());
+  ASSERT_GT(start.lit_share(16, 300), 0.9) << "the arena fills the top of the window";
+  {
+    const Box p = cell_box(9, 9);
+    EXPECT_GT(count(start, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
+    EXPECT_LT(count(start, 16, 16, 304, 304, robe_blue), 400) << "and nowhere else";
+    int skeletons = 0;
+    for (int cx : {3, 9, 15}) {
+      const Box s = cell_box(cx, 2);
+      skeletons += count(start, s.x0, s.y0, s.x1, s.y1, bone) > 15;
+    }
+    // A starting column may stand on one of the three cells.
+    EXPECT_GE(skeletons, 2) << "skeletons in (3, 2), (9, 2) and (15, 2)";
+    for (Point b : {column_button, wait_button, bolt_button, skull_button, dust_button, chip_button,
+                    entrails_button, eyeball_button, lore_button, sound_button}) {
+      SCOPED_TRACE(testing::Message() << "button at " << b.x << ", " << b.y);
+      EXPECT_GT(count(start, b.x - 10, b.y - 10, b.x + 10, b.y + 10, lit), 40);
+    }
+    EXPECT_GT(count(start, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
+  }
+
+  // ---- invincible for the walk (debug keys: t, then i) ----
+  play.key(XK_t, 200);
+  play.key(XK_i, 200);
+
+  // ---- the opening line plays out, then a quiet second, then footsteps ----
+  while (Clock::now() - first_frame < std::chrono::milliseconds(5000)) pause_ms(50);
+  const std::size_t quiet_from = alsa.captured_bytes();
+  pause_ms(1000);
+  const std::size_t quiet_to = alsa.captured_bytes();
+  for (unsigned long k : {XK_Right, XK_Right, XK_Down, XK_Down, XK_Left}) play.key(k, 500);
+  pause_ms(600);
+  const std::size_t steps_to = alsa.captured_bytes();
+  ASSERT_TRUE(still_running());
+  const WindowShot walked = play.shot("02-walked");
+  {
+    const Box p = cell_box(9, 9);
+    // The player has walked on (monsters may have stepped into the way of some steps).
+    EXPECT_LT(count(walked, p.x0, p.y0 + 10, p.x1, p.y1, robe_blue), 10) << "(9, 9) is left";
+    EXPECT_GT(count(walked, 16, 16, 304, 304, robe_blue), 20) << "the player is on the board";
+    EXPECT_GT(differing(start, walked, 100, 319, 220, 333), 20) << "SURVIVED counts the turns";
+  }
+
+  // ---- every button of the HUD ----
+  play.tap(wait_button);         // a turn waited
+  play.tap(column_button, 300);  // the column waits for its direction
+  const WindowShot waiting = play.shot("03-column-waits");
+  EXPECT_GT(differing(walked, waiting, 96, 353, 224, 417), 300) << "wait turned cancel";
+  play.swipe_towards(XK_Right);  // the column
+  play.tap(bolt_button, 300);
+  play.tap(wait_button);  // now the cancel button: no bolt
+  play.tap(bolt_button, 300);
+  play.swipe_towards(XK_Up, 200);  // the bolt
+  play.shot("04-bolt");
+  pause_ms(300);
+  play.tap(skull_button);  // no skull: nothing
+  play.tap(dust_button, 300);
+  play.swipe_towards(XK_Left);  // the dust mark
+  play.tap(chip_button, 300);
+  play.swipe_towards(XK_Down);  // a bone chip
+  play.tap(eyeball_button, 300);
+  play.swipe_towards(XK_Right);  // the cloudy eye
+  play.tap(entrails_button, 300);
+  play.swipe_towards(XK_Left, 600);  // the dash
+  play.tap(dust_button, 600);        // back to the mark (or healed on it)
+  ASSERT_TRUE(still_running());
+  play.shot("05-items-used");
+  // Swipes and keys for the rest of the walk.
+  for (unsigned long k : {XK_Up, XK_Left, XK_Down, XK_Right}) play.swipe_towards(k);
+  for (unsigned long k :
+       {XK_space, XK_Left, XK_Up, XK_space, XK_Right, XK_Down, XK_Left, XK_Up, XK_space, XK_Right})
+    play.key(k);
+  ASSERT_TRUE(still_running());
+  const WindowShot played = play.shot("06-played");
+  EXPECT_GT(played.lit_share(16, 300), 0.9);
+
+  // ---- the lore viewer: open, two pages on, closed again ----
+  // The viewer ignores the button and page turns while it slides, so each step waits until
+  // the screen shows its result and has come to rest (a slow machine slides slowly).
+  const auto page_shown = [&](const WindowShot& before) {
+    return [&before](const WindowShot& s) {
+      return differing(before, s, 0, 40, 320, 300) > 320 * 260 / 5;
+    };
+  };
+  play.tap(lore_button, 100);
+  const WindowShot page1 = play.until("07-lore-page-1", page_shown(played), true);
+  EXPECT_GT(differing(played, page1, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
+  EXPECT_GT(count(page1, lore_button_open.x - 10, lore_button_open.y - 10, lore_button_open.x + 10,
+                  lore_button_open.y + 10, lit),
+            40)
+      << "the lore button, now in the lower right corner";
+  play.key(XK_Right, 100);
+  const WindowShot page2 = play.until("08-lore-page-2", page_shown(page1), true);
+  EXPECT_GT(differing(page1, page2, 0, 40, 320, 300), 320 * 260 / 5) << "another page";
+  play.swipe(board_middle, {board_middle.x + 80, board_middle.y}, 100);
+  const WindowShot page3 = play.until("09-lore-page-3", page_shown(page2), true);
+  EXPECT_GT(differing(page2, page3, 0, 40, 320, 300), 320 * 260 / 5) << "and another";
+  play.tap(lore_button_open, 100);
+  const WindowShot closed = play.until("10-lore-closed", [&](const WindowShot& s) {
+    return differing(played, s, 16, 40, 304, 300) < 288 * 260 / 10;
+  });
+  EXPECT_LT(differing(played, closed, 16, 40, 304, 300), 288 * 260 / 10) << "the board again";
+
+  // ---- the sound button: three taps go round its three states ----
+  const WindowShot sound_before = play.shot("11-sound-only");
+  const auto button_changed = [](const WindowShot& before) {
+    return [&before](const WindowShot& s) { return differing(before, s, 296, 0, 320, 24) > 20; };
+  };
+  play.tap(sound_button, 100);
+  const WindowShot muted = play.until("12-muted", button_changed(sound_before));
+  EXPECT_GT(differing(sound_before, muted, 296, 0, 320, 24), 20) << "the muted picture";
+  play.tap(sound_button, 100);
+  const WindowShot music = play.until("13-sound-and-music", button_changed(muted));
+  EXPECT_GT(differing(muted, music, 296, 0, 320, 24), 20) << "the sound-and-music picture";
+  play.tap(sound_button, 100);
+  const WindowShot round = play.until("14-sound-only-again", button_changed(music));
+  EXPECT_LT(differing(sound_before, round, 296, 0, 320, 24), 10);
+  const auto setting =
+      game::db_ref((dir.path() / "dbal2").string(), core::Value::symbol("mute-state"));
+  ASSERT_TRUE(setting);
+  EXPECT_EQ(setting->write(), core::Value::keyword("sound-only").write());
+
+  // ---- no longer invincible: bolts into the empty air cost health until the end ----
+  play.key(XK_t, 200);
+  play.key(XK_i, 300);
+  const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
+  for (int i = 0; i < 60 && !stored(dir.path(), "last"); ++i) {
+    play.key(XK_z, 100);
+    play.key(dirs[i % 4], 500);
+    ASSERT_TRUE(still_running());
+  }
+  const auto last = stored(dir.path(), "last");
+  ASSERT_TRUE(last) << log_text(dir.path());
+  pause_ms(600);
+  const WindowShot kill = play.shot("15-kill-screen");
+  // "YOU DIED AFTER n TURNS." above "(BEST: b)", white on black, nothing else.
+  EXPECT_GT(count(kill, 20, 200, 300, 230, bright), 100) << "YOU DIED AFTER n TURNS.";
+  EXPECT_GT(count(kill, 80, 230, 240, 252, bright), 40) << "(BEST: b)";
+  EXPECT_LT(kill.lit_share(0, 180), 0.01);
+  EXPECT_LT(kill.lit_share(300, 480), 0.01);
+  EXPECT_GE(*last, 24) << "a few dozen turns";
+  EXPECT_EQ(stored(dir.path(), "best"), last);
+
+  // ---- any key: a new game 300 ms later ----
+  play.key(XK_space, 1500);
+  ASSERT_TRUE(still_running());
+  const WindowShot again = play.shot("16-new-game");
+  EXPECT_GT(again.lit_share(16, 300), 0.9);
+  {
+    const Box p = cell_box(9, 9);
+    EXPECT_GT(count(again, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
+    EXPECT_GT(count(again, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
+    EXPECT_LT(differing(start, again, 100, 319, 220, 333), 20) << "SURVIVED: 0 again";
+  }
+
+  program.send_signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(30000), 0) << program.stderr_text();
+  const std::string log = log_text(dir.path());
+  EXPECT_EQ(log.find("HALT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not found"), std::string::npos) << "every sound file was found\n" << log;
+
+  // ---- the sound: the opening line, a quiet second, the footsteps ----
+  const std::vector<std::int16_t> samples = alsa.captured<std::int16_t>();
+  const std::vector<int> env = envelope(samples);
+  const std::size_t line_at = window_at(opening_from), quiet_at = window_at(quiet_from),
+                    quiet_end = window_at(quiet_to), steps_end = window_at(steps_to);
+  if (!play.folder().empty()) {
+    write_wav(samples, fs::path(play.folder()) / "capture.wav");
+    write_envelope_png(env, {line_at, quiet_at, quiet_end, steps_end},
+                       fs::path(play.folder()) / "capture-envelope.png");
+  }
+  // The opening line (about three seconds of speech) from the first frame on.
+  // (It starts as the first game is built, a little before the first frame.)
+  EXPECT_GT(loudest(env, 0, quiet_at), 3000) << "the opening line";
+  int spoken = 0;
+  for (std::size_t i = 0; i < std::min(quiet_at, env.size()); ++i) spoken += env[i] > 1000;
+  EXPECT_GT(spoken, 100) << "over a second of speech";
+  // Nothing plays while nothing happens (no music in this setting).  The first 300 ms of the
+  // quiet second are left out: what was mixed before it may still be on its way.
+  EXPECT_LT(loudest(env, quiet_at + 30, quiet_end), 200) << "silence";
+  // Five moves, five footsteps (a bump into a monster sounds too).
+  EXPECT_GE(bursts(env, quiet_end, steps_end, 1000), 4) << "footsteps";
+}
+
+}  // namespace
+}  // namespace game_testing

@@ -62,7 +62,7 @@ std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& disp
   env.push_back({"MESA_SHADER_CACHE_DISABLE", "true"});
   std::vector<std::string> argv{exe.string()};
   if (drop_override && geteuid() == 0)
-    argv.insert(argv.begin(), {"setpriv", "--bounding-set",
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set",
                                "-dac_override,-dac_read_search,-fowner,-linux_immutable"});
   return std::make_unique<ChildProcess>(argv, env);
 }

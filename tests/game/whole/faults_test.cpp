@@ -147,8 +147,8 @@ TEST(MissingSounds, EveryLoadLogsItsFileAndTheGamePlaysSilently) {
     EXPECT_FALSE(g.sound.music);
     EXPECT_FALSE(g.sound.splash_sound_map.at("DIE, FOUL WIZARD!"));
     EXPECT_TRUE(log.contains(
-        "SYSTEM", "audiofile: file " + (dir.path() / "sounds" / "altFootstep.ogg").string() +
-                      " not found"));
+        "SYSTEM",
+        "audiofile: file " + (dir.path() / "sounds" / "altFootstep.ogg").string() + " not found"));
     EXPECT_TRUE(log.contains("SYSTEM", "quietmgtheme.ogg not found"));
     game_init_procedure(g);
     for (int k : {core::EVENT_KEYUP, int{'z'}, core::EVENT_KEYRIGHT, int{' '}, int{'c'},
@@ -203,7 +203,7 @@ TEST(LoreText, BrokenUtf8IsCutAtWholeCharactersAndShown) {
   std::string wide_and_broken;
   for (int i = 0; i < 60; ++i) wide_and_broken += "W\xff";
   const std::string lines[] = {
-      "bad \xff\xfe bytes", "cut \xe2\x82", "overlong \xc0\xaf surrogate \xed\xa0\x80",
+      "bad \xff\xfe bytes",  "cut \xe2\x82",  "overlong \xc0\xaf surrogate \xed\xa0\x80",
       "<c>\x80\x80 centred", wide_and_broken, std::string(100, 'W') + "\xf0\x9f"};
   std::string file;
   for (const std::string& l : lines) file += l + "\n";

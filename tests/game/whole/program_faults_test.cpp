@@ -115,8 +115,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     const char* line;    // the log line that says so
   };
   const Case cases[] = {
-      {"none configured", "# no PCM at all\n",
-       "audio: no sound device; the program runs silently"},
+      {"none configured", "# no PCM at all\n", "audio: no sound device; the program runs silently"},
       {"one that cannot be opened", "pcm.!default { type hw card 42 }\n",
        "audio: no sound output device can be opened; the program runs silently"},
   };

@@ -81,8 +81,9 @@ DuremePtr teleport_x(Game& g, const Entity& caster, const Entity& e, const Pos& 
     DuremePtr flight = move_x(g, projectile, 200.0, former.x, former.y);
     on_end(flight,
            [&g, projectile] { timeout_x(g, 100.0, [projectile] { ecs::delete_(projectile); }); });
-    on_end(glide, [self] {
-      if (auto s = self.lock()) end_x(s);
+    // The glide holds the teleport: nothing else may refer to it once it has started.
+    on_end(glide, [s = self.lock()] {
+      if (s) end_x(s);
     });
     start_x(sequentially(g, {flight, glide}));
   });

@@ -121,13 +121,16 @@ void ensure_initialised_for_query() {
 int audiofile_native_init() {
   if (output_stream) return 0;
   if (!initialise_portaudio()) return -1;
+  // A device that is configured but cannot play: one line, and the program runs silently.
+  auto give_up = [](const char* why) {
+    core::log_system("audio: ", why, "; the program runs silently");
+    terminate_portaudio();
+    return -1;
+  };
   const int device =
       pa_selected_output_device >= 0 ? pa_selected_output_device : Pa_GetDefaultOutputDevice();
   const PaDeviceInfo* info = known_device(device);
-  if (!info) {
-    terminate_portaudio();
-    return -1;
-  }
+  if (!info) return give_up("no sound output device can be opened");
   PaStreamParameters params{};
   params.device = device;
   params.channelCount = 2;
@@ -136,14 +139,9 @@ int audiofile_native_init() {
   params.hostApiSpecificStreamInfo = nullptr;
   PaStream* stream = nullptr;
   if (Pa_OpenStream(&stream, nullptr, &params, 44100.0, 1024, paClipOff, output_callback,
-                    nullptr) != paNoError) {
-    terminate_portaudio();
-    return -1;
-  }
-  if (Pa_StartStream(stream) != paNoError) {
-    terminate_portaudio();
-    return -1;
-  }
+                    nullptr) != paNoError)
+    return give_up("the sound output cannot be opened");
+  if (Pa_StartStream(stream) != paNoError) return give_up("the sound output cannot be started");
   output_stream = stream;
   output_device = device;
   return 0;

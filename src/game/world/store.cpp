@@ -31,24 +31,57 @@ void complain(const std::string& db, const std::string& why) {
   core::log_warning("Store ", db, " reads as empty: ", why);
 }
 
-}  // namespace
-
-core::Value read_store(const std::string& db) {
+// The stored list; why is set (and the list empty) when a file is there but does not read as
+// one.  Logs nothing.
+core::Value read_store_checked(const std::string& db, std::string& why) {
+  why.clear();
   std::error_code ec;
   if (!std::filesystem::exists(db, ec)) return core::Value::list({});
   if (!std::filesystem::is_regular_file(db, ec)) {
-    complain(db, "it is not a file");
+    why = "it is not a file";
     return core::Value::list({});
   }
   try {
     core::Value alist = ecs::read_alist_from_file(db);
-    std::string why;
     if (well_formed(alist, why)) return alist;
-    complain(db, why);
   } catch (const std::exception& e) {
-    complain(db, e.what());
+    why = e.what();
   }
+  if (why.empty()) why = "unreadable";
   return core::Value::list({});
+}
+
+// The store's list before a write.  A damaged file is renamed to "<db>.corrupt" (or
+// "<db>.corrupt-2" and on when that is taken) so that the write never destroys what it held;
+// one WARNING line says so.
+core::Value read_store_for_write(const std::string& db) {
+  std::string why;
+  core::Value alist = read_store_checked(db, why);
+  if (why.empty()) return alist;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(db, ec)) {
+    complain(db, why);
+    return alist;
+  }
+  std::string kept = db + ".corrupt";
+  for (int n = 2; std::filesystem::exists(kept, ec) && n < 1000; ++n)
+    kept = db + ".corrupt-" + std::to_string(n);
+  std::filesystem::rename(db, kept, ec);
+  if (ec)
+    core::log_warning("Store ", db, " reads as empty: ", why, "; it could not be kept aside (",
+                      ec.message(), ")");
+  else
+    core::log_warning("Store ", db, " reads as empty: ", why, "; it was kept as ", kept);
+  return alist;
+}
+
+}  // namespace
+
+core::Value read_store(const std::string& db) {
+  std::string why;
+  core::Value alist = read_store_checked(db, why);
+  if (!why.empty()) complain(db, why);
+  return alist;
 }
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
@@ -72,10 +105,11 @@ bool write_store(const std::string& db, const core::Value& alist) {
 }  // namespace
 
 bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return write_store(db, ecs::alist_set(read_store(db), key, value));
+  return write_store(db, ecs::alist_set(read_store_for_write(db), key, value));
 }
 
 bool clear_db(const std::string& db) {
+  read_store_for_write(db);
   return write_store(db, core::Value::list({}));
 }
 

@@ -3,8 +3,10 @@
 // engine's store format), read whole at every access and rewritten whole at every change.  A
 // missing file reads as empty and is created by the first write.  A file that cannot be read or
 // is not an association list also reads as empty, with one WARNING log line naming the file
-// and the reason; a write that fails is logged the same way and play goes on.  Writes replace
-// the file in one step (the engine's atomic store write), so a crash never leaves half a file.
+// and the reason; the first write renames such a file to "<file>.corrupt" before it writes a
+// new one, so nothing it held is lost.  A write that fails is logged the same way and play
+// goes on.  Writes replace the file in one step (the engine's atomic store write), so a crash
+// never leaves half a file.
 // And the game's diagnostic output.  Main thread only.
 #include <optional>
 #include <sstream>

@@ -81,8 +81,10 @@ DuremePtr teleport_x(Game& g, const Entity& caster, const Entity& e, const Pos& 
     DuremePtr flight = move_x(g, projectile, 200.0, former.x, former.y);
     on_end(flight,
            [&g, projectile] { timeout_x(g, 100.0, [projectile] { ecs::delete_(projectile); }); });
-    on_end(glide, [self] {
-      if (auto s = self.lock()) end_x(s);
+    // Once started, nothing else holds D: the glide's end hook keeps it until the glide ends
+    // (the hook goes when it runs).
+    on_end(glide, [held = self.lock()] {
+      if (held) end_x(held);
     });
     start_x(sequentially(g, {flight, glide}));
   });

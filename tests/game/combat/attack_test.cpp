@@ -337,5 +337,22 @@ TEST_F(Attack, ScriptHelpers) {
   EXPECT_FALSE(ecs::entity_has_component_p(b, c_position));
 }
 
+// The spit's landing is held by nothing but the spit once started: the spit still ends, and the
+// mucus shows where the ball landed.
+TEST_F(Attack, SpitEndsWhenTheBallLands) {
+  Entity spitter = creature(2, 2, 2);
+  player(5, 2);
+  DuremePtr d = spit_x(g(), spitter, {5, 2});
+  play(d, 2000.0);
+  EXPECT_TRUE(d->ended);
+  bool shown = false;
+  ecs::system_for_each_entity(
+      [&](const Entity& e, int&, PosRef& p) {
+        shown = shown || (pos_equal_p(*p, {5, 2}) && ecs::entity_has_component_p(e, c_sprite));
+      },
+      g().sys.sticky_things);
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace game_testing

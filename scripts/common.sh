@@ -10,10 +10,10 @@ BUILD_PACKAGES=(
   espeak-ng sox vorbis-tools
 )
 # What the tests need besides: GoogleTest, Google Benchmark, a virtual X server,
-# screenshot tools and sound tools for fixtures.
+# screenshot tools and sound tools for fixtures, and the formatter the format check runs.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata
+  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata clang-format
 )
 
 # ensure_packages NAME...: installs those that are missing (needs root or sudo).

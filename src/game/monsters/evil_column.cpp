@@ -19,12 +19,13 @@ constexpr double charge_length = 20;
 constexpr double charge_speed = 0.025;  // cells per ms
 
 // The nearest living thing on each of the four lines from p (up, down, left, right; the first in
-// the living things' order of equally near ones), as the dash's collision search finds it, read
-// in one walk.
+// the living things' order of equally near ones), as the dash's collision search finds it (a
+// body not alive any more hides nothing), read in one walk.
 std::array<Entity, 4> nearest_on_lines(Game& g, const Pos& p) {
   std::array<Entity, 4> nearest;
   std::array<double, 4> best{};  // 1 / distance; 0: none yet
   for_each_living_position(g, [&](const Entity& e, const Pos& b) {
+    if (!alive_p(e)) return;
     int line = -1;
     double d = 0;
     if (b.x == p.x && b.y < p.y) line = 0, d = p.y - b.y;

@@ -378,34 +378,17 @@ DuremePtr evil_column_death(Game& g, const Entity& e) {
   return nullptr;
 }
 
+std::function<Entity(Game&, double, double)> keyword_to_item_spawner(ItemTag tag) {
+  if (tag == ItemTag::unknown) core::match_failed(core::Value::keyword("unknown"));
+  return [tag](Game& g, double x, double y) { return spawn_item_of(g, tag, x, y); };
+}
+
 DuremePtr egg_death(Game& g, const Entity& e) {
   const std::optional<Pos> cell = drop_cell(e);
   if (!cell) return nullptr;
   const auto held = get_meta_data(e, MetaKey::holding);
   const ItemTag* tag = held ? std::get_if<ItemTag>(&*held) : nullptr;
-  const double x = cell->x, y = cell->y;
-  switch (tag ? *tag : ItemTag::unknown) {
-    case ItemTag::skull:
-      spawn_skull(g, x, y);
-      break;
-    case ItemTag::entrails:
-      spawn_entrails(g, x, y);
-      break;
-    case ItemTag::dust_and_chips:
-      spawn_dust_and_chips(g, x, y);
-      break;
-    case ItemTag::cloudy_eye:
-      spawn_cloudy_eye(g, x, y);
-      break;
-    case ItemTag::tome:
-      spawn_tome_x(g, x, y, calculate_tome_interval(g, g.turn_counter));
-      break;
-    case ItemTag::heart_container:
-      spawn_heart_container_x(g, x, y);
-      break;
-    case ItemTag::unknown:
-      core::match_failed(core::Value::keyword("unknown"));
-  }
+  keyword_to_item_spawner(tag ? *tag : ItemTag::unknown)(g, cell->x, cell->y);
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // (picture, health, combat data, behaviour, drops); gates are the caller's business.  Also mucus,
 // lightning and the training dummy, and the death hooks that drop items where a creature died
 // (draws from the rules stream).  Main thread only.
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,10 @@ Entity spawn_dummy_x(Game& g, double x, double y);
 Sprite skeleton_sprite(Game& g, int speed, double health);
 // health 0 or 1: hit twice; 2: hit once; otherwise unhurt.
 Sprite mari_lwyd_health_to_sprite(Game& g, double health);
+
+// The item spawner for an item tag, as the egg's drop uses it; ItemTag::unknown raises
+// "Match failed: unknown:".
+std::function<Entity(Game&, double, double)> keyword_to_item_spawner(ItemTag tag);
 
 // The drops.  Each reads the dying entity's board cell (no cell, no drop) and returns no
 // animation.

@@ -7,6 +7,7 @@
 #include "game/monsters/monster_board.h"
 #include "game/monsters/spawners.h"
 #include "game/monsters/tongue_amalgam.h"
+#include "game/world/body.h"
 
 namespace game_testing {
 namespace {
@@ -58,6 +59,26 @@ TEST_F(EvilColumnTest, CreatureOnTheLineHidesThePlayer) {
   EXPECT_EQ(behaviour<EvilColumn>(column)->get_state(), std::nullopt);
   act(column);
   EXPECT_TRUE(pos_eq(cell(column), make_pos_x(9, 12)));
+}
+
+TEST_F(EvilColumnTest, BodyNoLongerAliveHidesNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(const Entity&)> kill;
+  };
+  const Row rows[] = {
+      {"health 0", [](const Entity& e) { ecs::entity_component_set(e, c_health, 0.0); }},
+      {"marked for deletion", [](const Entity& e) { mark_as_to_delete(e); }}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Entity column = spawn_evil_column_x(g(), 9, 12);
+    Entity body = blocker(9, 10);
+    r.kill(body);
+    play(monster_of(column)->act());
+    EXPECT_EQ(behaviour<EvilColumn>(column)->get_state(), Direction::up);
+    ecs::delete_(column);
+    ecs::delete_(body);
+  }
 }
 
 TEST_F(EvilColumnTest, SightingOnEachLine) {

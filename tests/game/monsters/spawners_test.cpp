@@ -277,6 +277,8 @@ TEST_F(DropsTest, EggDropsWhatItHolds) {
   } catch (const core::MatchFailure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Match failed: unknown:", 0), 0u) << e.what();
   }
+  // Asking for the spawner of no known item fails at once, before any cell is given.
+  EXPECT_THROW(keyword_to_item_spawner(ItemTag::unknown), core::MatchFailure);
 }
 
 TEST_F(DropsTest, BodyWithoutACellDropsNothing) {

@@ -4,7 +4,9 @@
 // tables, the schedule, the tutorial); the program then calls game_init_procedure (after its
 // window exists) and do_game once per frame.  Main thread only.  Only one Game exists at a
 // time: it owns the process-wide entity registry while it lives.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "game/board/state.h"
 #include "game/combat/state.h"
@@ -30,6 +32,11 @@ struct Game : World {
   SpawnState spawning;
   ScreenState screens;
   FlowState flow;
+
+  // Told the name of each step (the C++ name of the procedure it calls) as init_game,
+  // reinit_game and setup_board build a game; empty in play.  Tests read the build's order
+  // through it.
+  std::function<void(std::string_view)> build_trace;
 };
 
 // The frame procedure: one queued input, the clock and timeouts, the animation systems, the

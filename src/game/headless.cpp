@@ -8,14 +8,14 @@
 #include <tuple>
 
 #include "assets/assets.h"
-#include "glcore/frame.h"
-#include "gui/startup.h"
 #include "core/events.h"
 #include "ecs/system.h"
 #include "game/flow/input.h"
 #include "game/flow/new_game.h"
 #include "game/monsters/monster.h"
 #include "game/world/body.h"
+#include "glcore/frame.h"
+#include "gui/startup.h"
 
 namespace game {
 
@@ -60,11 +60,13 @@ namespace {
 }
 
 int key_code(const std::string& name, int number, const std::string& line) {
-  static const std::pair<const char*, int> named[] = {
-      {"up", core::EVENT_KEYUP},         {"down", core::EVENT_KEYDOWN},
-      {"left", core::EVENT_KEYLEFT},     {"right", core::EVENT_KEYRIGHT},
-      {"escape", core::EVENT_KEYESCAPE}, {"enter", core::EVENT_KEYENTER},
-      {"space", ' '}};
+  static const std::pair<const char*, int> named[] = {{"up", core::EVENT_KEYUP},
+                                                      {"down", core::EVENT_KEYDOWN},
+                                                      {"left", core::EVENT_KEYLEFT},
+                                                      {"right", core::EVENT_KEYRIGHT},
+                                                      {"escape", core::EVENT_KEYESCAPE},
+                                                      {"enter", core::EVENT_KEYENTER},
+                                                      {"space", ' '}};
   for (const auto& [n, code] : named)
     if (name == n) return code;
   if (name.size() == 1) return static_cast<unsigned char>(name[0]);
@@ -168,7 +170,11 @@ void HeadlessGame::swipe(int x1, int y1, int x2, int y2) {
 }
 
 bool HeadlessGame::idle() const {
-  return game_->flow.input_buffer.empty() && !game_->flow.buffering_input;
+  // Input dropped while the game does not accept it (the end of a game, the kill screen's
+  // first 300 ms, the wait before the next game) would only fill the transcript with blocks
+  // in which nothing can happen.
+  return game_->flow.accepting_input && game_->flow.input_buffer.empty() &&
+         !game_->flow.buffering_input;
 }
 
 int HeadlessGame::settle(int max_frames) {
@@ -182,9 +188,15 @@ int HeadlessGame::settle(int max_frames) {
 
 void HeadlessGame::play(const HeadlessInput& input) {
   switch (input.kind) {
-    case HeadlessInput::Kind::key: key(input.code); break;
-    case HeadlessInput::Kind::tap: tap(input.x1, input.y1); break;
-    case HeadlessInput::Kind::swipe: swipe(input.x1, input.y1, input.x2, input.y2); break;
+    case HeadlessInput::Kind::key:
+      key(input.code);
+      break;
+    case HeadlessInput::Kind::tap:
+      tap(input.x1, input.y1);
+      break;
+    case HeadlessInput::Kind::swipe:
+      swipe(input.x1, input.y1, input.x2, input.y2);
+      break;
     case HeadlessInput::Kind::wait: {
       const double until = game_->now_ms + input.ms;
       while (game_->now_ms < until) frame();

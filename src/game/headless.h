@@ -48,10 +48,10 @@ class NullCanvas : public Canvas {
                     core::PackedColor) override {}
   void draw_text_left(double, double, double, double, std::string_view, const assets::FontTable&,
                       core::PackedColor) override {}
-  void draw_text_right(double, double, double, double, std::string_view,
-                       const assets::FontTable&, core::PackedColor) override {}
-  void draw_text_center(double, double, double, double, std::string_view,
-                        const assets::FontTable&, core::PackedColor) override {}
+  void draw_text_right(double, double, double, double, std::string_view, const assets::FontTable&,
+                       core::PackedColor) override {}
+  void draw_text_center(double, double, double, double, std::string_view, const assets::FontTable&,
+                        core::PackedColor) override {}
   std::array<int, 4> colour() override { return rgba_; }
   void set_colour(const std::array<int, 4>& c) override { rgba_ = c; }
 
@@ -79,10 +79,10 @@ class RecordingSpeaker : public Sound {
 struct HeadlessInput {
   enum class Kind { key, tap, swipe, wait };
   Kind kind = Kind::wait;
-  int code = 0;                  // key
+  int code = 0;                        // key
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // tap (x1, y1), swipe
-  double ms = 0;                 // wait
-  std::string text;              // the command as written, for the transcript
+  double ms = 0;                       // wait
+  std::string text;                    // the command as written, for the transcript
 };
 
 struct HeadlessScript {
@@ -110,7 +110,8 @@ class HeadlessGame {
   void key(int code);
   void tap(int x, int y);
   void swipe(int x1, int y1, int x2, int y2);
-  // True when the game takes input again: nothing queued and no turn animation running.
+  // True when the game takes input again: it accepts input, nothing is queued and no turn
+  // animation is running.
   bool idle() const;
   // Steps at least one frame, then until idle (at most max_frames); returns the frames run.
   int settle(int max_frames = 3000);

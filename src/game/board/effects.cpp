@@ -164,9 +164,10 @@ DuremePtr bolt(Game& g, const Entity& e, Direction d, double duration, std::opti
       for (int n = reach; n > 0 && position_allows_bolt_p(g, p); --n, p = next(p))
         pieces.push_back(spawn_lightning_x(g, p.x, p.y, d));
     }
-    timeout_x(g, duration, [pieces, self] {
+    // The timeout holds the bolt: nothing else may refer to it once it has started.
+    timeout_x(g, duration, [pieces, s = self.lock()] {
       for (const Entity& piece : pieces) ecs::delete_(piece);
-      if (auto s = self.lock()) end_x(s);
+      if (s) end_x(s);
     });
   });
   return done;
@@ -254,8 +255,8 @@ DuremePtr tiny_explode_effect(Game& g, double x, double y) {
   on_start(d, [&g, x, y, self] {
     Entity puff = board_effect_entity(x, y, puff_sprite());
     DuremePtr both = in_parallel(g, {hop_x(g, puff), shake_x(g, puff)});
-    on_end(both, [self, puff] {
-      if (auto s = self.lock()) end_x(s);
+    on_end(both, [s = self.lock(), puff] {  // holds d while the puff plays
+      if (s) end_x(s);
       ecs::delete_(puff);
     });
     start_x(both);

@@ -39,8 +39,9 @@ DuremePtr splash(Game& g, const std::string& text, core::PackedColor colour,
   DuremePtr d = make_dureme_x(g);
   std::weak_ptr<Dureme> self = d;
   on_start(d, [&g, self, text, colour, font = &font] {
-    g.board.splash_queue.push_back(SplashLine{text, colour, font, Procedure([self] {
-                                                if (auto s = self.lock()) end_x(s);
+    // The queued request holds d until its line has gone (or the queue is dropped).
+    g.board.splash_queue.push_back(SplashLine{text, colour, font, Procedure([s = self.lock()] {
+                                                if (s) end_x(s);
                                               })});
     g.shown_texts.push_back(text);
   });
@@ -68,18 +69,21 @@ DuremePtr splash_raw(Game& g, const std::string& text, const assets::FontTable& 
   DuremePtr d = make_dureme_x(g);
   std::weak_ptr<Dureme> self = d;
   // The line's end, run once: the dureme ends, the entity goes, the queue moves on (unless it
-  // was dropped meanwhile and a newer line may be showing), then and_then.
+  // was dropped meanwhile and a newer line may be showing), then and_then.  From its start to
+  // its finish the line holds d itself (held), since nothing else need refer to it.
   auto finished = std::make_shared<bool>(false);
+  auto held = std::make_shared<DuremePtr>();
   auto generation = std::make_shared<std::uint64_t>(g.board.splash_generation);
-  auto finish = [&g, self, line, finished, generation, and_then = std::move(and_then)] {
+  auto finish = [&g, held, line, finished, generation, and_then = std::move(and_then)] {
     if (*finished) return;
     *finished = true;
-    if (auto s = self.lock()) end_x(s);
+    if (DuremePtr s = std::move(*held)) end_x(s);
     ecs::delete_(line);
     if (*generation == g.board.splash_generation) g.board.splashing = false;
     run_and_then(and_then);
   };
-  on_start(d, [&g, line, text, generation, finish, exit_x_cell, rest_x_cell] {
+  on_start(d, [&g, self, held, line, text, generation, finish, exit_x_cell, rest_x_cell] {
+    *held = self.lock();
     *generation = g.board.splash_generation;
     if (!has_position(line)) {
       finish();

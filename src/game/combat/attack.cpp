@@ -149,12 +149,11 @@ DuremePtr spit_x(Game& g, const Entity& spitter, const Pos& target) {
   on_start(landed, [&g, self, mucus, from, target] {
     DuremePtr ball = arrow_effect(g, from.x, from.y, target.x, target.y,
                                   Sprite(sprite_x(assets::slime_ball_zero_img)));
-    // Once started, nothing else holds the landing: the ball's end hook keeps it until the
-    // ball lands (the hook goes when it runs).
-    on_end(ball, [&g, held = self.lock(), mucus] {
+    // The flying ball holds the landing: nothing else may refer to it once it has started.
+    on_end(ball, [&g, s = self.lock(), mucus] {
       if (ecs::entity_has_component_p(mucus, c_position))
         ecs::add_component(mucus, c_sprite, g.tables.mucus_frames->front());
-      if (held) end_x(held);
+      if (s) end_x(s);
     });
     start_x(ball);
   });

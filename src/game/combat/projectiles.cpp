@@ -81,10 +81,9 @@ DuremePtr teleport_x(Game& g, const Entity& caster, const Entity& e, const Pos& 
     DuremePtr flight = move_x(g, projectile, 200.0, former.x, former.y);
     on_end(flight,
            [&g, projectile] { timeout_x(g, 100.0, [projectile] { ecs::delete_(projectile); }); });
-    // Once started, nothing else holds D: the glide's end hook keeps it until the glide ends
-    // (the hook goes when it runs).
-    on_end(glide, [held = self.lock()] {
-      if (held) end_x(held);
+    // The glide holds the teleport: nothing else may refer to it once it has started.
+    on_end(glide, [s = self.lock()] {
+      if (s) end_x(s);
     });
     start_x(sequentially(g, {flight, glide}));
   });

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "game/board/dust_mark.h"
+#include "game/board/splash.h"
+#include "game/combat/attack.h"
 #include "game/combat/combat_fixture.h"
+#include "game/combat/projectiles.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
 
@@ -249,6 +252,51 @@ TEST_F(Effects, EveryEffectEndsOnTimeEvenWhenItsEntityWasDeletedFirst) {
   const double took = play(d);
   EXPECT_GE(took, 190.0);
   EXPECT_LE(took, 200.0);
+}
+
+// The turn keeps only its combined animation: an effect that ends itself later must still end
+// when nothing but the composition that started it refers to it.
+TEST_F(Effects, EffectsEndWhenOnlyTheirCompositionHoldsThem) {
+  Entity mage = creature(2, 2, 1);
+  Entity victim = creature(9, 9, 2);
+  Entity spitter = creature(12, 2, 3);
+  struct Row {
+    const char* name;
+    std::function<DuremePtr(Game&)> make;
+    double ms;
+  } rows[] = {
+      {"bolt", [&](Game& g) { return bolt(g, victim, Direction::up); }, 150},
+      {"tiny explosion", [](Game& g) { return tiny_explode_effect(g, 4, 4); }, 200},
+      {"spit",
+       [&](Game& g) {
+         return spit_x(g, spitter, {12, 6});
+       },
+       200},
+      {"teleport",
+       [&](Game& g) {
+         return teleport_x(g, mage, victim, {5, 5});
+       },
+       450},
+      {"splash", [](Game& g) { return splash(g, "HELD BY NOBODY"); }, 2300},
+      {"splash line", [](Game& g) { return splash_raw(g, "HELD BY NOBODY"); }, 2300},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::weak_ptr<Dureme> weak;
+    DuremePtr all;
+    {
+      DuremePtr d = r.make(g());
+      weak = d;
+      all = in_parallel(g(), {d, trivial_dureme(g())});
+    }
+    const double took = play(all, 5000.0);
+    EXPECT_TRUE(all->ended);
+    EXPECT_GE(took, r.ms);
+    EXPECT_LE(took, r.ms + 40);
+    all.reset();
+    run_for(150.0, 10.0);
+    EXPECT_TRUE(weak.expired());  // and nothing keeps it once it has ended
+  }
 }
 
 TEST_F(Effects, ThrownThingShowsItsSpriteOnlyInFlight) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/combat/combat_fixture.h"
 #include "game/world/body.h"
@@ -308,6 +309,60 @@ TEST_F(Attack, BurstThatLeavesHealthDoesNotKill) {
   EXPECT_LE(play(d), 300.0);
 }
 
+TEST_F(Attack, ACreatureKilledEarlierInTheTurnDoesNotBurst) {
+  Entity bloat = creature(5, 5, 1);
+  Entity neighbour = creature(5, 4, 2);
+  Entity killer = creature(4, 4, 2, make_combat_data_x(0, 5, 0));
+  on_death(bloat, "bloat");
+  attack_x(g(), killer, bloat);
+  ASSERT_EQ(deaths, std::vector<std::string>{"bloat"});
+  const std::size_t texts = g().shown_texts.size();
+  DuremePtr d = explode_x(g(), bloat);
+  EXPECT_EQ(deaths, std::vector<std::string>{"bloat"});  // its death hooks do not run again
+  EXPECT_EQ(get_health(neighbour), 2);
+  EXPECT_EQ(get_health(killer), 2);
+  EXPECT_EQ(g().shown_texts.size(), texts);
+  EXPECT_LE(play(d), 10.0);
+}
+
+TEST_F(Attack, SpitLandsTheMucusAtOnceAndShowsItWhenItsOwnBallArrives) {
+  player(5, 8);
+  Entity a = creature(2, 2, 3);
+  Entity b = creature(9, 2, 3);
+  set_position_pair(a, 2.5, 2.0);  // a is drawn half-way through a glide
+  DuremePtr da = spit_x(g(), a, {5, 8});
+  DuremePtr db = spit_x(g(), b, {12, 8});
+  const Entity ma = sticky_thing_at(g(), 5, 8);
+  const Entity mb = sticky_thing_at(g(), 12, 8);
+  ASSERT_TRUE(ma && mb);  // the cells are sticky at once
+  EXPECT_FALSE(ecs::entity_has_component_p(ma, c_sprite));
+  EXPECT_FALSE(ecs::entity_has_component_p(mb, c_sprite));
+  // Each ball leaves from where its spitter is drawn when it spat.
+  set_position_pair(a, 3.0, 2.0);
+  auto ball_at = [&](const Pos& from, const Entity& spitter) {
+    int found = 0;
+    ecs::system_for_each_entity(
+        [&](const Entity& e, Sprite&, PosRef& p) {
+          if (e != spitter && pos_equal_p(*p, from)) ++found;
+        },
+        g().sys.drawn_sprites);
+    return found;
+  };
+  start_x(da);
+  EXPECT_EQ(ball_at({2.5, 2.0}, a), 1);
+  run_for(100.0, 10.0);
+  start_x(db);
+  EXPECT_EQ(ball_at({9, 2}, b), 1);
+  run_for(120.0, 10.0);  // a's ball has landed (200 ms), b's is still flying
+  EXPECT_TRUE(ecs::entity_has_component_p(ma, c_sprite));
+  EXPECT_FALSE(ecs::entity_has_component_p(mb, c_sprite));
+  EXPECT_TRUE(da->ended);
+  EXPECT_FALSE(db->ended);
+  run_for(100.0, 10.0);
+  EXPECT_TRUE(ecs::entity_has_component_p(mb, c_sprite));
+  EXPECT_TRUE(db->ended);
+}
+
 TEST_F(Attack, ScriptHelpers) {
   Entity a = creature(1, 1, 1);
   Entity b = creature(2, 1, 1);
@@ -335,23 +390,6 @@ TEST_F(Attack, ScriptHelpers) {
   EXPECT_TRUE(ecs::entity_has_component_p(b, c_position));
   play(dd);
   EXPECT_FALSE(ecs::entity_has_component_p(b, c_position));
-}
-
-// The spit's landing is held by nothing but the spit once started: the spit still ends, and the
-// mucus shows where the ball landed.
-TEST_F(Attack, SpitEndsWhenTheBallLands) {
-  Entity spitter = creature(2, 2, 2);
-  player(5, 2);
-  DuremePtr d = spit_x(g(), spitter, {5, 2});
-  play(d, 2000.0);
-  EXPECT_TRUE(d->ended);
-  bool shown = false;
-  ecs::system_for_each_entity(
-      [&](const Entity& e, int&, PosRef& p) {
-        shown = shown || (pos_equal_p(*p, {5, 2}) && ecs::entity_has_component_p(e, c_sprite));
-      },
-      g().sys.sticky_things);
-  EXPECT_TRUE(shown);
 }
 
 }  // namespace

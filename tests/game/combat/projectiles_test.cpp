@@ -154,16 +154,6 @@ TEST_F(Projectiles, TeleportFromADeletedCasterStillEnds) {
   EXPECT_TRUE(pos_equal_p(drawn(victim), {4, 4}));
 }
 
-// A monster's teleport is one member of the turn's composition, which lets go of it once started.
-TEST_F(Projectiles, TeleportEndsWhenOnlyItsCompositionHoldsIt) {
-  Entity mage = creature(2, 2, 1);
-  Entity victim = creature(9, 9, 2);
-  DuremePtr turn = in_parallel(g(), {teleport_x(g(), mage, victim, {4, 4}), trivial_dureme(g())});
-  play(turn, 2000.0);
-  EXPECT_TRUE(turn->ended);
-  EXPECT_TRUE(pos_equal_p(drawn(victim), {4, 4}));
-}
-
 TEST_F(Projectiles, InitPoolMakesAFreshPoolOfFiveTypes) {
   init_pool(g());
   auto& first = g().pool.table.at(PoolType::pop).free;

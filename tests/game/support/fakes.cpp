@@ -14,6 +14,7 @@ double ScriptedRng::random_real() {
 
 std::int64_t ScriptedRng::random_integer(std::int64_t n) {
   ++integers_drawn;
+  integer_bounds.push_back(n);
   if (integers.empty()) return seeded_.random_integer(n);
   const std::int64_t r = integers.front();
   integers.pop_front();
@@ -43,9 +44,8 @@ void RecordingCanvas::draw_text_left(double x, double y, double w, double h, std
   rgba = {int(colour & 0xff), int((colour >> 8) & 0xff), int((colour >> 16) & 0xff),
           int((colour >> 24) & 0xff)};
 }
-void RecordingCanvas::draw_text_right(double x, double y, double w, double h,
-                                      std::string_view text, const assets::FontTable&,
-                                      core::PackedColor colour) {
+void RecordingCanvas::draw_text_right(double x, double y, double w, double h, std::string_view text,
+                                      const assets::FontTable&, core::PackedColor colour) {
   calls.push_back({DrawCall::Kind::text_right, x, y, w, h, -1, 0, std::string(text), colour});
   rgba = {int(colour & 0xff), int((colour >> 8) & 0xff), int((colour >> 16) & 0xff),
           int((colour >> 24) & 0xff)};
@@ -76,8 +76,8 @@ void RecordingSound::stop_one(std::optional<int> id) {
 std::vector<std::string> RecordingSound::played() const {
   std::vector<std::string> out;
   for (const auto& c : calls)
-    if ((c.kind == SoundCall::Kind::play || c.kind == SoundCall::Kind::loop) && c.id && *c.id >= 1 &&
-        *c.id <= static_cast<int>(names.size()))
+    if ((c.kind == SoundCall::Kind::play || c.kind == SoundCall::Kind::loop) && c.id &&
+        *c.id >= 1 && *c.id <= static_cast<int>(names.size()))
       out.push_back(names[static_cast<std::size_t>(*c.id - 1)]);
   return out;
 }

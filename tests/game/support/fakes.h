@@ -26,6 +26,7 @@ class ScriptedRng : public game::Rng {
   std::deque<double> reals;
   std::deque<std::int64_t> integers;
   int reals_drawn = 0, integers_drawn = 0;
+  std::vector<std::int64_t> integer_bounds;  // the n of every random_integer(n), in order
   double random_real() override;
   std::int64_t random_integer(std::int64_t n) override;
 

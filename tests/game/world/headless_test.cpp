@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/events.h"
 #include "support/temp_dir.h"
@@ -39,10 +44,9 @@ TEST(HeadlessScript, ReadsEveryCommand) {
 
 TEST(HeadlessScript, RefusesMalformedLinesByNumber) {
   const std::pair<const char*, const char*> cases[] = {
-      {"jump 3", "line 1"},           {"key", "missing key"},
-      {"tap 1", "malformed number"},  {"key up\nseed 3", "line 2"},
-      {"wait -5", "not negative"},    {"frame 0", "more than 0"},
-      {"tap 1 2 3", "unexpected 3"},  {"key sideways", "unknown key"},
+      {"jump 3", "line 1"},          {"key", "missing key"},          {"tap 1", "malformed number"},
+      {"key up\nseed 3", "line 2"},  {"wait -5", "not negative"},     {"frame 0", "more than 0"},
+      {"tap 1 2 3", "unexpected 3"}, {"key sideways", "unknown key"},
   };
   for (const auto& [text, why] : cases) {
     SCOPED_TRACE(text);
@@ -64,10 +68,30 @@ TEST(HeadlessGame, BlocksShowTextsAndSoundsOnce) {
   h.game().sound.junk = h.game().speaker.load("junk");
   turn_plus(h.game());
   h.write_block("first");
+  const std::string first = h.transcript();
   h.write_block("second");
-  EXPECT_EQ(h.transcript(),
-            "== first\nturn 1\nplayer none\ntext \"HELLO\"\nsound junk\n"
-            "== second\nturn 1\nplayer none\n");
+  const std::string second = h.transcript().substr(first.size());
+
+  // The first block: the new game's player and board, then the texts shown and the sounds
+  // played since it was built (the opening taunt, the music, its recording, the footstep).
+  EXPECT_EQ(first.rfind("== first\nturn 1\n"
+                        "player (9, 9) health 10 cap 12 dust 10 chips 5 entrails 1 skulls 0 "
+                        "eyeballs 2\n",
+                        0),
+            0u)
+      << first;
+  EXPECT_NE(first.find("\n  player (9, 9) 10\n"), std::string::npos);
+  EXPECT_NE(first.find("\n  column ("), std::string::npos);
+  const std::size_t texts = first.find("\ntext ");
+  ASSERT_NE(texts, std::string::npos) << first;
+  EXPECT_EQ(first.substr(texts + 1),
+            "text \"SHALL HE BLEED LIKE ALL MORTALS?\"\n"
+            "text \"HELLO\"\n"
+            "sound loop quietmgtheme\n"
+            "sound Dialog_Session_2016_mixdown_Shall_He_Bleed_Like_All_Mortals\n"
+            "sound junk\n");
+  // The second block shows the same board and nothing that was already written.
+  EXPECT_EQ(second, "== second\n" + first.substr(9, texts + 1 - 9));
 }
 
 TEST(HeadlessGame, TheSameSeedAndInputsGiveTheSameTranscript) {
@@ -77,8 +101,62 @@ TEST(HeadlessGame, TheSameSeedAndInputsGiveTheSameTranscript) {
             run_headless_script(script, b.path().string()));
 }
 
+// What every turn of a game must show, whatever the game: at most one living thing per cell,
+// every cell on the board, every living thing's health above 0, the player's health within its
+// cap and no negative item count.  Returns the offending lines with their block's heading.
+std::vector<std::string> transcript_faults(const std::string& transcript) {
+  std::vector<std::string> faults;
+  std::istringstream in(transcript);
+  std::string heading;
+  std::set<std::pair<double, double>> cells;
+  for (std::string line; std::getline(in, line);) {
+    const auto fault = [&] { faults.push_back(heading + ": " + line); };
+    if (line.starts_with("== ")) {
+      heading = line;
+      cells.clear();
+    } else if (line.starts_with("player (")) {
+      double x = 0, y = 0, health = 0, cap = 0;
+      int counts[5] = {};
+      if (std::sscanf(line.c_str(),
+                      "player (%lf, %lf) health %lf cap %lf dust %d chips %d entrails %d skulls %d "
+                      "eyeballs %d",
+                      &x, &y, &health, &cap, &counts[0], &counts[1], &counts[2], &counts[3],
+                      &counts[4]) != 9 ||
+          health > cap ||
+          std::any_of(std::begin(counts), std::end(counts), [](int c) { return c < 0; }))
+        fault();
+    } else if (line.starts_with("  ")) {
+      char kind[64];
+      double x = 0, y = 0, health = 0;
+      if (std::sscanf(line.c_str(), "  %63s (%lf, %lf) %lf", kind, &x, &y, &health) != 4 ||
+          !(health > 0) || x < 0 || x > 17 || y < 0 || y > 17 || !cells.insert({x, y}).second)
+        fault();
+    }
+  }
+  return faults;
+}
+
+TEST(GoldenTranscripts, TheCheckFindsSharedCellsAndHealthOutOfBounds) {
+  EXPECT_TRUE(transcript_faults("== a\nturn 1\nplayer (9, 9) health 10 cap 12 dust 1 chips 0 "
+                                "entrails 0 skulls 0 eyeballs 0\n  player (9, 9) 10\n"
+                                "  skeleton (9, 8) 2\n== b\n  skeleton (9, 8) 1\n")
+                  .empty());
+  const char* bad[] = {
+      "== a\n  skeleton (3, 4) 2\n  column (3, 4) 1\n",
+      "== a\n  skeleton (3, 4) 0\n",
+      "== a\n  skeleton (18, 4) 1\n",
+      "== a\nplayer (9, 9) health 13 cap 12 dust 1 chips 0 entrails 0 skulls 0 eyeballs 0\n",
+      "== a\nplayer (9, 9) health 3 cap 12 dust 1 chips -1 entrails 0 skulls 0 eyeballs 0\n",
+  };
+  for (const char* t : bad) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(transcript_faults(t).size(), 1u);
+  }
+}
+
 // Every tests/game/golden/<name>.input played in a fresh folder must give <name>.transcript
-// byte for byte.  MORROWGAST_REGENERATE_GOLDEN=1 rewrites the transcripts instead (after a
+// byte for byte, and every turn of it must pass the check above.  MORROWGAST_REGENERATE_GOLDEN=1
+// rewrites the transcripts instead (after a
 // change that is meant to change games; review the diff before committing it).
 TEST(GoldenTranscripts, MatchTheCommittedFiles) {
   const fs::path folder = fs::path(MORROWGAST_SOURCE_DIR) / "tests" / "game" / "golden";
@@ -89,6 +167,7 @@ TEST(GoldenTranscripts, MatchTheCommittedFiles) {
     SCOPED_TRACE(entry.path().filename().string());
     testing_support::TempDir dir;
     const std::string got = run_headless_script(text_of(entry.path()), dir.path().string());
+    EXPECT_EQ(transcript_faults(got), std::vector<std::string>{});
     fs::path expected = entry.path();
     expected.replace_extension(".transcript");
     if (regenerate && std::string(regenerate) == "1") {

@@ -1,13 +1,15 @@
-// The real program on a private Xvfb: its window, its cleared black screen, its start-up
+// The real program on a private Xvfb: its window, its new game on screen, its start-up
 // scripts and a script's failure.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "game/flow/window_shot.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
@@ -49,10 +51,13 @@ std::string log_text(const fs::path& dir) {
 std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {
   return std::make_unique<ChildProcess>(
       std::vector<std::string>{exe.string()},
-      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display},
+                                           {"MESA_SHADER_CACHE_DISABLE", "true"}});
 }
 
-TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
+// The new game on screen: the arena (floor, walls and gates, the player, the columns) in the
+// upper two thirds, the controls and the hearts below it.
+TEST(Program, OpensItsWindowAndShowsTheNewGame) {
   testing_support::AlsaHarness alsa;  // the program's sound goes to a file device
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
@@ -65,15 +70,21 @@ TEST(Program, OpensItsWindowAndShowsTheClearedBlackScreen) {
   ASSERT_TRUE(w) << game->stderr_text();
   EXPECT_EQ(w->width, 320);
   EXPECT_EQ(w->height, 480);
-  game->drain(1500);  // some frames
-  XImage* image =
-      XGetImage(client.display(), w->id, 0, 0, 320, 480, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  long lit = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 320; ++x) lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
-  XDestroyImage(image);
-  EXPECT_EQ(lit, 0) << "the empty game clears to black";
+  // The first frames come slowly in the sanitizer build.
+  game_testing::WindowShot shot;
+  for (int i = 0; i < 150 && shot.lit_share(0, 320) < 0.5; ++i) {
+    game->drain(100);
+    client.sync();
+    shot = game_testing::grab_window(client.display(), w->id);
+    ASSERT_TRUE(shot.ok());
+  }
+  if (const char* folder = std::getenv("MORROWGAST_SCREENSHOTS")) {
+    fs::create_directories(folder);
+    game_testing::write_png(shot, (fs::path(folder) / "program-new-game.png").string());
+  }
+  EXPECT_GT(shot.lit_share(16, 304), 0.9) << "the floor covers the arena";
+  EXPECT_GT(shot.lit_share(330, 480), 0.02) << "the controls below the arena";
+  EXPECT_LT(shot.lit_share(330, 480), 0.9) << "on black";
   game->send_signal(SIGTERM);
   EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());

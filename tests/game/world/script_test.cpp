@@ -113,7 +113,9 @@ TEST_F(Scripts, TimeoutsAndHooksTakeLuaFunctions) {
   EXPECT_EQ(g().turn_counter, 207) << "added twice, runs twice";
   testing_support::LogCapture log;
   EXPECT_EQ(error_of("game.remove_from_hook('move:', on_move)"), "");
-  EXPECT_TRUE(log.contains("SYSTEM", "Removed 2 (of 2) functions from move:. "));
+  // The tutorial's own move: callback, installed when the game loads, stays.
+  EXPECT_TRUE(log.contains("SYSTEM", "Removed 2 (of 3) functions from move:. "));
+  EXPECT_EQ(get_hook(g().hooks, HookName::move).size(), 1u);
   call_hook(g().hooks, HookName::move);
   EXPECT_EQ(g().turn_counter, 207);
   EXPECT_NE(error_of("game.add_to_hook('jump:', on_move)"), "") << "no such hook";

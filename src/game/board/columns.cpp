@@ -26,12 +26,11 @@ Entity spawn_column_x(Game& g, double x, double y, double health) {
   const std::vector<Sprite>& looks = g.tables.column_sprites;
   const double last = static_cast<double>(looks.size()) - 1;
   const auto index = static_cast<std::size_t>(std::max(0.0, std::min(health - 1, last)));
-  return ecs::entity({with(c_position, x, y), with(c_board_position, x, y),
-                      with(c_sprite, looks[index]),
-                      with(c_transform, Transform(game_pos_to_screen_pos_x)),
-                      with(c_health, health), with(t_impassable), with(t_blocking), with(t_column),
-                      with(c_health_sprite_map, looks, 3), with(c_valence, 1.0),
-                      with(c_defense, make_combat_data_x(0, 0, 0.75))});
+  return ecs::entity(
+      {with(c_position, x, y), with(c_board_position, x, y), with(c_sprite, looks[index]),
+       with(c_transform, Transform(game_pos_to_screen_pos_x)), with(c_health, health),
+       with(t_impassable), with(t_blocking), with(t_column), with(c_health_sprite_map, looks, 3),
+       with(c_valence, 1.0), with(c_defense, make_combat_data_x(0, 0, 0.75))});
 }
 
 std::vector<Entity> spawn_column_run_x(Game& g, int x, int y, PointFunction step, int n,
@@ -58,7 +57,8 @@ std::vector<Entity> spawn_column_runs_x(Game& g, int n, const CellPredicate& pre
   for (std::int64_t i = 0; i < runs; ++i) {
     const int x = static_cast<int>(g.rules.random_integer(board_size));
     const int y = static_cast<int>(g.rules.random_integer(board_size));
-    const PointFunction step = point_functions_x[static_cast<std::size_t>(g.rules.random_integer(4))];
+    const PointFunction step =
+        point_functions_x[static_cast<std::size_t>(g.rules.random_integer(4))];
     const int m = 2 + static_cast<int>(g.rules.random_integer(5));
     const std::vector<Entity> run = spawn_column_run_x(g, x, y, step, m, pred);
     created.insert(created.end(), run.begin(), run.end());

@@ -20,10 +20,11 @@ ButtonCallback chord_button(Game& g, ChordSymbol s) {
 }
 
 Entity arrow(Game& g, const assets::ImageDescriptor& img, Direction d, double x, double y) {
-  return ecs::entity({with(c_sprite, Sprite(sprite_x(img))), with(c_position, x, y),
-                      with(c_transform, Transform(game_pos_to_screen_pos_x)),
-                      with(c_button, std::vector<ButtonCallback>{chord_button(g, direction_symbol(d))}),
-                      with(c_offset, 0.0)});
+  return ecs::entity(
+      {with(c_sprite, Sprite(sprite_x(img))), with(c_position, x, y),
+       with(c_transform, Transform(game_pos_to_screen_pos_x)),
+       with(c_button, std::vector<ButtonCallback>{chord_button(g, direction_symbol(d))}),
+       with(c_offset, 0.0)});
 }
 
 }  // namespace

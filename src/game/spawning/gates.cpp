@@ -103,8 +103,7 @@ Entity spawn_gate_x(Game&, double x, double y) {
 }
 
 Entity spawn_monolithic_gate_x(Game& g, double x, double y) {
-  return wall_piece(x, y,
-                    monolithic_gate_position_to_sprite(g, std::round(x), std::round(y)));
+  return wall_piece(x, y, monolithic_gate_position_to_sprite(g, std::round(x), std::round(y)));
 }
 
 Entity init_gate(Game& g, int x, int y) {
@@ -207,16 +206,16 @@ GateRelease gate_release_dureme(Game& g) {
       ecs::add_component(m, c_health, h);
       // The walk in ignores a sticky cell: the cell holds what stands on it, and the monster
       // must not stay drawn in the gate while it stands on the board.
-      duremes.push_back(sequentially(g, {gate_open_dureme(g, gate),
-                                         move_pos_regardless_of_stickyness_x(g, m, 150.0, b),
-                                         gate_close_dureme(g, gate)}));
+      duremes.push_back(sequentially(
+          g, {gate_open_dureme(g, gate), move_pos_regardless_of_stickyness_x(g, m, 150.0, b),
+              gate_close_dureme(g, gate)}));
       const Entity& player = g.the_player;
       result.near = player && ecs::entity_has_component_p(player, c_position) &&
                     pos_distance(*get_position(player), b) < 3;
     } else if (column_p(o.entity)) {
       duremes.push_back(sequentially(
-          g, {sequentially(g, {held_until_end(tiny_explode_effect(g, b.x, b.y)),
-                               gate_blow(g, o.entity)}),
+          g, {sequentially(
+                  g, {held_until_end(tiny_explode_effect(g, b.x, b.y)), gate_blow(g, o.entity)}),
               hop_x(g, m)}));
       kept.push_back(gate);
     } else {

@@ -24,11 +24,10 @@ constexpr int dust_amounts[] = {0, 0, 0, 1, 1, 2, 3};
 
 Entity item(double x, double y, const assets::ImageDescriptor& img, ItemTag tag,
             PickupCallback pickup) {
-  return ecs::entity({with(c_position, x, y), with(c_board_position, x, y),
-                      with(c_sprite, Sprite(sprite_x(img))),
-                      with(c_item, tag, std::vector<PickupCallback>{std::move(pickup)}),
-                      with(c_offset, -10.0),
-                      with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  return ecs::entity(
+      {with(c_position, x, y), with(c_board_position, x, y), with(c_sprite, Sprite(sprite_x(img))),
+       with(c_item, tag, std::vector<PickupCallback>{std::move(pickup)}), with(c_offset, -10.0),
+       with(c_transform, Transform(game_pos_to_screen_pos_x))});
 }
 
 // One more point of health cap, announced; the empty hearts follow while the player lives.
@@ -66,9 +65,8 @@ Entity spawn_entrails(Game& g, double x, double y) {
 }
 
 Entity spawn_cloudy_eye(Game& g, double x, double y) {
-  return item(x, y, assets::morsin_in_game_items_cloudyEye_img, ItemTag::cloudy_eye, [&g] {
-    incr_eyeballs(g.the_player, g.rules.random_real() < 0.5 ? 1 : 2);
-  });
+  return item(x, y, assets::morsin_in_game_items_cloudyEye_img, ItemTag::cloudy_eye,
+              [&g] { incr_eyeballs(g.the_player, g.rules.random_real() < 0.5 ? 1 : 2); });
 }
 
 Entity spawn_heart_container_x(Game& g, double x, double y) {

@@ -41,7 +41,6 @@ struct TextOptions {
 };
 // A text sprite entity; a justification outside the three raises std::invalid_argument
 // "Unknown justification for text entity.".
-Entity spawn_text(Game& g, double x, double y, const std::string& text,
-                  const TextOptions& o = {});
+Entity spawn_text(Game& g, double x, double y, const std::string& text, const TextOptions& o = {});
 
 }  // namespace game

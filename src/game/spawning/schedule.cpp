@@ -60,8 +60,7 @@ SpawnScheme spawn_scheme_add(SpawnScheme scheme, const std::vector<SpawnEntry>& 
   return scheme;
 }
 
-SpawnScheme spawn_scheme_add_one(SpawnScheme scheme, TurnPredicate predicate,
-                                 SpawnAction action) {
+SpawnScheme spawn_scheme_add_one(SpawnScheme scheme, TurnPredicate predicate, SpawnAction action) {
   if (!predicate || !action) core::match_failed(core::Value::boolean(false));
   scheme.insert(scheme.begin(), SpawnEntry{std::move(predicate), std::move(action)});
   return scheme;
@@ -90,19 +89,34 @@ TurnPredicate w_prob_from_turn_each_loop(Game& g, Probability p, std::int64_t st
   return andf({between_inclusive_mod(start, loop, loop), w_prob(std::move(p), g.rules)});
 }
 
-TurnPredicate w_prob_from_turn_each_loop(Game& g, double p, std::int64_t start,
-                                         std::int64_t loop) {
+TurnPredicate w_prob_from_turn_each_loop(Game& g, double p, std::int64_t start, std::int64_t loop) {
   return andf({between_inclusive_mod(start, loop, loop), w_prob(p, g.rules)});
 }
 
-double skeleton_probability(std::int64_t turn) { return grown(0.12, turn); }
-double brute_probability(std::int64_t turn) { return grown(0.03833333333333333, turn); }
-double archer_probability(std::int64_t turn) { return grown(0.00125, turn); }
-double bloat_probability(std::int64_t turn) { return grown(0.00125, turn); }
-double tongue_probability(std::int64_t turn) { return grown(0.0125, turn); }
-double knight_valks_probability(std::int64_t turn) { return grown(0.000125, turn); }
-double lithoxoos_probability(std::int64_t turn) { return grown(0.00125, turn); }
-double spectral_mage_probability(std::int64_t turn) { return grown(0.00125, turn); }
+double skeleton_probability(std::int64_t turn) {
+  return grown(0.12, turn);
+}
+double brute_probability(std::int64_t turn) {
+  return grown(0.03833333333333333, turn);
+}
+double archer_probability(std::int64_t turn) {
+  return grown(0.00125, turn);
+}
+double bloat_probability(std::int64_t turn) {
+  return grown(0.00125, turn);
+}
+double tongue_probability(std::int64_t turn) {
+  return grown(0.0125, turn);
+}
+double knight_valks_probability(std::int64_t turn) {
+  return grown(0.000125, turn);
+}
+double lithoxoos_probability(std::int64_t turn) {
+  return grown(0.00125, turn);
+}
+double spectral_mage_probability(std::int64_t turn) {
+  return grown(0.00125, turn);
+}
 
 double lamb_probability(Game& g, std::int64_t turn) {
   const double p = grown(0.002, turn);
@@ -247,8 +261,8 @@ SpawnScheme make_standard_spawn_scheme(Game& g) {
        d_splash(g, Texts{"SEND IN THE STONE MAGI.", "LITHOXOI END THIS EXECUTION."})},
       {on_exactly(700), batch(2, spawn_lithoxoos_x)},
       {every(lithoxoos_probability, start_lithoxoos), one_at_a_time(spawn_lithoxoos_x)},
-      {on_exactly(900), d_splash(g, Texts{"EVEN THE DEAD HANKOR FOR REVENGE.",
-                                          "SPECTRAL MAGES...", "???"})},
+      {on_exactly(900),
+       d_splash(g, Texts{"EVEN THE DEAD HANKOR FOR REVENGE.", "SPECTRAL MAGES...", "???"})},
       {on_exactly(900), batch(4, spawn_spectral_mage_x)},
       {every(spectral_mage_probability, start_spectral_mages),
        one_at_a_time(spawn_spectral_mage_x)},

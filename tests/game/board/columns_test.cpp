@@ -68,7 +68,12 @@ TEST_F(Columns, ARunVisitsNPlusOneCellsAndSkipsTakenAndRefusedOnes) {
       {"off the right edge", 17, 12, point_right_x, 3, nullptr, {{17, 12}}},
       {"in from the left", -2, 14, point_right_x, 4, nullptr, {{0, 14}, {1, 14}, {2, 14}}},
       {"over the player", 7, 9, point_right_x, 3, nullptr, {{7, 9}, {8, 9}, {10, 9}}},
-      {"refused cells", 12, 3, point_up_x, 3, [](int, int y) { return y != 2; },
+      {"refused cells",
+       12,
+       3,
+       point_up_x,
+       3,
+       [](int, int y) { return y != 2; },
        {{12, 3}, {12, 1}, {12, 0}}},
       {"across an earlier run", 4, 3, point_right_x, 2, nullptr, {{4, 3}, {6, 3}}},
   };
@@ -94,21 +99,20 @@ TEST_F(Columns, TheirHealthIsOneOrTwoByTheDraw) {
 TEST_F(Columns, RunsAreFiveAndUpToNMoreInDrawnPlacesAndDirections) {
   // 5 + 1 runs; each draws x, y, the direction (up, down, left, right), the length - 2, and
   // then one health per column it makes.
-  rules.integers = {1,
-                    0,  0,  3, 0, 0, 0, 0,               // (0, 0) right, 3 cells
-                    10, 10, 1, 4, 0, 0, 0, 0, 0, 0, 0,   // (10, 10) down, 7 cells
-                    17, 3,  3, 2, 0,                     // (17, 3) right: only (17, 3)
-                    9,  8,  1, 0, 0, 0,                  // (9, 8) down, over the player
-                    0,  0,  1, 0, 0, 0,                  // (0, 0) down: its first cell taken
-                    3,  16, 0, 0, 0, 0, 0};              // (3, 16) up
+  rules.integers = {1,  0,  0, 3, 0, 0, 0, 0,           // (0, 0) right, 3 cells
+                    10, 10, 1, 4, 0, 0, 0, 0, 0, 0, 0,  // (10, 10) down, 7 cells
+                    17, 3,  3, 2, 0,                    // (17, 3) right: only (17, 3)
+                    9,  8,  1, 0, 0, 0,                 // (9, 8) down, over the player
+                    0,  0,  1, 0, 0, 0,                 // (0, 0) down: its first cell taken
+                    3,  16, 0, 0, 0, 0, 0};             // (3, 16) up
   const std::vector<Entity> made = spawn_column_runs_x(g(), 10);
   const std::vector<Pos> expected = {
-      {0, 0},   {1, 0},   {2, 0},                                           // run 1
-      {10, 10}, {10, 11}, {10, 12}, {10, 13}, {10, 14}, {10, 15}, {10, 16}, // run 2
-      {17, 3},                                                              // run 3
-      {9, 8},   {9, 10},                                                    // run 4
-      {0, 1},   {0, 2},                                                     // run 5
-      {3, 16},  {3, 15},  {3, 14},                                          // run 6
+      {0, 0},   {1, 0},   {2, 0},                                            // run 1
+      {10, 10}, {10, 11}, {10, 12}, {10, 13}, {10, 14}, {10, 15}, {10, 16},  // run 2
+      {17, 3},                                                               // run 3
+      {9, 8},   {9, 10},                                                     // run 4
+      {0, 1},   {0, 2},                                                      // run 5
+      {3, 16},  {3, 15},  {3, 14},                                           // run 6
   };
   EXPECT_TRUE(same(cells(made), expected));
   EXPECT_TRUE(rules.integers.empty());

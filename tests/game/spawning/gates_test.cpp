@@ -36,7 +36,8 @@ TEST_F(Gates, SeventyTwoGatesInCreationOrderAndFourWalls) {
   std::vector<Entity> gates;
   for (const auto& [xy, gate] : g().spawning.gates) gates.push_back(gate);
   ASSERT_EQ(gates.size(), 72u);
-  std::sort(gates.begin(), gates.end(), [](const Entity& a, const Entity& b) { return a->id < b->id; });
+  std::sort(gates.begin(), gates.end(),
+            [](const Entity& a, const Entity& b) { return a->id < b->id; });
   std::vector<Pos> expected;
   for (int i = 0; i < 18; ++i) expected.push_back({double(i), -1});
   for (int i = 0; i < 18; ++i) expected.push_back({-1, double(i)});
@@ -68,7 +69,8 @@ TEST_F(Gates, SeventyTwoGatesInCreationOrderAndFourWalls) {
       },
       g().sys.drawn_sprites);
   ASSERT_EQ(found.size(), 4u);
-  std::sort(found.begin(), found.end(), [](const Entity& a, const Entity& b) { return a->id < b->id; });
+  std::sort(found.begin(), found.end(),
+            [](const Entity& a, const Entity& b) { return a->id < b->id; });
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(pos_equal_p(get_position_copy(found[i]), walls[i].at));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,10 +53,10 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   while (g.turn_counter < 2000 && inputs < 8000) {
     // Steps (a step into a monster strikes it) and now and then a pass.
     h.key(player_choice.random_real() < 0.15 ? ' ' : arrow());
-    const int frames = h.settle(400);
+    h.settle(400);
     ++inputs;
-    if (!h.idle()) { std::cout << "stuck at turn " << g.turn_counter << " after " << frames << " frames\n"; for (auto& t : g.shown_texts) std::cout << t << "|"; std::cout << "\n"; break; }
-    if (inputs % 100 == 0) std::cout << "input " << inputs << " turn " << g.turn_counter << " entities " << ecs::live_entities().size() << std::endl;
+    // Every turn's animation ends (a member nobody holds would leave input blocked for good).
+    ASSERT_TRUE(h.idle()) << "turn " << g.turn_counter;
     ASSERT_TRUE(player_alive_p(g)) << "turn " << g.turn_counter;
     ASSERT_EQ(shared_cell(g), "") << "turn " << g.turn_counter;
     tomes += count_items(g, ItemTag::tome);
@@ -73,8 +72,6 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   // Monsters, items and effects come and go; pooled effects are reused.
   EXPECT_LT(most_entities, 3000u);
   EXPECT_LT(ecs::live_entities().size(), entities_at_1000 + 1000);
-  std::cout << "inputs " << inputs << ", most entities " << most_entities << ", at 1000 "
-            << entities_at_1000 << ", at the end " << ecs::live_entities().size() << "\n";
 }
 
 }  // namespace

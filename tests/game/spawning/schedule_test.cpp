@@ -11,8 +11,8 @@
 #include "game/board/occupancy.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/skeleton_valkyrie.h"
-#include "game/monsters/undead_knight.h"
 #include "game/monsters/spawners.h"
+#include "game/monsters/undead_knight.h"
 #include "game/spawning/gates.h"
 #include "game/spawning/items.h"
 #include "game/spawning/spawning_fixture.h"
@@ -49,8 +49,8 @@ TEST_F(Schedule, EntriesGivenLastRunFirstAndSeeWhatEarlierOnesDid) {
   };
   SpawnScheme s = make_spawn_scheme({entry(1), entry(2, [&] { return made; }), entry(3)});
   s = spawn_scheme_add(s, {entry(4)});
-  s = spawn_scheme_add_one(s, [](std::int64_t t) { return t == 7; },
-                           [&](std::int64_t) { ran.push_back(5); });
+  s = spawn_scheme_add_one(
+      s, [](std::int64_t t) { return t == 7; }, [&](std::int64_t) { ran.push_back(5); });
   execute_spawn_scheme(g(), s, 6);
   EXPECT_EQ(ran, (std::vector<int>{4, 3, 2, 1}));  // 2 sees what 4 and 3 did
   ran.clear();
@@ -59,16 +59,17 @@ TEST_F(Schedule, EntriesGivenLastRunFirstAndSeeWhatEarlierOnesDid) {
   EXPECT_EQ(ran, (std::vector<int>{1}));
   EXPECT_TRUE(make_spawn_scheme().empty());
   EXPECT_THROW(make_spawn_scheme({SpawnEntry{nullptr, [](std::int64_t) {}}}), core::MatchFailure);
-  EXPECT_THROW(spawn_scheme_add_one({}, [](std::int64_t) { return true; }, nullptr),
+  EXPECT_THROW(spawn_scheme_add_one(
+                   {}, [](std::int64_t) { return true; }, nullptr),
                core::MatchFailure);
 }
 
 // Every chance drawn is 0, so every row whose turn test passes fires; the table shows which
 // rows those are and the order they run in (row 25 first).
 TEST_F(Schedule, StandardRowsFireOnTheirTurnsFromTheLastRowUp) {
-  const std::string S = "skeleton", B = "brute", L = "lamb", A = "skeleton-archer",
-                    Bl = "bloat", T = "tongue-amalgam", V = "skeleton-valkyrie",
-                    K = "undead-knight", Li = "lithoxoos", M = "spectral-mage";
+  const std::string S = "skeleton", B = "brute", L = "lamb", A = "skeleton-archer", Bl = "bloat",
+                    T = "tongue-amalgam", V = "skeleton-valkyrie", K = "undead-knight",
+                    Li = "lithoxoos", M = "spectral-mage";
   struct Row {
     std::int64_t turn;
     Strings kinds;  // in the order they were made
@@ -92,7 +93,7 @@ TEST_F(Schedule, StandardRowsFireOnTheirTurnsFromTheLastRowUp) {
        {M, M, M, M, M, Li, V, K, T, Bl, A, B, L, S},
        {"EVEN THE DEAD HANKOR FOR REVENGE.", chant},
        0},
-      {1050, {S}, {}, 0},  // 50 into the cycle: only skeletons
+      {1050, {S}, {}, 0},             // 50 into the cycle: only skeletons
       {1200, {B, L, S}, {chant}, 0},  // the cycle's brutes, not turn 200's batch
       {1999, {M, Li, V, K, T, Bl, A, B, L, S}, {chant}, 0},
       {2010, {S}, {}, 1},
@@ -119,16 +120,11 @@ TEST_F(Schedule, ChancesGrowByATenthEveryThousandTurns) {
     std::int64_t turn;
     double expected;
   } rows[] = {
-      {growing_probability(0.12), 0, 0.12},
-      {growing_probability(0.12), 999, 0.12},
-      {growing_probability(0.12), 1000, 0.132},
-      {growing_probability(0.00125), 2500, 0.0015},
-      {growing_probability(1.0, 0.5), 3999, 2.5},
-      {growing_number(3), 2000, 5},
-      {skeleton_probability, 1050, 0.132},
-      {brute_probability, 200, 0.03833333333333333},
-      {tongue_probability, 5000, 0.01875},
-      {knight_valks_probability, 1000, 0.0001375},
+      {growing_probability(0.12), 0, 0.12},       {growing_probability(0.12), 999, 0.12},
+      {growing_probability(0.12), 1000, 0.132},   {growing_probability(0.00125), 2500, 0.0015},
+      {growing_probability(1.0, 0.5), 3999, 2.5}, {growing_number(3), 2000, 5},
+      {skeleton_probability, 1050, 0.132},        {brute_probability, 200, 0.03833333333333333},
+      {tongue_probability, 5000, 0.01875},        {knight_valks_probability, 1000, 0.0001375},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.turn << " " << r.expected);
@@ -149,8 +145,8 @@ TEST_F(Schedule, ACycleRowDrawsItsChanceOnlyFromItsStartInEachCycle) {
     bool fires;
     int drawn;
   } rows[] = {
-      {199, 0.0, false, 0}, {200, 0.0, true, 1},   {999, 0.038, true, 1},
-      {999, 0.039, false, 1}, {1050, 0.0, false, 0}, {1200, 0.042, true, 1},
+      {199, 0.0, false, 0},    {200, 0.0, true, 1},   {999, 0.038, true, 1},
+      {999, 0.039, false, 1},  {1050, 0.0, false, 0}, {1200, 0.042, true, 1},
       {1200, 0.043, false, 1},
   };
   for (const Row& r : rows) {
@@ -212,7 +208,8 @@ TEST_F(Schedule, AFullEdgeThrongsTheContinuousRowsAndQuietsTheBatches) {
   EXPECT_EQ(g().shown_texts, Strings{thronged});
   g().shown_texts.clear();
   spawn_many_at_empty_spots(g(), 2, spawn_brute_x)(200);
-  spawn_many_at_empty_spots(g(), [](std::int64_t) { return 3; }, spawn_bloat_x)(400);
+  spawn_many_at_empty_spots(
+      g(), [](std::int64_t) { return 3; }, spawn_bloat_x)(400);
   spawn_undead_knight_valkyrie_at_empty_position(g(), 600);
   spawn_at_empty_spot(g(), spawn_lamb_x)(150);
   EXPECT_EQ(g().shown_texts, Strings{thronged});  // the lamb's chant is not sung either

@@ -96,7 +96,7 @@ void drawn_sprites_every(Game& g, const Entity& e, Sprite& s, PosRef& position) 
   }
   ecs::entity_component(e, c_transform)(at, at);
   const double z = position->y + ecs::entity_component_or(e, c_offset, 0.0);
-  g.board.sprite_sorting_list.push_back({z, at.x, at.y, s, e->id});
+  g.board.sprite_sorting_list.push_back({z, at.x, at.y, &s, e->id});
 }
 
 void drawn_sprites_post(Game& g) {
@@ -112,7 +112,7 @@ void drawn_sprites_post(Game& g) {
                    [&key](const BoardState::DrawItem& a, const BoardState::DrawItem& b) {
                      return key(a.z) < key(b.z);
                    });
-  for (const auto& item : items) draw_one(g, item.x, item.y, item.sprite, item.entity_id);
+  for (const auto& item : items) draw_one(g, item.x, item.y, *item.sprite, item.entity_id);
   items.clear();
 }
 

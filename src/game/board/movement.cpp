@@ -94,10 +94,12 @@ DuremePtr move_relative_pos_x(Game& g, const Entity& e, double duration, const P
     // The target is where the entity is drawn when the move starts, plus the offset.
     const Pos here = get_position_copy(e);
     DuremePtr m = move_pos_x(*game, e, duration, Pos{here.x + offset.x, here.y + offset.y});
-    start_x(m);
-    on_end(m, [weak_whole] {
-      if (DuremePtr w = weak_whole.lock()) end_x(w);
+    // The move holds the whole until it ends: once a composition has started the whole,
+    // nothing else may refer to it.
+    on_end(m, [w = weak_whole.lock()] {
+      if (w) end_x(w);
     });
+    start_x(m);
   });
   return whole;
 }

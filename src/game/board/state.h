@@ -30,10 +30,12 @@ struct BoardState {
   // Hops and shakes: carriers whose animation ended this frame.
   std::vector<Entity> hop_to_delete, remove_shake_list;
   // Drawing: this frame's draw items, in the order the entities were visited.  The list is
-  // filled and emptied within one run of the drawing system; its storage is reused.
+  // filled and emptied within one run of the drawing system; its storage is reused.  A sprite
+  // is pointed at, not copied: nothing changes the components between the walk and the
+  // drawing that ends it.
   struct DrawItem {
     double z, x, y;
-    Sprite sprite;
+    const Sprite* sprite;
     std::int64_t entity_id = 0;  // 0: not drawn for an entity
   };
   std::vector<DrawItem> sprite_sorting_list;

@@ -157,6 +157,24 @@ TEST_F(Movement, RelativeMoveTakesItsTargetWhenItStarts) {
   EXPECT_DOUBLE_EQ(drawn(e).y, 4.0);
 }
 
+TEST_F(Movement, RelativeMoveEndsWhenOnlyItsCompositionHoldsIt) {
+  Entity e = board_sprite(1, 1);
+  std::weak_ptr<Dureme> weak;
+  DuremePtr all;
+  {
+    DuremePtr m = move_relative_pos_x(g(), e, 50.0, Pos{2, 0});
+    weak = m;
+    all = in_parallel(g(), {m, trivial_dureme(g())});
+  }
+  start_x(all);
+  run_for(60);
+  EXPECT_TRUE(all->ended);
+  EXPECT_DOUBLE_EQ(drawn(e).x, 3.0);
+  all.reset();
+  run_for(30);
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(Movement, SpiralMoveArrivesExactly) {
   Entity e = living(2, 2);
   DuremePtr m = spiral_move_x(g(), e, 100.0, Pos{6, 2});

@@ -325,7 +325,9 @@ TEST_F(FullGame, ATapOnAHudControlCuesItsAction) {
 
 TEST_F(FullGame, DeathKillScreenAndTheNextGame) {
   damage(g().the_player, 9);
-  keys({'c', up});  // the column's cost is the last health
+  keys({'c'});
+  h->key(up);  // the column's cost is the last health; no settling: it would wait out the
+               // kill screen's first 300 ms
   for (int i = 0; i < 100 && g().top_level_state != TopLevelState::kill_screen; ++i) h->frame();
   ASSERT_EQ(g().top_level_state, TopLevelState::kill_screen);
   EXPECT_EQ(stored_last(g()), 1);

@@ -208,6 +208,8 @@ TEST(LoreText, BrokenUtf8IsCutAtWholeCharactersAndShown) {
   std::string file;
   for (const std::string& l : lines) file += l + "\n";
   write_bytes(dir.path() / "lore.txt", file);
+  // The game first: it starts the fonts that cutting a line to the page measures with.
+  HeadlessGame h(9, dir.path().string());
   const auto read = lore_file_lines((dir.path() / "lore.txt").string());
   ASSERT_TRUE(read);
   ASSERT_EQ(read->size(), std::size(lines));
@@ -220,7 +222,6 @@ TEST(LoreText, BrokenUtf8IsCutAtWholeCharactersAndShown) {
   EXPECT_LT((*read)[5].size(), 100u);
 
   // In the game: lore-writing mode on (t l), the viewer open, the page refreshed from the file.
-  HeadlessGame h(9, dir.path().string());
   h.settle();
   for (int k : {'t', 'l'}) {
     h.key(k);

@@ -11,7 +11,8 @@ namespace {
 ecs::Grid arena() {
   ecs::Grid g = ecs::make_grid(18, 18);
   std::mt19937 rng(1234);
-  for (int i = 0; i < 50; ++i) ecs::grid_forbid_single(g, static_cast<int>(rng() % 18), static_cast<int>(rng() % 18));
+  for (int i = 0; i < 50; ++i)
+    ecs::grid_forbid_single(g, static_cast<int>(rng() % 18), static_cast<int>(rng() % 18));
   return g;
 }
 

@@ -35,8 +35,8 @@
 #include "game/world/positions.h"
 #include "game/world/random.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "support/gl_context.h"
+#include "support/recording_gl.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,22 +67,23 @@ void start_once() {
 class Board {
  public:
   Board()
-      : rules_(1), cosmetic_(2), game_(std::make_unique<Game>(
-                                     Seams{clock_, rules_, cosmetic_, canvas_, sound_},
+      : rules_(1),
+        cosmetic_(2),
+        game_(std::make_unique<Game>(Seams{clock_, rules_, cosmetic_, canvas_, sound_},
                                      GameOptions{dir_.path().string()})) {
     Game& g = *game_;
     init_pool(g);
     init_floor(g);
     const std::vector<Sprite>* looks[] = {&g.tables.skeleton_sprites, &g.tables.brute_sprites,
-                                          &g.tables.mari_lwyd_sprites,
-                                          &g.tables.lithoxoos_sprites, &g.tables.column_sprites};
+                                          &g.tables.mari_lwyd_sprites, &g.tables.lithoxoos_sprites,
+                                          &g.tables.column_sprites};
     for (int i = 0; i < 60; ++i) {
       const double x = (i * 7) % 18, y = (i * 5) % 18;
       const auto& look = *looks[i % 5];
-      Entity e = ecs::entity({with(c_sprite, look[static_cast<std::size_t>(i % 3)]),
-                              with(c_position, x, y), with(c_board_position, x, y),
-                              with(c_health, 2.0),
-                              with(c_transform, Transform(game_pos_to_screen_pos_x))});
+      Entity e =
+          ecs::entity({with(c_sprite, look[static_cast<std::size_t>(i % 3)]),
+                       with(c_position, x, y), with(c_board_position, x, y), with(c_health, 2.0),
+                       with(c_transform, Transform(game_pos_to_screen_pos_x))});
       ensure_offset_position(e, 0.0, 0.0);
       creatures_.push_back(e);
     }
@@ -96,7 +97,8 @@ class Board {
         std::string text = "-";
         text += std::to_string(i % 4 + 1);
         e = ecs::entity({with(c_sprite, Sprite(string_x(text, assets::ascii_18_fnt, core::Yellow))),
-                         with(c_position, x, y), with(c_transform, Transform(game_pos_to_screen_pos_x))});
+                         with(c_position, x, y),
+                         with(c_transform, Transform(game_pos_to_screen_pos_x))});
       } else if (i % 3 == 1) {
         e = ecs::entity({with(c_sprite, (*hearts)[0]), with(c_position, x, y), with(c_offset, 10.0),
                          with(c_animation_cycle, hearts, 150.0),
@@ -110,10 +112,10 @@ class Board {
     }
     // The HUD: two rows of five buttons below the board, the turn counter, the hearts.
     const assets::ImageDescriptor* buttons[] = {
-        &assets::ostrel_column_button_img,   &assets::ostrel_bolt_button_img,
-        &assets::wait_button_quenbal_img,    &assets::ostrel_skull_button_img,
-        &assets::dust_button_quenbal_img,    &assets::chip_button_quenbal_img,
-        &assets::entrails_button_quenbal_img, &assets::ostrel_eyeball_button_img,
+        &assets::ostrel_column_button_img,     &assets::ostrel_bolt_button_img,
+        &assets::wait_button_quenbal_img,      &assets::ostrel_skull_button_img,
+        &assets::dust_button_quenbal_img,      &assets::chip_button_quenbal_img,
+        &assets::entrails_button_quenbal_img,  &assets::ostrel_eyeball_button_img,
         &assets::lore_button_help_version_img, &assets::mute_button_img};
     for (int i = 0; i < 10; ++i)
       ecs::entity({with(c_sprite, Sprite(sprite_x(*buttons[i]))),
@@ -222,8 +224,8 @@ void draw_engine_scene(const EngineScene& s) {
   glCoreTextureDraw(168, 232, 288, 16, s.walls[3], 0, 0, 1, 1, 90);
   for (size_t i = 0; i < s.sprites.size(); ++i) {
     const int saved[4] = {glCore_red, glCore_green, glCore_blue, glCore_alpha};
-    glCoreTextureDraw(16 + 16.0 * static_cast<double>(i % 18), 96 + 48.0 * static_cast<double>(i / 18),
-                      16, 32, s.sprites[i], 0, 0, 1, 1, 0);
+    glCoreTextureDraw(16 + 16.0 * static_cast<double>(i % 18),
+                      96 + 48.0 * static_cast<double>(i / 18), 16, 32, s.sprites[i], 0, 0, 1, 1, 0);
     glCore_red = saved[0], glCore_green = saved[1], glCore_blue = saved[2], glCore_alpha = saved[3];
   }
   for (size_t i = 0; i < s.buttons.size(); ++i)
@@ -233,8 +235,8 @@ void draw_engine_scene(const EngineScene& s) {
   for (int line = 0; line < 4; ++line)
     for (int g = 0; g < 32; ++g) {
       const double u = (g % 16) / 16.0, v = (line % 4) / 16.0;
-      glCoreTextureDraw(4 + 9.0 * g, 410 + 16.0 * line, 8, 12, s.font, u, v + 0.0625, u + 0.0625,
-                        v, 0);
+      glCoreTextureDraw(4 + 9.0 * g, 410 + 16.0 * line, 8, 12, s.font, u, v + 0.0625, u + 0.0625, v,
+                        0);
     }
 }
 
@@ -257,8 +259,7 @@ void BM_BoardFrameRecording(benchmark::State& state) {
     for (auto _ : state) glcore::glCoreInit();
     state.counters["gl_calls_per_frame"] = benchmark::Counter(
         static_cast<double>(counter.call_count), benchmark::Counter::kAvgIterations);
-    state.counters["drawn_sprites"] =
-        ecs::system_count_entities(board.game().sys.drawn_sprites);
+    state.counters["drawn_sprites"] = ecs::system_count_entities(board.game().sys.drawn_sprites);
     glcore::glCore_registerhook(nullptr);
   }
   glcore::glCoreTextureReset();

@@ -10,7 +10,8 @@
 namespace {
 
 std::filesystem::path bench_folder() {
-  auto p = std::filesystem::temp_directory_path() / ("morrowgast-bench-" + std::to_string(getpid()));
+  auto p =
+      std::filesystem::temp_directory_path() / ("morrowgast-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(p);
   return p;
 }

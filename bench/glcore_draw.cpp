@@ -10,8 +10,8 @@
 
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "support/gl_context.h"
+#include "support/recording_gl.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -13,8 +13,8 @@
 
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "support/gl_context.h"
+#include "support/recording_gl.h"
 
 namespace {
 
@@ -54,12 +54,13 @@ void draw_scene(const Scene& s) {
   glCoreTextureDraw(168, 232, 288, 16, s.walls[3], 0, 0, 1, 1, 90);
   for (size_t i = 0; i < s.sprites.size(); ++i) {
     const int saved[4] = {glCore_red, glCore_green, glCore_blue, glCore_alpha};
-    glCoreTextureDraw(16 + 16.0 * static_cast<double>(i % 18), 96 + 48.0 * static_cast<double>(i / 18), 16, 32, s.sprites[i], 0, 0, 1, 1,
-                      0);
+    glCoreTextureDraw(16 + 16.0 * static_cast<double>(i % 18),
+                      96 + 48.0 * static_cast<double>(i / 18), 16, 32, s.sprites[i], 0, 0, 1, 1, 0);
     glCore_red = saved[0], glCore_green = saved[1], glCore_blue = saved[2], glCore_alpha = saved[3];
   }
   for (size_t i = 0; i < s.buttons.size(); ++i)
-    glCoreTextureDraw(64.0 * static_cast<double>(i % 5), 8 + 36.0 * static_cast<double>(i / 5), 32, 32, s.buttons[i], 0, 0, 1, 1, 0);
+    glCoreTextureDraw(64.0 * static_cast<double>(i % 5), 8 + 36.0 * static_cast<double>(i / 5), 32,
+                      32, s.buttons[i], 0, 0, 1, 1, 0);
   glCoreColor(0xFFFFFFFFu);
   for (int line = 0; line < 4; ++line)
     for (int g = 0; g < 32; ++g) {

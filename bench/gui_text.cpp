@@ -10,10 +10,10 @@
 #include "assets/assets.h"
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "gui/startup.h"
 #include "gui/text.h"
 #include "support/gl_context.h"
+#include "support/recording_gl.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The date parser: any text under any template reads a date or raises TimeError.  The first
 // NUL byte separates the template from the text.
+#include "core/date_parse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "core/date_parse.h"
 #include "core/time.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,11 +1,12 @@
 // The leap-second file: any file reads into a table or raises std::runtime_error; the look-ups
 // over a table read from it stay defined at the ends of the second range.
+#include "core/leap_seconds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
-#include "core/leap_seconds.h"
 #include "temp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

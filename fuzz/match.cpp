@@ -1,11 +1,12 @@
 // The pattern matcher: the first datum of the input as a pattern, the second as a value;
 // matching either binds or fails, any failure raised is one of the engine's errors.
+#include "core/match.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
-#include "core/match.h"
 #include "core/value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

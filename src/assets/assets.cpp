@@ -50,7 +50,8 @@ void drop_blob_pages() {
 // that does not decode and reaches the texture table empty, taking its index all the same.
 int register_texture(int w, int h, const PlacedBlock& block, bool font) {
   const int filter = glcore::GL_LINEAR, wrap = font ? glcore::GL_REPEAT : glcore::GL_CLAMP;
-  if (block.pixels) return glcore::glcore_texture_create_in_place(w, h, *block.pixels, filter, wrap);
+  if (block.pixels)
+    return glcore::glcore_texture_create_in_place(w, h, *block.pixels, filter, wrap);
   std::vector<std::uint8_t> pixels =
       core::u8vector_decompress(block.z).value_or(std::vector<std::uint8_t>{});
   return glcore::glCoreTextureCreate(w, h, std::move(pixels), filter, wrap);
@@ -102,9 +103,9 @@ void assets_init() {
   jobs.reserve(image_count + generated::font_record_count);
   for (std::size_t i = 0; i < image_count; ++i) {
     const auto& r = generated::image_records[i];
-    jobs.push_back({stored_block(r.offset, r.z),
-                    static_cast<std::size_t>(r.tw) * static_cast<std::size_t>(r.th) *
-                        static_cast<std::size_t>(r.bytes_per_pixel)});
+    jobs.push_back({stored_block(r.offset, r.z), static_cast<std::size_t>(r.tw) *
+                                                     static_cast<std::size_t>(r.th) *
+                                                     static_cast<std::size_t>(r.bytes_per_pixel)});
   }
   for (std::size_t f = 0; f < generated::font_record_count; ++f) {
     const auto& r = generated::font_records[f];

@@ -32,9 +32,7 @@ struct GlyphEntry {
   bool five_elements() const { return offsetx_field && advancex_field && offsety_field; }
   int offsetx() const { return five_elements() ? *offsetx_field : 0; }
   double advancex() const { return five_elements() ? *advancex_field : image.width; }
-  int offsety() const {
-    return five_elements() ? *offsety_field : static_cast<int>(image.height);
-  }
+  int offsety() const { return five_elements() ? *offsety_field : static_cast<int>(image.height); }
 };
 
 // Entries looked up by code, first match; the code-0 entry comes first and carries the line

@@ -29,8 +29,8 @@ std::uint8_t* reserve_region(std::size_t n) {
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   auto* start = static_cast<std::uint8_t*>(raw);
-  auto* aligned = reinterpret_cast<std::uint8_t*>(
-      round_up(reinterpret_cast<std::uintptr_t>(start), kHugePage));
+  auto* aligned =
+      reinterpret_cast<std::uint8_t*>(round_up(reinterpret_cast<std::uintptr_t>(start), kHugePage));
   // Give back the unaligned head and the tail beyond the aligned region.
   if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
   const std::size_t tail = static_cast<std::size_t>(start + size + kHugePage - (aligned + size));
@@ -68,8 +68,7 @@ bool decode_exact(std::span<const std::uint8_t> z, std::span<std::uint8_t> out) 
   }
   // A block that would decode to more than out holds fails here (the decoder checks every
   // write), as does a corrupt one; one that decodes to less is caught by the size.
-  return core::fastlz_decompress(z.data() + 1, z.size() - 1, out.data(), out.size()) ==
-         out.size();
+  return core::fastlz_decompress(z.data() + 1, z.size() - 1, out.data(), out.size()) == out.size();
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 // Declarations only: the decoder is built on its own (mg_stb_vorbis).
 #define STB_VORBIS_HEADER_ONLY
-#include "audio/vendor/stb_vorbis.c"
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "audio/vendor/stb_vorbis.c"
 
 namespace audio {
 namespace {
@@ -119,8 +119,8 @@ bool open_vorbis(SoundSlot& s) {
                           std::max(info.setup_temp_memory_required, info.temp_memory_required) +
                           (64u << 10);
     s.vorbis_arena_size = static_cast<int>(std::min<unsigned>(need, kVorbisArenaCap));
-    s.vorbis_arena = std::make_unique_for_overwrite<char[]>(
-        static_cast<std::size_t>(s.vorbis_arena_size));
+    s.vorbis_arena =
+        std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(s.vorbis_arena_size));
   }
   stb_vorbis* v = open_in_arena(s.path, s.vorbis_arena.get(), s.vorbis_arena_size);
   if (!v) return false;

@@ -7,8 +7,7 @@
 
 namespace core {
 
-void assertion_failed(const char* file, int line, const char* condition,
-                      const char* what_to_do) {
+void assertion_failed(const char* file, int line, const char* condition, const char* what_to_do) {
   std::fprintf(stderr, "%s:%d: internal invariant broken: %s; %s\n", file, line, condition,
                what_to_do);
   std::fflush(stderr);

@@ -14,8 +14,8 @@ namespace core {
 }  // namespace core
 
 #if !defined(NDEBUG) || defined(MORROWGAST_ASSERTIONS)
-#define MG_ASSERT(condition, what_to_do)                                             \
-  ((condition) ? static_cast<void>(0)                                                \
+#define MG_ASSERT(condition, what_to_do) \
+  ((condition) ? static_cast<void>(0)    \
                : ::core::assertion_failed(__FILE__, __LINE__, #condition, what_to_do))
 #else
 #define MG_ASSERT(condition, what_to_do) static_cast<void>(sizeof((condition) ? 1 : 0))

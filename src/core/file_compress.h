@@ -33,7 +33,8 @@ bool quick_decompress(const std::string& path, std::size_t max_size = kDecompres
 // Creates the folders of the relative path ("/" between components) below base and returns
 // the full target name.  An empty path, an absolute path, a ".." component or a path that leads
 // out of base through a symbolic link (resolved at each step, before anything is created) is
-// refused with std::invalid_argument; a created folder that does not show up within two seconds raises std::runtime_error.
+// refused with std::invalid_argument; a created folder that does not show up within two seconds
+// raises std::runtime_error.
 std::string packtool_prep(const std::string& path, const std::string& base);
 std::string packtool_prep(const std::string& path);  // below core::system_directory()
 

@@ -9,7 +9,7 @@ namespace core {
 
 namespace {
 
-constexpr std::int64_t first_leap_utc = 63'072'000;  // 1972-01-01 00:00:00 UTC
+constexpr std::int64_t first_leap_utc = 63'072'000;       // 1972-01-01 00:00:00 UTC
 constexpr std::int64_t kLastUtcSecond = 253'402'300'799;  // 9999-12-31 23:59:59 UTC
 
 LeapSecondTable make_builtin() {

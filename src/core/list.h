@@ -20,7 +20,9 @@ bool list_notempty_p(const std::vector<T>& lst) {
   return !lst.empty();
 }
 // True for a proper list with at least one element; false for nil and for any other kind.
-inline bool list_notempty_p(const Value& lst) { return lst.is_pair() && lst.is_list(); }
+inline bool list_notempty_p(const Value& lst) {
+  return lst.is_pair() && lst.is_list();
+}
 
 template <typename T>
 std::vector<T> make_list(std::size_t n, const T& elem) {

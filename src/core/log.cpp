@@ -1,7 +1,5 @@
 #include "core/log.h"
 
-#include "core/seconds.h"
-
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "core/floatstring.h"
+#include "core/seconds.h"
 #include "core/string.h"
 #include "core/system_info.h"
 

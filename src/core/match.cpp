@@ -46,7 +46,10 @@ const std::map<std::string, Value (*)(const Value&), std::less<>>& builtin_funct
       {"car", [](const Value& v) { return v.car(); }},
       {"cdr", [](const Value& v) { return v.cdr(); }},
       {"length", [](const Value& v) { return Value(v.items().size()); }},
-      {"pair->list", [](const Value& v) { return Value::list({v.car(), v.cdr()}); }},
+      {"pair->list",
+       [](const Value& v) {
+         return Value::list({v.car(), v.cdr()});
+       }},
       {"vector->list", [](const Value& v) { return Value::list(v.vector_items()); }},
   };
   return fns;
@@ -70,7 +73,9 @@ Value apply_function(const Value& fn, const Value& v) {
   throw PatternError(" Unknown function in pattern: " + fn.write());
 }
 
-bool is_ellipsis(const Value& v) { return v.is_symbol("..."); }
+bool is_ellipsis(const Value& v) {
+  return v.is_symbol("...");
+}
 
 bool match_into(const Value& pattern, const Value& value, Bindings& b);
 
@@ -117,8 +122,10 @@ bool match_into(const Value& pattern, const Value& value, Bindings& b) {
     case Value::Kind::Symbol:
       if (pattern.symbol_name() == "_") return true;
       return bind_name(pattern.symbol_name(), value, b);
-    case Value::Kind::Pair: break;
-    default: return pattern == value;
+    case Value::Kind::Pair:
+      break;
+    default:
+      return pattern == value;
   }
   const Value& head = pattern.car();
   if (!head.is_symbol()) unrecognized(head);
@@ -189,17 +196,17 @@ std::map<std::string, PatternMatcher, std::less<>>& custom_matchers() {
   static std::map<std::string, PatternMatcher, std::less<>> registry{
       {"pair",
        [](const std::vector<Value>& args) {
-         return Value::list({Value::symbol("and"),
-                             Value::list({Value::symbol("?"), Value::symbol("pair?")}),
-                             Value::list({Value::symbol("call"), Value::symbol("pair->list"),
-                                          Value::dotted({Value::symbol("list")}, Value::list(args))})});
+         return Value::list(
+             {Value::symbol("and"), Value::list({Value::symbol("?"), Value::symbol("pair?")}),
+              Value::list({Value::symbol("call"), Value::symbol("pair->list"),
+                           Value::dotted({Value::symbol("list")}, Value::list(args))})});
        }},
       {"vector",
        [](const std::vector<Value>& args) {
-         return Value::list({Value::symbol("and"),
-                             Value::list({Value::symbol("?"), Value::symbol("vector?")}),
-                             Value::list({Value::symbol("call"), Value::symbol("vector->list"),
-                                          Value::dotted({Value::symbol("list")}, Value::list(args))})});
+         return Value::list(
+             {Value::symbol("and"), Value::list({Value::symbol("?"), Value::symbol("vector?")}),
+              Value::list({Value::symbol("call"), Value::symbol("vector->list"),
+                           Value::dotted({Value::symbol("list")}, Value::list(args))})});
        }},
   };
   return registry;
@@ -233,7 +240,8 @@ std::vector<std::string> pattern_bound_symbols(const Value& pattern,
   const std::vector<Value> args = form_args(pattern);
   if (name == "quote") return extend;
   if (name == "list" || name == "and") return list_pattern_bound_symbols(args, std::move(extend));
-  if (name == "or") return args.empty() ? extend : pattern_bound_symbols(args[0], std::move(extend));
+  if (name == "or")
+    return args.empty() ? extend : pattern_bound_symbols(args[0], std::move(extend));
   if (name == "?" || name == "call" || name == "call*") {
     if (args.empty()) return extend;
     return list_pattern_bound_symbols(std::vector<Value>(args.begin() + 1, args.end()),

@@ -59,7 +59,9 @@ bool custom_pattern_p(std::string_view name);
 Value expand_custom_matcher(std::string_view name, const std::vector<Value>& args);
 
 // Values carry no source annotations, so the form itself.
-inline const Value& ensure_code(const Value& form) { return form; }
+inline const Value& ensure_code(const Value& form) {
+  return form;
+}
 
 // Names the pattern binds, appended to extend (each name once), in order of appearance.
 std::vector<std::string> pattern_bound_symbols(const Value& pattern,

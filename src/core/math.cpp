@@ -178,7 +178,7 @@ double round_decimal(double num, int place) {
 Rational round_decimal(const Rational& num, int place) {
   Rational p = 1;
   const int64_t digits = place < 0 ? -int64_t{place} : int64_t{place};  // -INT_MIN fits here
-  for (int64_t k = 0; k < digits; ++k) p *= 10;  // throws past 10^18
+  for (int64_t k = 0; k < digits; ++k) p *= 10;                         // throws past 10^18
   if (place < 0) p = Rational(1) / p;
   return round(num * p) / p;
 }

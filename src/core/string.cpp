@@ -4,11 +4,21 @@ namespace core {
 
 namespace {
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool char_equal(char a, char b) { return a == b; }
-bool char_equal_ci(char a, char b) { return ascii_lower(a) == ascii_lower(b); }
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+bool ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool char_equal(char a, char b) {
+  return a == b;
+}
+bool char_equal_ci(char a, char b) {
+  return ascii_lower(a) == ascii_lower(b);
+}
 
 }  // namespace
 
@@ -25,7 +35,9 @@ std::string string_remove_quotes(std::string_view str) {
   return std::string(str);
 }
 
-std::string string_remove_spaces(std::string_view str) { return string_remove_char(str, ' '); }
+std::string string_remove_spaces(std::string_view str) {
+  return string_remove_char(str, ' ');
+}
 
 std::string string_remove_char(std::string_view str, char chr) {
   std::string out;
@@ -151,8 +163,7 @@ std::size_t string_count(std::string_view str, std::string_view pattern) {
   }
 }
 
-std::string string_mapconcat(const std::vector<std::string>& sequence,
-                             std::string_view separator) {
+std::string string_mapconcat(const std::vector<std::string>& sequence, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < sequence.size(); ++i) {
     if (i) out += separator;
@@ -200,8 +211,7 @@ std::array<std::string, 2> string_split_into_two(std::string_view str) {
   while (!first.empty()) {
     std::vector<std::string> f(first.begin(), first.end() - 1), s = second;
     s.insert(s.begin(), first.back());
-    std::size_t width =
-        std::max(string_mapconcat(f, " ").size(), string_mapconcat(s, " ").size());
+    std::size_t width = std::max(string_mapconcat(f, " ").size(), string_mapconcat(s, " ").size());
     if (width >= best) break;
     best = width;
     first = std::move(f);

@@ -43,8 +43,7 @@ std::string string_downcase(std::string_view str);
 std::string string_capitalize(std::string_view str);
 
 std::optional<std::size_t> string_index(std::string_view str, char a_char);
-std::optional<std::size_t> string_index(std::string_view str, char a_char,
-                                        const CharCompare& comp);
+std::optional<std::size_t> string_index(std::string_view str, char a_char, const CharCompare& comp);
 // Smallest index at which pattern occurs under cmp; 0 for an empty pattern.
 std::optional<std::size_t> string_contains(std::string_view str, std::string_view pattern,
                                            const CharCompare& cmp);
@@ -72,7 +71,8 @@ std::string string_mapconcat(const Seq& sequence, std::string_view separator, Pr
 }
 template <typename Seq>
 std::string string_mapconcat(const Seq& sequence, std::string_view separator) {
-  return string_mapconcat(sequence, separator, [](const auto& e) -> const auto& { return e; });
+  return string_mapconcat(
+      sequence, separator, [](const auto& e) -> const auto& { return e; });
 }
 // A Value list, vector or string (its characters); any other kind has no elements.
 std::string string_mapconcat(const Value& sequence, std::string_view separator);

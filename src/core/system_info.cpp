@@ -1,8 +1,5 @@
 #include "core/system_info.h"
 
-#include "core/app_state.h"
-#include "core/seconds.h"
-
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +9,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include "core/app_state.h"
+#include "core/seconds.h"
 
 #ifndef MORROWGAST_BUILD_HASH
 #define MORROWGAST_BUILD_HASH "unknown"

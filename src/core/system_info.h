@@ -1,8 +1,8 @@
 #pragma once
 // What the engine knows about its setting: the executable's folder, platform, application
 // name, version and build stamp and the command-line arguments (the application size and the
-// current time are in core/app_state.h).  Filled once at start-up by the host (system_info_init); read
-// from the main thread.  An executable path that cannot be read fails start-up (exception).
+// current time are in core/app_state.h).  Filled once at start-up by the host (system_info_init);
+// read from the main thread.  An executable path that cannot be read fails start-up (exception).
 #include <functional>
 #include <optional>
 #include <string>

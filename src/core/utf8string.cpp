@@ -60,7 +60,9 @@ std::string_view bytes_of(std::string_view str, const Sequence& s) {
   return str.substr(s.start, s.length);
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 }  // namespace
 
@@ -110,7 +112,9 @@ std::uint32_t utf8char_to_integer(std::string_view utf8char) {
   return next_sequence(utf8char, 0).code_point;
 }
 
-std::size_t utf8string_length(std::string_view str) { return sequences(str).size(); }
+std::size_t utf8string_length(std::string_view str) {
+  return sequences(str).size();
+}
 
 std::string utf8string_ref(std::string_view str, std::size_t index) {
   auto seq = sequences(str);
@@ -175,8 +179,8 @@ std::vector<std::string> utf8string_explode(std::string_view str,
   std::string token;
   for (const Sequence& s : sequences(str)) {
     std::string_view c = bytes_of(str, s);
-    bool sep = std::any_of(seplst.begin(), seplst.end(),
-                           [&](const Utf8Char& u) { return u.bytes == c; });
+    bool sep =
+        std::any_of(seplst.begin(), seplst.end(), [&](const Utf8Char& u) { return u.bytes == c; });
     if (sep) {
       out.push_back(std::move(token));
       token.clear();
@@ -232,8 +236,7 @@ std::optional<std::size_t> utf8string_contains(std::string_view str, std::string
   return utf8string_contains(str, pattern, utf8char_equal_p);
 }
 
-std::optional<std::size_t> utf8string_contains_ci(std::string_view str,
-                                                  std::string_view pattern) {
+std::optional<std::size_t> utf8string_contains_ci(std::string_view str, std::string_view pattern) {
   return utf8string_contains(str, pattern, utf8char_ci_equal_p);
 }
 

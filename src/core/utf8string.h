@@ -42,8 +42,8 @@ std::vector<std::uint32_t> utf8string_to_unicode(std::string_view str);
 std::string unicode_to_utf8string(std::int64_t code_point);
 std::string unicode_to_utf8string(const std::vector<std::int64_t>& code_points);
 template <std::ranges::input_range R>
-  requires std::integral<std::ranges::range_value_t<R>>
-std::string unicode_to_utf8string(const R& code_points) {
+requires std::integral<std::ranges::range_value_t<R>> std::string unicode_to_utf8string(
+    const R& code_points) {
   std::string out;
   for (auto cp : code_points) {
     // Checked before the cast: an unsigned value above int64 would wrap round to a negative.
@@ -56,8 +56,12 @@ std::string unicode_to_utf8string(const R& code_points) {
 }
 
 // The one-byte string holding c (a correct utf8char only below 128); a utf8char unchanged.
-inline std::string char_to_utf8char(char c) { return std::string(1, c); }
-inline std::string char_to_utf8char(std::string_view u) { return std::string(u); }
+inline std::string char_to_utf8char(char c) {
+  return std::string(1, c);
+}
+inline std::string char_to_utf8char(std::string_view u) {
+  return std::string(u);
+}
 std::uint32_t utf8char_to_integer(std::string_view utf8char);
 inline std::string integer_to_utf8char(std::int64_t code_point) {
   return unicode_to_utf8string(code_point);
@@ -91,14 +95,17 @@ std::optional<std::size_t> utf8string_index(std::string_view str, const Utf8Char
 std::optional<std::size_t> utf8string_contains(std::string_view str, std::string_view pattern,
                                                const Utf8Compare& cmp);
 std::optional<std::size_t> utf8string_contains(std::string_view str, std::string_view pattern);
-std::optional<std::size_t> utf8string_contains_ci(std::string_view str,
-                                                  std::string_view pattern);
+std::optional<std::size_t> utf8string_contains_ci(std::string_view str, std::string_view pattern);
 std::array<std::string, 2> utf8string_split_into_two(std::string_view str);
 
 // Byte-wise operations that are already right for UTF-8 (every byte of a multi-byte
 // sequence is 0x80 or above, so it is never a space, a quote or an ASCII letter).
-inline bool utf8char_equal_p(std::string_view a, std::string_view b) { return a == b; }
-inline bool utf8string_equal_p(std::string_view a, std::string_view b) { return a == b; }
+inline bool utf8char_equal_p(std::string_view a, std::string_view b) {
+  return a == b;
+}
+inline bool utf8string_equal_p(std::string_view a, std::string_view b) {
+  return a == b;
+}
 bool utf8char_ci_equal_p(std::string_view a, std::string_view b);
 template <typename... Strs>
 std::string utf8string_append(const Strs&... strs) {
@@ -106,15 +113,33 @@ std::string utf8string_append(const Strs&... strs) {
   ((out += std::string_view(strs)), ...);
   return out;
 }
-inline std::string utf8string_copy(std::string_view s) { return std::string(s); }
-inline std::string utf8string_trim(std::string_view s) { return string_trim(s); }
-inline std::string utf8string_remove_quotes(std::string_view s) { return string_remove_quotes(s); }
-inline std::string& utf8string_upcase_x(std::string& s) { return string_upcase_x(s); }
-inline std::string& utf8string_downcase_x(std::string& s) { return string_downcase_x(s); }
-inline std::string& utf8string_capitalize_x(std::string& s) { return string_capitalize_x(s); }
-inline std::string utf8string_upcase(std::string_view s) { return string_upcase(s); }
-inline std::string utf8string_downcase(std::string_view s) { return string_downcase(s); }
-inline std::string utf8string_capitalize(std::string_view s) { return string_capitalize(s); }
+inline std::string utf8string_copy(std::string_view s) {
+  return std::string(s);
+}
+inline std::string utf8string_trim(std::string_view s) {
+  return string_trim(s);
+}
+inline std::string utf8string_remove_quotes(std::string_view s) {
+  return string_remove_quotes(s);
+}
+inline std::string& utf8string_upcase_x(std::string& s) {
+  return string_upcase_x(s);
+}
+inline std::string& utf8string_downcase_x(std::string& s) {
+  return string_downcase_x(s);
+}
+inline std::string& utf8string_capitalize_x(std::string& s) {
+  return string_capitalize_x(s);
+}
+inline std::string utf8string_upcase(std::string_view s) {
+  return string_upcase(s);
+}
+inline std::string utf8string_downcase(std::string_view s) {
+  return string_downcase(s);
+}
+inline std::string utf8string_capitalize(std::string_view s) {
+  return string_capitalize(s);
+}
 inline std::size_t utf8string_count(std::string_view s, std::string_view pattern) {
   return string_count(s, pattern);
 }

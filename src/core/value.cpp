@@ -1,13 +1,13 @@
 #include "core/value.h"
 
-#include "core/floatstring.h"
-
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <ostream>
+
+#include "core/floatstring.h"
 
 namespace core {
 
@@ -39,9 +39,13 @@ Value Value::keyword(std::string_view name) {
   return Value(Data(Kw{std::make_shared<const std::string>(name)}));
 }
 
-Value Value::list(std::initializer_list<Value> items) { return list(std::vector<Value>(items)); }
+Value Value::list(std::initializer_list<Value> items) {
+  return list(std::vector<Value>(items));
+}
 
-Value Value::list(std::vector<Value> items) { return dotted(std::move(items), Value()); }
+Value Value::list(std::vector<Value> items) {
+  return dotted(std::move(items), Value());
+}
 
 Value Value::dotted(std::vector<Value> items, Value tail) {
   if (const List* l = std::get_if<List>(&tail.data_)) {
@@ -75,41 +79,65 @@ Value Value::bytes(std::vector<std::uint8_t> data) {
 }
 
 Value Value::procedure(Procedure fn) {
-  return Value(Opaque{nullptr, typeid(Procedure), std::make_shared<const Procedure>(std::move(fn))});
+  return Value(
+      Opaque{nullptr, typeid(Procedure), std::make_shared<const Procedure>(std::move(fn))});
 }
 
 // ---- inspection ----
 
 Value::Kind Value::kind() const {
   switch (data_.index()) {
-    case 0: return Kind::Nil;
-    case 1: return Kind::Boolean;
-    case 2: return Kind::Integer;
-    case 3: return Kind::Real;
-    case 4: return Kind::String;
-    case 5: return Kind::Symbol;
-    case 6: return Kind::Keyword;
-    case 7: return Kind::Pair;
-    case 8: return Kind::Vector;
-    case 9: return Kind::Bytes;
-    default: return std::get<Opaque>(data_).fn ? Kind::Proc : Kind::Native;
+    case 0:
+      return Kind::Nil;
+    case 1:
+      return Kind::Boolean;
+    case 2:
+      return Kind::Integer;
+    case 3:
+      return Kind::Real;
+    case 4:
+      return Kind::String;
+    case 5:
+      return Kind::Symbol;
+    case 6:
+      return Kind::Keyword;
+    case 7:
+      return Kind::Pair;
+    case 8:
+      return Kind::Vector;
+    case 9:
+      return Kind::Bytes;
+    default:
+      return std::get<Opaque>(data_).fn ? Kind::Proc : Kind::Native;
   }
 }
 
 std::string_view kind_name(Value::Kind kind) {
   switch (kind) {
-    case Value::Kind::Nil: return "nil";
-    case Value::Kind::Boolean: return "boolean";
-    case Value::Kind::Integer: return "integer";
-    case Value::Kind::Real: return "real";
-    case Value::Kind::String: return "string";
-    case Value::Kind::Symbol: return "symbol";
-    case Value::Kind::Keyword: return "keyword";
-    case Value::Kind::Pair: return "pair";
-    case Value::Kind::Vector: return "vector";
-    case Value::Kind::Bytes: return "byte vector";
-    case Value::Kind::Proc: return "procedure";
-    case Value::Kind::Native: return "native object";
+    case Value::Kind::Nil:
+      return "nil";
+    case Value::Kind::Boolean:
+      return "boolean";
+    case Value::Kind::Integer:
+      return "integer";
+    case Value::Kind::Real:
+      return "real";
+    case Value::Kind::String:
+      return "string";
+    case Value::Kind::Symbol:
+      return "symbol";
+    case Value::Kind::Keyword:
+      return "keyword";
+    case Value::Kind::Pair:
+      return "pair";
+    case Value::Kind::Vector:
+      return "vector";
+    case Value::Kind::Bytes:
+      return "byte vector";
+    case Value::Kind::Proc:
+      return "procedure";
+    case Value::Kind::Native:
+      return "native object";
   }
   return "?";
 }
@@ -205,21 +233,30 @@ Value Value::call(const std::vector<Value>& args) const {
 bool operator==(const Value& a, const Value& b) {
   if (a.data_.index() != b.data_.index()) return false;
   switch (a.kind()) {
-    case Value::Kind::Nil: return true;
-    case Value::Kind::Boolean: return a.as_boolean() == b.as_boolean();
-    case Value::Kind::Integer: return a.as_integer() == b.as_integer();
+    case Value::Kind::Nil:
+      return true;
+    case Value::Kind::Boolean:
+      return a.as_boolean() == b.as_boolean();
+    case Value::Kind::Integer:
+      return a.as_integer() == b.as_integer();
     case Value::Kind::Real: {
       // Same number by identity of bits (so -0.0 differs from 0.0); any NaN equals any NaN.
       double x = a.as_real(), y = b.as_real();
       if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
       return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
     }
-    case Value::Kind::String: return a.as_string() == b.as_string();
-    case Value::Kind::Symbol: return a.symbol_name() == b.symbol_name();
-    case Value::Kind::Keyword: return a.keyword_name() == b.keyword_name();
-    case Value::Kind::Pair: return a.items() == b.items() && a.tail() == b.tail();
-    case Value::Kind::Vector: return a.vector_items() == b.vector_items();
-    case Value::Kind::Bytes: return a.bytes_data() == b.bytes_data();
+    case Value::Kind::String:
+      return a.as_string() == b.as_string();
+    case Value::Kind::Symbol:
+      return a.symbol_name() == b.symbol_name();
+    case Value::Kind::Keyword:
+      return a.keyword_name() == b.keyword_name();
+    case Value::Kind::Pair:
+      return a.items() == b.items() && a.tail() == b.tail();
+    case Value::Kind::Vector:
+      return a.vector_items() == b.vector_items();
+    case Value::Kind::Bytes:
+      return a.bytes_data() == b.bytes_data();
     case Value::Kind::Proc:
     case Value::Kind::Native: {
       const auto& x = std::get<Value::Opaque>(a.data_);
@@ -240,7 +277,9 @@ bool is_delimiter(char c) {
 }
 
 // The engine's standard float text: always a point or an exponent, so it reads back as a real.
-std::string real_text(double d) { return number_to_string(d); }
+std::string real_text(double d) {
+  return number_to_string(d);
+}
 
 // What a bare token means to the reader.
 enum class TokenKind { Integer, Real, Keyword, Symbol, Bad };
@@ -299,7 +338,8 @@ TokenKind classify(std::string_view t, std::int64_t* integer, double* real) {
 bool bare_name_ok(std::string_view name, bool keyword) {
   if (name.empty()) return false;
   for (char c : name)
-    if (is_delimiter(c) || c == '|' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
+    if (is_delimiter(c) || c == '|' || c == '\\' || static_cast<unsigned char>(c) < 32)
+      return false;
   if (keyword) return classify(std::string(name) + ":", nullptr, nullptr) == TokenKind::Keyword;
   return classify(name, nullptr, nullptr) == TokenKind::Symbol;
 }
@@ -308,10 +348,18 @@ void write_escaped(std::string& out, std::string_view s, char quote) {
   out += quote;
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c == quote) {
           out += '\\';
@@ -349,18 +397,30 @@ void print_sequence(std::string& out, const std::vector<Value>& items, bool disp
 
 void print(std::string& out, const Value& v, bool display) {
   switch (v.kind()) {
-    case Value::Kind::Nil: out += "()"; break;
-    case Value::Kind::Boolean: out += v.as_boolean() ? "#t" : "#f"; break;
-    case Value::Kind::Integer: out += std::to_string(v.as_integer()); break;
-    case Value::Kind::Real: out += real_text(v.as_real()); break;
+    case Value::Kind::Nil:
+      out += "()";
+      break;
+    case Value::Kind::Boolean:
+      out += v.as_boolean() ? "#t" : "#f";
+      break;
+    case Value::Kind::Integer:
+      out += std::to_string(v.as_integer());
+      break;
+    case Value::Kind::Real:
+      out += real_text(v.as_real());
+      break;
     case Value::Kind::String:
       if (display)
         out += v.as_string();
       else
         write_escaped(out, v.as_string(), '"');
       break;
-    case Value::Kind::Symbol: write_name(out, v.symbol_name(), false, display); break;
-    case Value::Kind::Keyword: write_name(out, v.keyword_name(), true, display); break;
+    case Value::Kind::Symbol:
+      write_name(out, v.symbol_name(), false, display);
+      break;
+    case Value::Kind::Keyword:
+      write_name(out, v.keyword_name(), true, display);
+      break;
     case Value::Kind::Pair:
       out += '(';
       print_sequence(out, v.items(), display);
@@ -385,8 +445,12 @@ void print(std::string& out, const Value& v, bool display) {
       out += ')';
       break;
     }
-    case Value::Kind::Proc: out += "#<procedure>"; break;
-    case Value::Kind::Native: out += "#<native>"; break;
+    case Value::Kind::Proc:
+      out += "#<procedure>";
+      break;
+    case Value::Kind::Native:
+      out += "#<native>";
+      break;
   }
 }
 
@@ -407,15 +471,20 @@ class Reader {
     if (pos_ >= text_.size()) fail("unexpected end of text");
     char c = text_[pos_];
     switch (c) {
-      case '(': ++pos_; return list_rest(depth + 1);
-      case ')': fail("unexpected ')'");
-      case '"': return Value(quoted('"'));
+      case '(':
+        ++pos_;
+        return list_rest(depth + 1);
+      case ')':
+        fail("unexpected ')'");
+      case '"':
+        return Value(quoted('"'));
       case '\'': {
         ++pos_;
         check_depth(depth + 1);
         return Value::list({Value::symbol("quote"), datum(depth + 1)});
       }
-      case '#': return hash(depth);
+      case '#':
+        return hash(depth);
       case '|': {
         std::string name = quoted('|');
         if (pos_ < text_.size() && text_[pos_] == ':') {
@@ -424,7 +493,8 @@ class Reader {
         }
         return Value::symbol(name);
       }
-      default: return atom();
+      default:
+        return atom();
     }
   }
 
@@ -467,11 +537,16 @@ class Reader {
     std::int64_t i = 0;
     double d = 0;
     switch (classify(t, &i, &d)) {
-      case TokenKind::Integer: return Value(i);
-      case TokenKind::Real: return Value(d);
-      case TokenKind::Keyword: return Value::keyword(t.substr(0, t.size() - 1));
-      case TokenKind::Symbol: return Value::symbol(t);
-      case TokenKind::Bad: break;
+      case TokenKind::Integer:
+        return Value(i);
+      case TokenKind::Real:
+        return Value(d);
+      case TokenKind::Keyword:
+        return Value::keyword(t.substr(0, t.size() - 1));
+      case TokenKind::Symbol:
+        return Value::symbol(t);
+      case TokenKind::Bad:
+        break;
     }
     pos_ = start;
     if (t == ".") fail("unexpected '.'");
@@ -557,12 +632,26 @@ class Reader {
       if (pos_ >= text_.size()) continue;  // reported as unterminated above
       char e = text_[pos_++];
       switch (e) {
-        case 'n': s += '\n'; break;
-        case 't': s += '\t'; break;
-        case 'r': s += '\r'; break;
-        case 'a': s += '\a'; break;
-        case '0': s += '\0'; break;
-        case '\\': case '"': case '|': s += e; break;
+        case 'n':
+          s += '\n';
+          break;
+        case 't':
+          s += '\t';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 'a':
+          s += '\a';
+          break;
+        case '0':
+          s += '\0';
+          break;
+        case '\\':
+        case '"':
+        case '|':
+          s += e;
+          break;
         case 'x': {
           std::size_t end = text_.find(';', pos_);
           unsigned v = 256;
@@ -617,8 +706,12 @@ std::vector<Value> Value::read_all(std::string_view text) {
   return out;
 }
 
-std::string plain_text(const Value& v) { return v.display(); }
+std::string plain_text(const Value& v) {
+  return v.display();
+}
 
-std::ostream& operator<<(std::ostream& out, const Value& v) { return out << v.write(); }
+std::ostream& operator<<(std::ostream& out, const Value& v) {
+  return out << v.write();
+}
 
 }  // namespace core

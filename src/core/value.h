@@ -36,8 +36,20 @@ using Procedure = std::function<Value(const std::vector<Value>& args)>;
 
 class Value {
  public:
-  enum class Kind { Nil, Boolean, Integer, Real, String, Symbol, Keyword, Pair, Vector, Bytes,
-                    Proc, Native };
+  enum class Kind {
+    Nil,
+    Boolean,
+    Integer,
+    Real,
+    String,
+    Symbol,
+    Keyword,
+    Pair,
+    Vector,
+    Bytes,
+    Proc,
+    Native
+  };
 
   // Lists deeper than this are refused by the reader.
   static constexpr int kReadDepthLimit = 512;
@@ -45,8 +57,8 @@ class Value {
   Value() = default;  // nil, the empty list
   Value(bool b) : data_(b) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-  Value(I i) : data_(static_cast<std::int64_t>(i)) {}
+  requires(!std::same_as<I, bool> && !std::same_as<I, char>) Value(I i)
+      : data_(static_cast<std::int64_t>(i)) {}
   Value(char) = delete;  // a character is not a value kind; say string or integer
   Value(double d) : data_(d) {}
   Value(const char* s);
@@ -132,13 +144,25 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  struct Str { std::shared_ptr<const std::string> s; };
-  struct Sym { std::shared_ptr<const std::string> name; };
-  struct Kw { std::shared_ptr<const std::string> name; };
+  struct Str {
+    std::shared_ptr<const std::string> s;
+  };
+  struct Sym {
+    std::shared_ptr<const std::string> name;
+  };
+  struct Kw {
+    std::shared_ptr<const std::string> name;
+  };
   struct ListData;
-  struct List { std::shared_ptr<const ListData> d; };
-  struct Vec { std::shared_ptr<const std::vector<Value>> v; };
-  struct Bytes { std::shared_ptr<const std::vector<std::uint8_t>> b; };
+  struct List {
+    std::shared_ptr<const ListData> d;
+  };
+  struct Vec {
+    std::shared_ptr<const std::vector<Value>> v;
+  };
+  struct Bytes {
+    std::shared_ptr<const std::vector<std::uint8_t>> b;
+  };
   struct Opaque {
     std::shared_ptr<void> object;
     std::type_index type;

@@ -7,15 +7,15 @@
 #include "game/board/movement.h"
 #include "game/board/splash.h"
 #include "game/combat/bindings.h"
-#include "game/monsters/spawners.h"
-#include "game/spawning/gates.h"
-#include "game/world/script.h"
 #include "game/flow/input.h"
+#include "game/monsters/spawners.h"
 #include "game/screens/bindings.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/sound.h"
 #include "game/screens/tutorial.h"
+#include "game/spawning/gates.h"
 #include "game/spawning/schedule.h"
+#include "game/world/script.h"
 
 namespace game {
 

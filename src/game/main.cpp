@@ -54,8 +54,8 @@ void game_init(int, int) {
   gui::glgui_orientation_set(core::GUI_PORTRAIT);
   p.gui = gui::make_glgui();
   // Every run draws a different sequence.
-  const auto seed = static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  const auto seed =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   p.rules = game::SeededRng(seed);
   p.cosmetic = game::SeededRng(seed ^ 0x5bd1e995u);
   game::game_init_procedure(*p.game);
@@ -97,9 +97,9 @@ void game_startup() {
   ecs::register_selftests();
   audio::audiofile_init();
   Program& p = program();
-  p.game = std::make_unique<game::Game>(
-      game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
-      game::GameOptions{core::system_directory()});
+  p.game =
+      std::make_unique<game::Game>(game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
+                                   game::GameOptions{core::system_directory()});
   host::main(game_init, game_event, game_terminate, game_suspend, game_resume);
 }
 

@@ -23,7 +23,7 @@ struct Clock {
 // can change a game's outcome) and the cosmetic stream (jitter, angles, which taunt is shown).
 struct Rng {
   virtual ~Rng() = default;
-  virtual double random_real() = 0;                          // in [0, 1)
+  virtual double random_real() = 0;                         // in [0, 1)
   virtual std::int64_t random_integer(std::int64_t n) = 0;  // in [0, n); n > 0
 };
 

@@ -108,7 +108,8 @@ std::optional<std::span<uint8_t>> glCoreTextureData(TextureIndex t) {
 void _glCoreTextureInit(TextureIndex t) {
   glcore_log(5, "_glCoreTextureInit");
   TextureEntry* entry = glcore_texture_entry(t);
-  MG_ASSERT(entry && entry->format, "upload only through _glCoreTextureBind, which checks the index");
+  MG_ASSERT(entry && entry->format,
+            "upload only through _glCoreTextureBind, which checks the index");
   TextureEntry& e = *entry;
   e.name = 0;
   glGenTextures(1, &e.name);

@@ -59,8 +59,8 @@ extern int64_t glCore_curtexture;
 TextureIndex glCoreTextureCreate(int w, int h, std::span<const uint8_t> data,
                                  int filter = GL_LINEAR, int wrap = GL_CLAMP);
 // The same, taking over a block the caller no longer needs instead of copying it.
-TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data,
-                                 int filter = GL_LINEAR, int wrap = GL_CLAMP);
+TextureIndex glCoreTextureCreate(int w, int h, std::vector<uint8_t>&& data, int filter = GL_LINEAR,
+                                 int wrap = GL_CLAMP);
 // The same for a block that stays where it is, without a copy: the caller keeps the memory
 // alive until exit and leaves its bytes to the texture's users from then on (the compiled-in
 // pictures, decoded straight into their final place at start-up).

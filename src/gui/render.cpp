@@ -184,8 +184,7 @@ bool glgui_inputloop(int type, double x0, double y0, std::span<Gui* const> guis)
           r = glgui_inputloop(type, cx, cy, inner);
         }
       }
-      const bool answer =
-          type != core::EVENT_BUTTON1UP && !propagate && !glgui_propagate && r;
+      const bool answer = type != core::EVENT_BUTTON1UP && !propagate && !glgui_propagate && r;
       if (answer) return true;
     }
   }

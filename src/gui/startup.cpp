@@ -133,7 +133,8 @@ void make_textures() {
   for (std::size_t i = 0; i < kImages.size(); ++i) {
     const BuiltinImage& row = kImages[i];
     const generated::BuiltinPixels& px = generated::builtin_pixels[i];
-    MG_ASSERT(row.name == px.name, "regenerate the built-in pictures: they must follow the start-up table");
+    MG_ASSERT(row.name == px.name,
+              "regenerate the built-in pictures: they must follow the start-up table");
     std::span<const std::uint8_t> block(px.data, px.size);
     std::vector<std::uint8_t> unpacked;
     if (px.compressed) {

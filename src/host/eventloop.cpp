@@ -5,10 +5,10 @@
 #include <deque>
 #include <mutex>
 
+#include "core/app_state.h"
 #include "core/flofix.h"
 #include "core/log.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "core/system_info.h"
 
 namespace host {
@@ -45,7 +45,6 @@ LoopState& loop() {
   static LoopState* s = new LoopState;
   return *s;
 }
-
 
 // Each procedure is called through a copy: it may register new procedures (host::main) while
 // it runs, and the one running must not be destroyed under it.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "core/events.h"
 #include "core/core_init.h"
+#include "core/events.h"
 #include "core/log.h"
 #include "core/system_info.h"
 #include "host/eventloop.h"

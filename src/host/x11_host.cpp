@@ -51,7 +51,6 @@ extern "C" void host_on_signal(int) {
   signalled_flag = 1;
 }
 
-
 // Start-up cannot go on: says why on standard error and, when logging is on, in the log.
 int fail_startup(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kTitle, message.c_str());

@@ -15,8 +15,8 @@
 #include "assets/assets.h"
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/gl_context.h"
 #include "start.h"
+#include "support/gl_context.h"
 
 namespace {
 
@@ -114,9 +114,7 @@ void draw_text(const assets::FontTable& font, double x, double baseline, const s
 
 class ArtSheets : public testing::Test {
  protected:
-  void SetUp() override {
-    assets_testing::start_assets();
-  }
+  void SetUp() override { assets_testing::start_assets(); }
   void TearDown() override {
     core::app_width.reset();
     core::app_height.reset();

@@ -118,7 +118,9 @@ TEST_F(Assets, EveryDescriptorAndBlockMatchesTheCatalogue) {
     ASSERT_TRUE(texture.has_value());
     EXPECT_TRUE(std::ranges::equal(*texture, *pixels));
     const glcore::TextureEntry& e = *glcore::glcore_texture_entry(a.raw);
-    EXPECT_EQ(e.format, r.bpp == 4 ? glcore::GL_RGBA : r.bpp == 3 ? glcore::GL_RGB : glcore::GL_ALPHA);
+    EXPECT_EQ(e.format, r.bpp == 4   ? glcore::GL_RGBA
+                        : r.bpp == 3 ? glcore::GL_RGB
+                                     : glcore::GL_ALPHA);
     EXPECT_EQ(e.filter, glcore::GL_LINEAR);
     EXPECT_EQ(e.wrap, glcore::GL_CLAMP);
     blocks.emplace_back(texture->data(), texture->data() + texture->size());
@@ -158,8 +160,7 @@ TEST_F(Assets, NamedDescriptorsAreTheReadImages) {
 TEST(PixelBlock, AsymmetricPictureLandsBottomRowFirst) {
   // A 3 x 2 picture, top row first: pixels a b c over d e f; only red varies.
   std::vector<uint8_t> rgba;
-  for (int red = 1; red <= 6; ++red)
-    rgba.insert(rgba.end(), {static_cast<uint8_t>(red), 0, 0, 9});
+  for (int red = 1; red <= 6; ++red) rgba.insert(rgba.end(), {static_cast<uint8_t>(red), 0, 0, 9});
   auto block = assets::texture_block(rgba.data(), 3, 2, 4);
   ASSERT_EQ(block.size(), 4u * 2 * 4);
   const uint8_t expect_red[] = {4, 5, 6, 0, 1, 2, 3, 0};

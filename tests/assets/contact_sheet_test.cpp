@@ -11,8 +11,8 @@
 #include "assets/assets.h"
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/gl_context.h"
 #include "start.h"
+#include "support/gl_context.h"
 
 namespace {
 

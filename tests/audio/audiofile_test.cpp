@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
-#include <stdexcept>
 
 #include "audio/audioaux.h"
 #include "fixtures.h"

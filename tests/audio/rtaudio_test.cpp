@@ -123,7 +123,8 @@ TEST_F(RtaudioTest, DuplexStreamOnFileDeviceSeesInputAndReachesCapture) {
     ASSERT_GE(seen_inputs.size(), 8u);
     // The recording side starts with the file's first frames.
     for (int f = 0; f < 8; ++f)
-      EXPECT_FLOAT_EQ(seen_inputs[static_cast<std::size_t>(f)], 1000.0f * static_cast<float>(f + 1) / 2147483647.0f)
+      EXPECT_FLOAT_EQ(seen_inputs[static_cast<std::size_t>(f)],
+                      1000.0f * static_cast<float>(f + 1) / 2147483647.0f)
           << f;
   }
   const auto capture = alsa.captured<std::int32_t>();

@@ -145,7 +145,8 @@ TEST(FastLZ, DecodesHandMadeBlocks) {
     }
   }
   far_block[0] |= 0x20;
-  for (uint8_t b : {uint8_t{0x3f}, uint8_t{0xff}, uint8_t{0x00}, uint8_t{0x00}}) far_block.push_back(b);
+  for (uint8_t b : {uint8_t{0x3f}, uint8_t{0xff}, uint8_t{0x00}, uint8_t{0x00}})
+    far_block.push_back(b);
   for (int i = 0; i < 3; ++i) far_expect.push_back(far_expect[far_expect.size() - 8192]);
 
   struct Case {

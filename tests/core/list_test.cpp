@@ -35,8 +35,8 @@ TEST(List, KeepCallsTheTestOncePerElementInOrder) {
 }
 
 TEST(List, MapsLeavesOutEmptyResults) {
-  auto squares = core::maps(
-      [](int x) { return x == 2 ? std::nullopt : std::optional<int>(x * x); }, V{1, 2, 3});
+  auto squares = core::maps([](int x) { return x == 2 ? std::nullopt : std::optional<int>(x * x); },
+                            V{1, 2, 3});
   EXPECT_EQ(squares, (V{1, 9}));
   // Only nil is empty: #f stays.
   auto falses = core::maps([](int) { return Value(false); }, V{1, 2, 3});

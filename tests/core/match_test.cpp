@@ -7,7 +7,9 @@
 namespace {
 
 using core::Value;
-Value rd(const char* text) { return Value::read(text); }
+Value rd(const char* text) {
+  return Value::read(text);
+}
 
 TEST(Match, FailureTextCarriesTheValue) {
   try {

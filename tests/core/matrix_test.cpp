@@ -34,7 +34,8 @@ TEST(Matrix, MapFlattenApplyKeepShapeAndOrder) {
       },
       M{{1, 2}, {3, 4}});
   EXPECT_EQ(seen, (V{1, 2, 3, 4}));
-  EXPECT_EQ(core::listlist_map([](int64_t x) { return static_cast<double>(x) / 2.0; }, M{{1}}), (MD{{0.5}}));
+  EXPECT_EQ(core::listlist_map([](int64_t x) { return static_cast<double>(x) / 2.0; }, M{{1}}),
+            (MD{{0.5}}));
 
   EXPECT_EQ(core::listlist_flatten(M{{1, 2}, {}, {3}}), (V{1, 2, 3}));
   auto add = [](const V& xs) { return core::sum(xs); };

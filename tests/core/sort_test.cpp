@@ -78,8 +78,7 @@ TEST(Sort, DescendingStringsAndValueLists) {
   EXPECT_EQ(core::sort(Value(), by_number), Value());
   EXPECT_THROW(core::sort(Value::vector({2, 1}), by_number), core::ValueTypeError);
   EXPECT_THROW(core::sort(Value::read("(2 . 1)"), by_number), core::ValueTypeError);
-  EXPECT_EQ(core::merge(by_number, Value::list({1, 4}), Value::list({2})),
-            Value::list({1, 2, 4}));
+  EXPECT_EQ(core::merge(by_number, Value::list({1, 4}), Value::list({2})), Value::list({1, 2, 4}));
 }
 
 }  // namespace

@@ -16,12 +16,8 @@ TEST(String, TrimAndRemove) {
     const char* unquoted;
   };
   const Row rows[] = {
-      {"  a b  ", "a b", "  a b  "},
-      {"   ", "", "   "},
-      {"\ta\t", "\ta\t", "\ta\t"},
-      {"\"a\"", "\"a\"", "a"},
-      {"\"", "\"", "\""},
-      {"\"ab", "\"ab", "\"ab"},
+      {"  a b  ", "a b", "  a b  "}, {"   ", "", "   "}, {"\ta\t", "\ta\t", "\ta\t"},
+      {"\"a\"", "\"a\"", "a"},       {"\"", "\"", "\""}, {"\"ab", "\"ab", "\"ab"},
       {"\"\"", "\"\"", ""},
   };
   for (const Row& r : rows) {
@@ -38,8 +34,12 @@ TEST(String, SplitAndExplode) {
     const char* in;
     S pieces;
   };
-  const Row rows[] = {{"a,b,c", {"a", "b", "c"}}, {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}},
-                      {"a,", {"a"}},              {",", {""}},            {"", {}},
+  const Row rows[] = {{"a,b,c", {"a", "b", "c"}},
+                      {"a,,b", {"a", "", "b"}},
+                      {",a", {"", "a"}},
+                      {"a,", {"a"}},
+                      {",", {""}},
+                      {"", {}},
                       {"a,b,", {"a", "b"}}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.in);
@@ -94,8 +94,8 @@ TEST(String, SearchingAndCounting) {
     const char* pattern;
     std::size_t count;
   };
-  for (Row r : {Row{"abcabc", "bc", 2}, Row{"aaa", "aa", 2}, Row{"abc", "", 0},
-                Row{"", "", 0}, Row{"abc", "c", 1}, Row{"ab", "abc", 0}}) {
+  for (Row r : {Row{"abcabc", "bc", 2}, Row{"aaa", "aa", 2}, Row{"abc", "", 0}, Row{"", "", 0},
+                Row{"abc", "c", 1}, Row{"ab", "abc", 0}}) {
     SCOPED_TRACE(std::string(r.str) + "/" + r.pattern);
     EXPECT_EQ(core::string_count(r.str, r.pattern), r.count);
   }
@@ -122,9 +122,9 @@ TEST(String, Replacing) {
     const char* replace;
     const char* out;
   };
-  for (Row r : {Row{"aaaa", "aa", "b", "bb"}, Row{"ab", "abc", "x", "ab"},
-                Row{"abc", "", "x", "abc"}, Row{"a-b-", "-", "--", "a--b--"},
-                Row{"xyz", "y", "", "xz"}}) {
+  for (Row r :
+       {Row{"aaaa", "aa", "b", "bb"}, Row{"ab", "abc", "x", "ab"}, Row{"abc", "", "x", "abc"},
+        Row{"a-b-", "-", "--", "a--b--"}, Row{"xyz", "y", "", "xz"}}) {
     SCOPED_TRACE(r.str);
     EXPECT_EQ(core::string_replace_substring(r.str, r.search, r.replace), r.out);
   }

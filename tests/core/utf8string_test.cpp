@@ -79,7 +79,9 @@ TEST(Utf8String, IndexingCountsCodePoints) {
   EXPECT_EQ(core::integer_to_utf8char(0xE9), e_acute);
   const std::string five = "a" + e_acute + "b\xE2\x82\xAC" + "c";
   EXPECT_EQ(core::utf8substring(five, 1, 3), e_acute + "b");
-  EXPECT_EQ(core::utf8substring(five, 3, 5), "\xE2\x82\xAC" "c");
+  EXPECT_EQ(core::utf8substring(five, 3, 5),
+            "\xE2\x82\xAC"
+            "c");
   EXPECT_EQ(core::utf8substring(five, 2, 2), "");
   EXPECT_THROW(core::utf8substring(five, 2, 6), std::out_of_range);
   EXPECT_EQ(core::utf8string_to_list(five), (S{"a", e_acute, "b", "\xE2\x82\xAC", "c"}));
@@ -90,7 +92,9 @@ TEST(Utf8String, BuildingFromPieces) {
   EXPECT_EQ(core::char_to_utf8char("\xC3\xA9"), "\xC3\xA9");
   EXPECT_EQ(core::make_utf8string(3), "   ");
   EXPECT_EQ(core::make_utf8string(2, "\xC3\xA9"), "\xC3\xA9\xC3\xA9");
-  EXPECT_EQ(core::utf8string('a', "\xC3\xA9", std::string("b")), "a\xC3\xA9" "b");
+  EXPECT_EQ(core::utf8string('a', "\xC3\xA9", std::string("b")),
+            "a\xC3\xA9"
+            "b");
   EXPECT_EQ(core::utf8string_append("a", std::string("b"), std::string_view("c")), "abc");
 }
 
@@ -101,8 +105,7 @@ TEST(Utf8String, SplittingAndExploding) {
   EXPECT_EQ(core::utf8string_split(",a", ','), (S{"", "a"}));
   EXPECT_TRUE(core::utf8string_split("", ',').empty());
   EXPECT_EQ(core::utf8string_split("x" + e + "y", e), (S{"x", "y"}));
-  EXPECT_EQ(core::utf8string_explode("a" + e + " b ", {' ', e}),
-            (S{"a", e, "", " ", "b", " "}));
+  EXPECT_EQ(core::utf8string_explode("a" + e + " b ", {' ', e}), (S{"a", e, "", " ", "b", " "}));
 }
 
 TEST(Utf8String, RemovingReplacingAndCase) {

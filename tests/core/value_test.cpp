@@ -12,7 +12,9 @@ namespace {
 
 using core::Value;
 
-Value sym(const char* s) { return Value::symbol(s); }
+Value sym(const char* s) {
+  return Value::symbol(s);
+}
 
 TEST(Value, WrittenFormOfEveryKind) {
   struct Row {
@@ -150,9 +152,9 @@ TEST(Value, NestingLimitStopsDeepText) {
   const int limit = Value::kReadDepthLimit;
   std::string ok = std::string(limit, '(') + std::string(limit, ')');
   EXPECT_NO_THROW(Value::read(ok));
-  for (std::string deep : {std::string(limit + 1, '(') + std::string(limit + 1, ')'),
-                           std::string(100000, '('), std::string(100000, '\''),
-                           "#(" + std::string(100000, '(')}) {
+  for (std::string deep :
+       {std::string(limit + 1, '(') + std::string(limit + 1, ')'), std::string(100000, '('),
+        std::string(100000, '\''), "#(" + std::string(100000, '(')}) {
     try {
       Value::read(deep);
       ADD_FAILURE() << "no error";

@@ -93,7 +93,8 @@ TEST(AStar, ShortestOnRandomArenas) {
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     Grid g = make_grid(18, 18);
-    for (int i = 0; i < 70; ++i) grid_forbid_single(g, static_cast<int>(rng() % 18), static_cast<int>(rng() % 18));
+    for (int i = 0; i < 70; ++i)
+      grid_forbid_single(g, static_cast<int>(rng() % 18), static_cast<int>(rng() % 18));
     grid_allow(g, {0, 0, 17, 17});
     const int expected = bfs_distance(g, {0, 0}, {17, 17});
     grid_reset_scores(g);

@@ -4,8 +4,8 @@
 
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "support/log_capture.h"
+#include "support/recording_gl.h"
 
 namespace glcore_testing {
 

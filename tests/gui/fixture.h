@@ -11,12 +11,12 @@
 #include "assets/assets.h"
 #include "core/app_state.h"
 #include "glcore/glcore.h"
-#include "support/recording_gl.h"
 #include "gui/render.h"
 #include "gui/startup.h"
 #include "gui/text.h"
 #include "gui/widget.h"
 #include "support/log_capture.h"
+#include "support/recording_gl.h"
 
 namespace gui_testing {
 

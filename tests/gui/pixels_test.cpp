@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "widgets/pixel_fixture.h"
 #include "gui/primitives.h"
 #include "support/gl_context.h"
+#include "widgets/pixel_fixture.h"
 
 namespace {
 

@@ -122,13 +122,13 @@ TEST_F(Render, PropagateChangedByTheHandlerCountsFromTheNextEvent) {
     SCOPED_TRACE(c.first);
     TablePtr g = make_glgui();
     recording_widget(*g, "low");
-    glgui_widget_add(
-        *g, {{prop::propagate, c.before},
-             {prop::input_handle, input_handle([&](Gui&, Widget& w, int, double, double) {
-                events.push_back("top");
-                w.put(prop::propagate, c.after);
-                return true;
-              })}});
+    glgui_widget_add(*g,
+                     {{prop::propagate, c.before},
+                      {prop::input_handle, input_handle([&](Gui&, Widget& w, int, double, double) {
+                         events.push_back("top");
+                         w.put(prop::propagate, c.after);
+                         return true;
+                       })}});
     std::string heard[2];
     for (std::string& h : heard) {
       events.clear();

@@ -31,7 +31,8 @@ struct AlsaHarness::Reader {
       if (n <= 0) continue;
       std::fwrite(buf, 1, static_cast<std::size_t>(n), capture);
       std::fflush(capture);
-      std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(n) / bytes_per_second));
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(static_cast<double>(n) / bytes_per_second));
     }
   }
 };

@@ -8,7 +8,9 @@ LogCapture::LogCapture() {
   });
 }
 
-LogCapture::~LogCapture() { core::log_set_sink(nullptr); }
+LogCapture::~LogCapture() {
+  core::log_set_sink(nullptr);
+}
 
 bool LogCapture::contains(std::string_view type, std::string_view part) const {
   for (const auto& l : lines_)

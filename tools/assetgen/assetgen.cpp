@@ -474,7 +474,8 @@ void run(int argc, char** argv) {
       for (const auto& g : t.glyphs)
         data << "    {" << g.code << ", " << g.w << ", " << g.h << ", " << fmt_double(g.u1) << ", "
              << fmt_double(g.v1) << ", " << fmt_double(g.u2) << ", " << fmt_double(g.v2) << ", "
-             << g.left << ", " << fmt_double(static_cast<double>(g.advance64) / 64.0) << ", " << g.top << "},\n";
+             << g.left << ", " << fmt_double(static_cast<double>(g.advance64) / 64.0) << ", "
+             << g.top << "},\n";
       data << "};\n";
     }
     data << "static const FontTableRecord " << f.name << "_tables[] = {\n";

@@ -47,8 +47,10 @@ bool buttons_handle_press(Game& g, int type, int x, int y) {
   bool taken = false;
   while (std::optional<Entity> b = ecs::heap_pop(heap)) {
     const Entity& e = *b;
-    ecs::entity_component(e, c_transform)(*ecs::entity_component(e, c_position), g.board.press_buffer);
-    if (!point_in_sprite_p(x, y, g.board.press_buffer, ecs::entity_component(e, c_sprite))) continue;
+    ecs::entity_component(e, c_transform)(*ecs::entity_component(e, c_position),
+                                          g.board.press_buffer);
+    if (!point_in_sprite_p(x, y, g.board.press_buffer, ecs::entity_component(e, c_sprite)))
+      continue;
     const std::vector<ButtonCallback> callbacks = ecs::entity_component(e, c_button);
     ecs::heap_empty_fast(heap);  // the remaining buttons are not held past the press
     for (const ButtonCallback& f : callbacks)

@@ -33,10 +33,12 @@ void skip_undrawable(Game& g, double x, double y, double w, double h, std::int64
 
 void draw_kind(Game& g, double x, double y, const Sprite& s, std::int64_t entity_id) {
   if (const auto* p = std::get_if<Picture>(&s)) {
-    if (!finite(x, y) || !finite(p->w, p->h)) return skip_undrawable(g, x, y, p->w, p->h, entity_id);
+    if (!finite(x, y) || !finite(p->w, p->h))
+      return skip_undrawable(g, x, y, p->w, p->h, entity_id);
     draw_normal_sprite(g, x, y, *p);
   } else if (const auto* t = std::get_if<AlignedText>(&s)) {
-    if (!finite(x, y) || !finite(t->w, t->h)) return skip_undrawable(g, x, y, t->w, t->h, entity_id);
+    if (!finite(x, y) || !finite(t->w, t->h))
+      return skip_undrawable(g, x, y, t->w, t->h, entity_id);
     const assets::FontTable& font = t->font ? *t->font : assets::ascii_18_fnt;
     switch (t->alignment) {
       case Alignment::left_aligned:
@@ -138,8 +140,8 @@ void shows_damage_every(Game&, const Entity&, double& health, Sprite& s, HealthM
   if (map.sprites.empty()) return;
   // Index 0 shows health 1 (and less); a real-valued health counts by its whole part.
   const double whole = std::floor(health);
-  const double top = std::min(static_cast<double>(map.max_health),
-                              static_cast<double>(map.sprites.size()));
+  const double top =
+      std::min(static_cast<double>(map.max_health), static_cast<double>(map.sprites.size()));
   std::size_t i = 0;
   if (whole >= 1.0) i = static_cast<std::size_t>(std::min(whole, std::max(top, 1.0)) - 1.0);
   s = map.sprites[i];

@@ -26,11 +26,10 @@ constexpr double full_marker_depth_offset = 0.01;
 
 Entity create_health_marker_entity(MarkerKind kind) {
   const bool full = kind == MarkerKind::full;
-  Entity e = ecs::entity(
-      {with(c_position, parked_x, health_marker_y_offset),
-       with(c_sprite,
-            Sprite(sprite_x(full ? assets::small_heart_health_bar_img : assets::small_heart_empty_img))),
-       with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  Entity e = ecs::entity({with(c_position, parked_x, health_marker_y_offset),
+                          with(c_sprite, Sprite(sprite_x(full ? assets::small_heart_health_bar_img
+                                                              : assets::small_heart_empty_img))),
+                          with(c_transform, Transform(game_pos_to_screen_pos_x))});
   if (full) ecs::add_component(e, c_offset, full_marker_depth_offset);
   return e;
 }

@@ -28,8 +28,7 @@ DuremePtr glide(Game& g, const Entity& e, double duration, const TweenEnd& targe
   DuremePtr d = make_dureme_x(g);
   const Pos start = from ? *from : *position;
   const Entity carrier = get_pool_entity(
-      g.pool, PoolType::tween,
-      std::any(TweenArgs{position, start, target, duration, d, spiral_p}));
+      g.pool, PoolType::tween, std::any(TweenArgs{position, start, target, duration, d, spiral_p}));
   if (const Pos* p = std::get_if<Pos>(&target);
       p && legal_board_position_p(*p) && ecs::entity_has_component_p(e, c_board_position))
     set_board_position(e, *p);

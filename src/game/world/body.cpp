@@ -76,21 +76,51 @@ std::optional<Inventory> get_inventory(const Entity& e) {
   if (!e || !ecs::entity_has_component_p(e, c_inventory)) return std::nullopt;
   return ecs::entity_component(e, c_inventory);
 }
-int get_dust(const Entity& e) { return ecs::entity_component(e, c_inventory).dust; }
-int get_chips(const Entity& e) { return ecs::entity_component(e, c_inventory).chips; }
-int get_entrails(const Entity& e) { return ecs::entity_component(e, c_inventory).entrails; }
-int get_skulls(const Entity& e) { return ecs::entity_component(e, c_inventory).skulls; }
-int get_eyeballs(const Entity& e) { return ecs::entity_component(e, c_inventory).eyeballs; }
-void incr_dust(const Entity& e, int n) { ecs::entity_component(e, c_inventory).dust += n; }
-void incr_chips(const Entity& e, int n) { ecs::entity_component(e, c_inventory).chips += n; }
-void incr_entrails(const Entity& e, int n) { ecs::entity_component(e, c_inventory).entrails += n; }
-void incr_skulls(const Entity& e, int n) { ecs::entity_component(e, c_inventory).skulls += n; }
-void incr_eyeballs(const Entity& e, int n) { ecs::entity_component(e, c_inventory).eyeballs += n; }
-void decr_dust(const Entity& e, int n) { incr_dust(e, -n); }
-void decr_chips(const Entity& e, int n) { incr_chips(e, -n); }
-void decr_entrails(const Entity& e, int n) { incr_entrails(e, -n); }
-void decr_skulls(const Entity& e, int n) { incr_skulls(e, -n); }
-void decr_eyeballs(const Entity& e, int n) { incr_eyeballs(e, -n); }
+int get_dust(const Entity& e) {
+  return ecs::entity_component(e, c_inventory).dust;
+}
+int get_chips(const Entity& e) {
+  return ecs::entity_component(e, c_inventory).chips;
+}
+int get_entrails(const Entity& e) {
+  return ecs::entity_component(e, c_inventory).entrails;
+}
+int get_skulls(const Entity& e) {
+  return ecs::entity_component(e, c_inventory).skulls;
+}
+int get_eyeballs(const Entity& e) {
+  return ecs::entity_component(e, c_inventory).eyeballs;
+}
+void incr_dust(const Entity& e, int n) {
+  ecs::entity_component(e, c_inventory).dust += n;
+}
+void incr_chips(const Entity& e, int n) {
+  ecs::entity_component(e, c_inventory).chips += n;
+}
+void incr_entrails(const Entity& e, int n) {
+  ecs::entity_component(e, c_inventory).entrails += n;
+}
+void incr_skulls(const Entity& e, int n) {
+  ecs::entity_component(e, c_inventory).skulls += n;
+}
+void incr_eyeballs(const Entity& e, int n) {
+  ecs::entity_component(e, c_inventory).eyeballs += n;
+}
+void decr_dust(const Entity& e, int n) {
+  incr_dust(e, -n);
+}
+void decr_chips(const Entity& e, int n) {
+  incr_chips(e, -n);
+}
+void decr_entrails(const Entity& e, int n) {
+  incr_entrails(e, -n);
+}
+void decr_skulls(const Entity& e, int n) {
+  incr_skulls(e, -n);
+}
+void decr_eyeballs(const Entity& e, int n) {
+  incr_eyeballs(e, -n);
+}
 
 bool sticky_p(const Entity& e) {
   return ecs::entity_has_component_p(e, c_sticky) && ecs::entity_component(e, c_sticky) > 0;
@@ -156,14 +186,30 @@ std::int64_t get_age(const Entity& e, std::int64_t turn_counter) {
   return turn_counter - static_cast<std::int64_t>(std::llround(created));
 }
 
-bool player_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_player); }
-bool column_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_column); }
-bool not_column_p(const Entity& e) { return !column_p(e); }
-bool impassable_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_impassable); }
-bool blocking_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_blocking); }
-bool health_absorbing_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_health_absorbing); }
-bool slick_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_slick); }
-bool not_slick_p(const Entity& e) { return !slick_p(e); }
+bool player_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_player);
+}
+bool column_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_column);
+}
+bool not_column_p(const Entity& e) {
+  return !column_p(e);
+}
+bool impassable_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_impassable);
+}
+bool blocking_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_blocking);
+}
+bool health_absorbing_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_health_absorbing);
+}
+bool slick_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_slick);
+}
+bool not_slick_p(const Entity& e) {
+  return !slick_p(e);
+}
 
 namespace {
 void set_tag(const Entity& e, ecs::Tag t, bool on) {
@@ -173,17 +219,35 @@ void set_tag(const Entity& e, ecs::Tag t, bool on) {
 }
 }  // namespace
 
-void make_impassable(const Entity& e) { set_tag(e, t_impassable, true); }
-void make_passable(const Entity& e) { set_tag(e, t_impassable, false); }
-void make_blocking(const Entity& e) { set_tag(e, t_blocking, true); }
-void make_non_blocking(const Entity& e) { set_tag(e, t_blocking, false); }
-void make_part_of_lore_viewer(const Entity& e) { set_tag(e, t_part_of_lore_viewer, true); }
-void make_not_part_of_lore_viewer(const Entity& e) { set_tag(e, t_part_of_lore_viewer, false); }
+void make_impassable(const Entity& e) {
+  set_tag(e, t_impassable, true);
+}
+void make_passable(const Entity& e) {
+  set_tag(e, t_impassable, false);
+}
+void make_blocking(const Entity& e) {
+  set_tag(e, t_blocking, true);
+}
+void make_non_blocking(const Entity& e) {
+  set_tag(e, t_blocking, false);
+}
+void make_part_of_lore_viewer(const Entity& e) {
+  set_tag(e, t_part_of_lore_viewer, true);
+}
+void make_not_part_of_lore_viewer(const Entity& e) {
+  set_tag(e, t_part_of_lore_viewer, false);
+}
 bool part_of_lore_viewer_p(const Entity& e) {
   return ecs::entity_has_tag_p(e, t_part_of_lore_viewer);
 }
-bool to_delete_p(const Entity& e) { return ecs::entity_has_tag_p(e, t_to_delete); }
-void mark_as_to_delete(const Entity& e) { set_tag(e, t_to_delete, true); }
-void mark_as_not_to_delete(const Entity& e) { set_tag(e, t_to_delete, false); }
+bool to_delete_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_to_delete);
+}
+void mark_as_to_delete(const Entity& e) {
+  set_tag(e, t_to_delete, true);
+}
+void mark_as_not_to_delete(const Entity& e) {
+  set_tag(e, t_to_delete, false);
+}
 
 }  // namespace game

@@ -18,7 +18,7 @@ void damage(const Entity& e, double amount);
 void heal(const Entity& e, double amount);
 bool health_zero_p(const Entity& e);
 void invigorate(const Entity& e, double amount);  // raises the health cap
-void enfeeble(const Entity& e, double amount);     // lowers the health cap
+void enfeeble(const Entity& e, double amount);    // lowers the health cap
 // The value becomes f(value).
 void modify_health(const Entity& e, const std::function<double(double)>& f);
 void modify_health_cap(const Entity& e, const std::function<double(double)>& f);

@@ -41,8 +41,8 @@ namespace {
 template <class T, class... A>
 void expect_id(const ecs::Component<T, A...>& fixed, ecs::Component<T, A...> got) {
   if (got.id != fixed.id)
-    throw std::logic_error("entity model: component registered with id " +
-                           std::to_string(got.id) + ", expected " + std::to_string(fixed.id) +
+    throw std::logic_error("entity model: component registered with id " + std::to_string(got.id) +
+                           ", expected " + std::to_string(fixed.id) +
                            " (register the game's kinds on a fresh registry, in order)");
 }
 void expect_tag(const ecs::Tag& fixed, ecs::Tag got) {
@@ -124,7 +124,9 @@ Systems register_entity_model(DuremeCensus& census, const SystemBodies& b) {
                                   "c-rotation-speed"));
   expect_id(c_valence, plain<double>("c-valence"));
   expect_id(c_displacement, ecs::component<Pos, double, double>(
-                                [](const Entity&, double x, double y) { return Pos{x, y}; },
+                                [](const Entity&, double x, double y) {
+                                  return Pos{x, y};
+                                },
                                 "c-displacement"));
   expect_id(c_turn_hook, plain<std::vector<TurnHook>>("c-turn-hook"));
   expect_id(c_button, plain<std::vector<ButtonCallback>>("c-button"));
@@ -149,40 +151,39 @@ Systems register_entity_model(DuremeCensus& census, const SystemBodies& b) {
   expect_tag(t_to_delete, ecs::tag("t-to-delete"));
 
   Systems s;
-  s.tweening = ecs::system(
-      ecs::uses(c_tween),
-      {.exit =
-           [](const Entity&, Tween& tw) {
-             if (tw.dureme && !tw.dureme->ended) end_x(tw.dureme);
-           },
-       .pre = or_null(b.tweening_pre),
-       .post = [] {},
-       .every = or_null(b.tweening_every)});
-  s.drawn_sprites = ecs::system(
-      ecs::uses(c_sprite, c_position),
-      {.exit =
-           [](const Entity& e, Sprite&, PosRef&) {
-             if (ecs::entity_has_component_p(e, c_tween)) {
-               const DuremePtr d = ecs::entity_component(e, c_tween).dureme;
-               if (d) end_x(d);
-             }
-           },
-       .post = or_null(b.drawn_sprites_post),
-       .every = or_null(b.drawn_sprites_every)});
-  s.offset_entities = ecs::system(ecs::uses(c_offset_position),
-                                  {.every = [](const Entity&, PosRef& offset) {
-                                    offset->x = 0.0;
-                                    offset->y = 0.0;
-                                  }});
+  s.tweening = ecs::system(ecs::uses(c_tween), {.exit =
+                                                    [](const Entity&, Tween& tw) {
+                                                      if (tw.dureme && !tw.dureme->ended)
+                                                        end_x(tw.dureme);
+                                                    },
+                                                .pre = or_null(b.tweening_pre),
+                                                .post = [] {},
+                                                .every = or_null(b.tweening_every)});
+  s.drawn_sprites = ecs::system(ecs::uses(c_sprite, c_position),
+                                {.exit =
+                                     [](const Entity& e, Sprite&, PosRef&) {
+                                       if (ecs::entity_has_component_p(e, c_tween)) {
+                                         const DuremePtr d =
+                                             ecs::entity_component(e, c_tween).dureme;
+                                         if (d) end_x(d);
+                                       }
+                                     },
+                                 .post = or_null(b.drawn_sprites_post),
+                                 .every = or_null(b.drawn_sprites_every)});
+  s.offset_entities =
+      ecs::system(ecs::uses(c_offset_position), {.every = [](const Entity&, PosRef& offset) {
+                    offset->x = 0.0;
+                    offset->y = 0.0;
+                  }});
   s.hopping = ecs::system(ecs::uses(c_hop), {.exit = [](const Entity&, HopPtr& hop) { end_x(hop); },
                                              .pre = or_null(b.hopping_pre),
                                              .post = or_null(b.hopping_post),
                                              .every = or_null(b.hopping_every)});
-  s.shaking = ecs::system(ecs::uses(c_shake),
-                          {.exit = [](const Entity&, ShakePtr& shake) { end_x(shake); },
-                           .pre = or_null(b.shaking_pre),
-                           .post = or_null(b.shaking_post),
-                           .every = or_null(b.shaking_every)});
+  s.shaking =
+      ecs::system(ecs::uses(c_shake), {.exit = [](const Entity&, ShakePtr& shake) { end_x(shake); },
+                                       .pre = or_null(b.shaking_pre),
+                                       .post = or_null(b.shaking_post),
+                                       .every = or_null(b.shaking_every)});
   s.living_on_board = ecs::system(ecs::uses(c_board_position, c_health));
   s.monsters = ecs::system(ecs::uses(c_monster, c_position, c_health));
   s.shows_damage = ecs::system(ecs::uses(c_health, c_sprite, c_health_sprite_map),
@@ -201,8 +202,7 @@ Systems register_entity_model(DuremeCensus& census, const SystemBodies& b) {
   s.health_capped = ecs::system(ecs::uses(c_position, c_health, c_health_cap),
                                 {.every = or_null(b.health_capped_every)});
   s.sticky_things = ecs::system(ecs::uses(c_sticky, c_position));
-  s.parts_of_lore_viewer =
-      ecs::system(ecs::uses(t_part_of_lore_viewer, c_position, c_transform));
+  s.parts_of_lore_viewer = ecs::system(ecs::uses(t_part_of_lore_viewer, c_position, c_transform));
   return s;
 }
 

@@ -125,7 +125,8 @@ inline constexpr ecs::Component<RotationData, double> c_rotation_speed{16};
 inline constexpr ecs::Component<double, double> c_valence{17};
 inline constexpr ecs::Component<Pos, double, double> c_displacement{18};
 inline constexpr ecs::Component<std::vector<TurnHook>, std::vector<TurnHook>> c_turn_hook{19};
-inline constexpr ecs::Component<std::vector<ButtonCallback>, std::vector<ButtonCallback>> c_button{20};
+inline constexpr ecs::Component<std::vector<ButtonCallback>, std::vector<ButtonCallback>> c_button{
+    20};
 inline constexpr ecs::Component<ItemData, ItemTag, std::vector<PickupCallback>> c_item{21};
 inline constexpr ecs::Component<Inventory, Inventory> c_inventory{22};
 inline constexpr ecs::Component<int, int> c_sticky{23};

@@ -12,26 +12,54 @@ bool legal_board_position_p(const Pos& p) {
   return p.x == std::nearbyint(p.x) && p.y == std::nearbyint(p.y) && position_on_board_p(p);
 }
 
-Point point_up(int x, int y) { return {x, y - 1}; }
-Point point_down(int x, int y) { return {x, y + 1}; }
-Point point_left(int x, int y) { return {x - 1, y}; }
-Point point_right(int x, int y) { return {x + 1, y}; }
-Point point_up_x(Point p) { return point_up(p.x, p.y); }
-Point point_down_x(Point p) { return point_down(p.x, p.y); }
-Point point_left_x(Point p) { return point_left(p.x, p.y); }
-Point point_right_x(Point p) { return point_right(p.x, p.y); }
+Point point_up(int x, int y) {
+  return {x, y - 1};
+}
+Point point_down(int x, int y) {
+  return {x, y + 1};
+}
+Point point_left(int x, int y) {
+  return {x - 1, y};
+}
+Point point_right(int x, int y) {
+  return {x + 1, y};
+}
+Point point_up_x(Point p) {
+  return point_up(p.x, p.y);
+}
+Point point_down_x(Point p) {
+  return point_down(p.x, p.y);
+}
+Point point_left_x(Point p) {
+  return point_left(p.x, p.y);
+}
+Point point_right_x(Point p) {
+  return point_right(p.x, p.y);
+}
 
-Pos pos_up(const Pos& p) { return {p.x, p.y - 1}; }
-Pos pos_down(const Pos& p) { return {p.x, p.y + 1}; }
-Pos pos_left(const Pos& p) { return {p.x - 1, p.y}; }
-Pos pos_right(const Pos& p) { return {p.x + 1, p.y}; }
+Pos pos_up(const Pos& p) {
+  return {p.x, p.y - 1};
+}
+Pos pos_down(const Pos& p) {
+  return {p.x, p.y + 1};
+}
+Pos pos_left(const Pos& p) {
+  return {p.x - 1, p.y};
+}
+Pos pos_right(const Pos& p) {
+  return {p.x + 1, p.y};
+}
 
 PosFunction direction_to_next_pos(Direction d) {
   switch (d) {
-    case Direction::left: return pos_left;
-    case Direction::right: return pos_right;
-    case Direction::up: return pos_up;
-    case Direction::down: return pos_down;
+    case Direction::left:
+      return pos_left;
+    case Direction::right:
+      return pos_right;
+    case Direction::up:
+      return pos_up;
+    case Direction::down:
+      return pos_down;
   }
   return pos_up;
 }
@@ -41,10 +69,14 @@ PosFunction direction_to_pos_function(Direction d) {
 
 Pos offset_position(double x, double y, Direction d, double n) {
   switch (d) {
-    case Direction::left: return {x - n, y};
-    case Direction::right: return {x + n, y};
-    case Direction::up: return {x, y - n};
-    case Direction::down: return {x, y + n};
+    case Direction::left:
+      return {x - n, y};
+    case Direction::right:
+      return {x + n, y};
+    case Direction::up:
+      return {x, y - n};
+    case Direction::down:
+      return {x, y + n};
   }
   return {x, y};
 }
@@ -65,10 +97,14 @@ std::optional<Direction> pos_diff_to_direction(const Pos& a, const Pos& b) {
 
 Direction reverse_direction(Direction d) {
   switch (d) {
-    case Direction::up: return Direction::down;
-    case Direction::down: return Direction::up;
-    case Direction::left: return Direction::right;
-    case Direction::right: return Direction::left;
+    case Direction::up:
+      return Direction::down;
+    case Direction::down:
+      return Direction::up;
+    case Direction::left:
+      return Direction::right;
+    case Direction::right:
+      return Direction::left;
   }
   return d;
 }

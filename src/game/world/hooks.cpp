@@ -38,7 +38,8 @@ void remove_from_hook(HookTable& hooks, HookName name, const HookProcedure& f) {
   const std::size_t before = list.size();
   std::erase(list, f);
   const std::size_t after = list.size();
-  display_x("Removed ", before - after, " (of ", before, ") functions from ", to_string(name), ". ");
+  display_x("Removed ", before - after, " (of ", before, ") functions from ", to_string(name),
+            ". ");
 }
 
 void call_hook(const HookTable& hooks, HookName name) {

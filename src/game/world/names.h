@@ -14,12 +14,39 @@ enum class TopLevelState { gameplay, lore_reading, kill_screen };
 
 // Symbols of the current chord.  "cue-+:" and "cue--:" are spelled cue_plus and cue_minus.
 enum class ChordSymbol {
-  up, down, left, right,
-  pass, cancel, help,
-  cue_skull, cue_dust, cue_chip, cue_entrails, cue_cloudy_eye, cue_bolt, cue_column,
-  dust, chip, entrails, cloudy_eye, bolt, column,
-  cue_spawn, spawn,
-  cue_6, cue_7, cue_8, cue_9, cue_0, cue_b, cue_minus, cue_plus, cue_i, cue_l, cue_d,
+  up,
+  down,
+  left,
+  right,
+  pass,
+  cancel,
+  help,
+  cue_skull,
+  cue_dust,
+  cue_chip,
+  cue_entrails,
+  cue_cloudy_eye,
+  cue_bolt,
+  cue_column,
+  dust,
+  chip,
+  entrails,
+  cloudy_eye,
+  bolt,
+  column,
+  cue_spawn,
+  spawn,
+  cue_6,
+  cue_7,
+  cue_8,
+  cue_9,
+  cue_0,
+  cue_b,
+  cue_minus,
+  cue_plus,
+  cue_i,
+  cue_l,
+  cue_d,
   print_profile,
 };
 
@@ -33,8 +60,17 @@ enum class ItemTag { skull, dust_and_chips, entrails, cloudy_eye, heart_containe
 
 // Keys of an entity's meta data.
 enum class MetaKey {
-  persistent, animates_first, state, fixed_under_slide, gate_id, monster, stashed_health,
-  turns_left, turn_created, spectral_mage, holding,
+  persistent,
+  animates_first,
+  state,
+  fixed_under_slide,
+  gate_id,
+  monster,
+  stashed_health,
+  turns_left,
+  turn_created,
+  spectral_mage,
+  holding,
 };
 
 std::string to_string(Direction d);

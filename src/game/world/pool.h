@@ -27,8 +27,8 @@ struct EntityPool {
 EntityPool make_entity_pool();
 // Makes init_count entities ahead and stores the entry under type (replacing an earlier one).
 void add_pool_type(EntityPool& pool, PoolType type, std::function<Entity()> create,
-                   std::function<void(const Entity&, const std::any&)> reinit,
-                   int init_count = 10, std::function<void(const Entity&)> deinit = nullptr);
+                   std::function<void(const Entity&, const std::any&)> reinit, int init_count = 10,
+                   std::function<void(const Entity&)> deinit = nullptr);
 // An entity of that type, reinitialised with args; made anew when none is free.  An
 // unregistered type raises std::out_of_range.
 Entity get_pool_entity(EntityPool& pool, PoolType type, const std::any& args = {});

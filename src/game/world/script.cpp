@@ -150,11 +150,21 @@ std::vector<ScriptAny> ScriptFunction::call(const std::vector<ScriptAny>& args) 
   ScriptCall reader(L, "callback");
   for (int i = base + 1; i <= lua_gettop(L); ++i) {
     switch (lua_type(L, i)) {
-      case LUA_TNUMBER: results.emplace_back(lua_tonumber(L, i)); break;
-      case LUA_TBOOLEAN: results.emplace_back(lua_toboolean(L, i) != 0); break;
-      case LUA_TSTRING: results.emplace_back(std::string(lua_tostring(L, i))); break;
-      case LUA_TUSERDATA: results.emplace_back(reader.entity(i)); break;  // fails for others
-      default: results.emplace_back(std::monostate{}); break;
+      case LUA_TNUMBER:
+        results.emplace_back(lua_tonumber(L, i));
+        break;
+      case LUA_TBOOLEAN:
+        results.emplace_back(lua_toboolean(L, i) != 0);
+        break;
+      case LUA_TSTRING:
+        results.emplace_back(std::string(lua_tostring(L, i)));
+        break;
+      case LUA_TUSERDATA:
+        results.emplace_back(reader.entity(i));
+        break;  // fails for others
+      default:
+        results.emplace_back(std::monostate{});
+        break;
     }
   }
   lua_settop(L, base);
@@ -249,10 +259,11 @@ ScriptHost::ScriptHost() : L_(luaL_newstate(), lua_close) {
   lua_setglobal(L, "loadfile");
   lua_pushcfunction(L, print_to_log);
   lua_setglobal(L, "print");
-  if (luaL_dostring(L, "local load = load\n"
-                       "_G.load = function(chunk, name, mode, env)\n"
-                       "  return load(chunk, name, 't', env)\n"
-                       "end") != LUA_OK)
+  if (luaL_dostring(L,
+                    "local load = load\n"
+                    "_G.load = function(chunk, name, mode, env)\n"
+                    "  return load(chunk, name, 't', env)\n"
+                    "end") != LUA_OK)
     throw ScriptError(pop_message(L));
 
   lua_pushlightuserdata(L, this);

@@ -225,7 +225,8 @@ class ScriptHost {
   void bind_native(const std::string& name, Native f);
   // game.<name>: a variable the script reads and assigns; a variable without a setter is
   // read-only (assigning it is a script error).
-  void bind_variable_native(const std::string& name, Native get, std::function<void(ScriptCall&)> set);
+  void bind_variable_native(const std::string& name, Native get,
+                            std::function<void(ScriptCall&)> set);
   bool bound_p(const std::string& name) const;
   std::vector<std::string> bound_names() const;
 
@@ -284,14 +285,14 @@ void bind_variable(ScriptHost& host, const std::string& name, std::function<T()>
     return 1;
   };
   std::function<void(ScriptCall&)> setter;
-  if (set)
-    setter = [set = std::move(set)](ScriptCall& c) { set(ScriptValue<T>::from(c, 1)); };
+  if (set) setter = [set = std::move(set)](ScriptCall& c) { set(ScriptValue<T>::from(c, 1)); };
   host.bind_variable_native(name, std::move(getter), std::move(setter));
 }
 // A variable held in place: reads and writes go to *place.
 template <class T>
 void bind_variable(ScriptHost& host, const std::string& name, T* place) {
-  bind_variable<T>(host, name, [place] { return *place; }, [place](T v) { *place = std::move(v); });
+  bind_variable<T>(
+      host, name, [place] { return *place; }, [place](T v) { *place = std::move(v); });
 }
 
 // The path of a start-up script: folder/scripts/name.lua.

@@ -23,9 +23,8 @@ double text_height(const std::string& text, const assets::FontTable& font) {
 }
 
 namespace {
-AlignedText aligned(Alignment a, std::string text, std::optional<double> w,
-                    std::optional<double> h, const assets::FontTable& font,
-                    core::PackedColor colour) {
+AlignedText aligned(Alignment a, std::string text, std::optional<double> w, std::optional<double> h,
+                    const assets::FontTable& font, core::PackedColor colour) {
   const double width = w ? *w : text_width(text, font);
   const double height = h ? *h : text_height(text, font);
   return {a, width, height, std::move(text), &font, colour};

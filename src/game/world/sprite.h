@@ -22,8 +22,8 @@ struct Picture {
   double w = 0, h = 0;  // a negative size draws the picture mirrored in the same box
   int texture = 0;
   double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-  double angle = 0.0;                // degrees
-  std::vector<std::uint32_t> rest;   // further drawing arguments (corner colours), kept as is
+  double angle = 0.0;               // degrees
+  std::vector<std::uint32_t> rest;  // further drawing arguments (corner colours), kept as is
   bool operator==(const Picture&) const = default;
 };
 

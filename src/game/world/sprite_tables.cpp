@@ -29,7 +29,9 @@ Sprite picture_named(const std::string& name) {
 // prefix-00 ... prefix-15, then prefix-14 back down to prefix-01: a ping-pong cycle of 30.
 std::vector<Sprite> ping_pong(const std::string& prefix) {
   std::vector<Sprite> v;
-  auto at = [&](int i) { return picture_named(prefix + (i < 10 ? "-0" : "-") + std::to_string(i)); };
+  auto at = [&](int i) {
+    return picture_named(prefix + (i < 10 ? "-0" : "-") + std::to_string(i));
+  };
   for (int i = 0; i <= 15; ++i) v.push_back(at(i));
   for (int i = 14; i >= 1; --i) v.push_back(at(i));
   return v;
@@ -108,7 +110,8 @@ SpriteTables make_sprite_tables() {
   t.red_highlight_frames_rotations = rotations(red);
   std::vector<Sprite> circles;
   for (int i = 0; i <= 15; ++i)
-    circles.push_back(picture_named(std::string(i < 10 ? "circle-0" : "circle-") + std::to_string(i)));
+    circles.push_back(
+        picture_named(std::string(i < 10 ? "circle-0" : "circle-") + std::to_string(i)));
   t.circle_frames = frames_of(circles);
   return t;
 }

@@ -13,9 +13,8 @@ void bind_world(World& w) {
   ScriptHost& s = *w.scripts;
 
   // Time.
-  bind(s, "timeout_x", [&w](double delay, ScriptFunction f) {
-    timeout_x(w, delay, [f] { f.call({}); });
-  });
+  bind(s, "timeout_x",
+       [&w](double delay, ScriptFunction f) { timeout_x(w, delay, [f] { f.call({}); }); });
   bind(s, "reset_simple_timeouts", [&w] { reset_simple_timeouts(w); });
   bind_variable<double>(s, "now_ms", [&w] { return w.now_ms; });
   bind_variable<double>(s, "dt", [&w] { return w.dt; });

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/app_state.h"
 #include "core/color.h"
 #include "core/color_mix.h"
 #include "core/events.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "gui/primitives.h"
 #include "gui/text.h"
 #include "gui/values.h"
@@ -66,9 +66,8 @@ struct Layout {
   bool oldest_stamped = false;  // the oldest message and its time stamp are on screen
 };
 
-Layout lay_out(double x, double y, double w, double h, double dh, double deltatime,
-               std::size_t ofs, const std::vector<core::Value>& msgs,
-               const std::vector<core::Value>& lines) {
+Layout lay_out(double x, double y, double w, double h, double dh, double deltatime, std::size_t ofs,
+               const std::vector<core::Value>& msgs, const std::vector<core::Value>& lines) {
   Layout out;
   const std::size_t n = msgs.size();
   double y0 = y;
@@ -218,8 +217,8 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
   if (type == core::EVENT_MOTION && old) {
     if (std::abs(my - fsty) > 5) {
       const double next = std::max(
-          0.0, std::min(valmax, val + valmax * static_cast<double>(oldy - my) /
-                                          static_cast<double>(h)));
+          0.0,
+          std::min(valmax, val + valmax * static_cast<double>(oldy - my) / static_cast<double>(h)));
       scroll_chart::gesture_scroll(g, wgt, next, my);
     }
   } else if (type == core::EVENT_BUTTON1DOWN && inside) {
@@ -231,10 +230,10 @@ bool glgui_chat_input(Gui& g, Widget& wgt, int type, double mx_in, double my_in)
       core::Value strlst = wgt.get(nm.strlst);
       if (!strlst.is_list() || items_of(strlst).size() != n)
         strlst = glgui_chat_split_allstrings(g, wgt);
-      const Layout lay = lay_out(
-          static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
-          static_cast<double>(h), dh, wgt.number(nm.deltatime),
-          static_cast<std::size_t>(std::max(0.0, std::floor(val))), msgs, items_of(strlst));
+      const Layout lay =
+          lay_out(static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                  static_cast<double>(h), dh, wgt.number(nm.deltatime),
+                  static_cast<std::size_t>(std::max(0.0, std::floor(val))), msgs, items_of(strlst));
       std::int64_t sel = -1;
       for (const Bubble& b : lay.bubbles) {
         if (b.x <= mx_in && mx_in <= b.x + b.w && b.y <= my_in && my_in <= b.y + b.h)

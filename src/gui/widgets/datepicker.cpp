@@ -43,39 +43,39 @@ TablePtr glgui_datepicker(Gui& gui, double x, double y, double w, double h,
                           core::Value monthfont) {
   const Span s = span(datemin, datemax);
   const double dx = static_cast<double>(core::fix((w - 2) / 3));
-  TablePtr year = glgui_verticalvaluepicker(gui, x, y, dx, h, year_of(s.dmin), year_of(s.dmax),
-                                            colorarrows, colorhighlight, colorvalue, colorbg,
-                                            numfont, {1});
+  TablePtr year =
+      glgui_verticalvaluepicker(gui, x, y, dx, h, year_of(s.dmin), year_of(s.dmax), colorarrows,
+                                colorhighlight, colorvalue, colorbg, numfont, {1});
   TablePtr month = glgui_verticalvaluepicker(gui, x + dx + 1, y, dx, h, false, false, colorarrows,
                                              colorhighlight, colorvalue, colorbg, monthfont,
                                              {wheel::label_list(glgui_datepicker_months)});
   TablePtr day = glgui_verticalvaluepicker(gui, x + 2 * dx + 2, y, dx, h, 1, 31, colorarrows,
                                            colorhighlight, colorvalue, colorbg, numfont, {1});
-  TablePtr composite = glgui_widget_add(
-      gui, {{prop::x, x},
-            {prop::y, y},
-            {prop::w, w},
-            {prop::h, h},
-            {prop::callback, false},
-            {prop::update_handle, update_handle(glgui_datepicker_update)},
-            {prop::hidden, false},
-            {Prop("datemin"), s.dmin},
-            {prop::value, s.start},
-            {Prop("defaultvalue"), s.start},
-            {Prop("datemax"), s.dmax},
-            {Prop("colorarrows"), colorarrows},
-            {Prop("colorhighlight"), colorhighlight},
-            {Prop("colorvalue"), colorvalue},
-            {Prop("colorbg"), colorbg},
-            {Prop("numfnt"), numfont},
-            {Prop("monthfnt"), monthfont},
-            {Prop("topdown"), false},
-            {Prop("scalearrows"), false},
-            {Prop("displayorder"), GUI_YEAR_MONTH_DAY},
-            {Prop("unlimited"), false},
-            {Prop("datepicker"), table_value(day)},
-            {Prop("monthpicker"), table_value(month)},
-            {Prop("yearpicker"), table_value(year)}});
+  TablePtr composite =
+      glgui_widget_add(gui, {{prop::x, x},
+                             {prop::y, y},
+                             {prop::w, w},
+                             {prop::h, h},
+                             {prop::callback, false},
+                             {prop::update_handle, update_handle(glgui_datepicker_update)},
+                             {prop::hidden, false},
+                             {Prop("datemin"), s.dmin},
+                             {prop::value, s.start},
+                             {Prop("defaultvalue"), s.start},
+                             {Prop("datemax"), s.dmax},
+                             {Prop("colorarrows"), colorarrows},
+                             {Prop("colorhighlight"), colorhighlight},
+                             {Prop("colorvalue"), colorvalue},
+                             {Prop("colorbg"), colorbg},
+                             {Prop("numfnt"), numfont},
+                             {Prop("monthfnt"), monthfont},
+                             {Prop("topdown"), false},
+                             {Prop("scalearrows"), false},
+                             {Prop("displayorder"), GUI_YEAR_MONTH_DAY},
+                             {Prop("unlimited"), false},
+                             {Prop("datepicker"), table_value(day)},
+                             {Prop("monthpicker"), table_value(month)},
+                             {Prop("yearpicker"), table_value(year)}});
   finish_construction(picker_kind(), gui, *composite, false);
   return composite;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/app_state.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "gui/startup.h"
 #include "gui/widgets/numberwheel.h"
 #include "gui/widgets/verticalnumberwheel.h"
@@ -35,9 +35,9 @@ int field(double secs, const char* pattern) {
 }
 
 double date_value(int month, int day, int year) {
-  return core::string_to_seconds(std::to_string(month) + "/" + std::to_string(day) + "/" +
-                                     std::to_string(year) + " 00:00:00",
-                                 "%m/%d/%Y %H:%M:%S");
+  return core::string_to_seconds(
+      std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year) + " 00:00:00",
+      "%m/%d/%Y %H:%M:%S");
 }
 
 int month_length(const std::array<int, 12>& lengths, int month, int year) {
@@ -61,9 +61,9 @@ int glgui_datewheels_get_year(double secs) {
   return field(secs, "%Y");
 }
 double glgui_datewheels_get_end_of_next_year(double secs) {
-  return core::string_to_seconds("12/31/" + std::to_string(glgui_datewheels_get_year(secs) + 1) +
-                                     " 00:00:00",
-                                 "%m/%d/%Y %H:%M:%S");
+  return core::string_to_seconds(
+      "12/31/" + std::to_string(glgui_datewheels_get_year(secs) + 1) + " 00:00:00",
+      "%m/%d/%Y %H:%M:%S");
 }
 
 namespace date_detail {
@@ -171,7 +171,8 @@ void layout(const Kind& kind, Gui& gui, Widget& composite) {
   for (std::size_t i = 0; i < 3; ++i) {
     if (!order[i]) continue;
     set(gui, *order[i], prop::w, dx);
-    set(gui, *order[i], prop::x, x + static_cast<double>(i) * static_cast<double>(dx) + static_cast<double>(i));
+    set(gui, *order[i], prop::x,
+        x + static_cast<double>(i) * static_cast<double>(dx) + static_cast<double>(i));
   }
 }
 
@@ -192,11 +193,11 @@ void update(const Kind& kind, Gui& gui, Widget& composite, Prop name, const core
     for (const TablePtr& part : parts) set(gui, *part, p, v);
   };
   const bool limited = !composite.flag(p_unlimited);
-  static const std::vector<Prop> wheel_forward{prop::y,      p_topdown,   prop::hidden,
+  static const std::vector<Prop> wheel_forward{prop::y,      p_topdown,    prop::hidden,
                                                p_colorvalue, p_colorshade, prop::modal};
   static const std::vector<Prop> picker_forward{
-      prop::y,           prop::h,     prop::hidden, p_topdown,   p_colorarrows,
-      p_colorhighlight,  p_colorvalue, p_colorbg,   prop::modal, p_scalearrows};
+      prop::y,          prop::h,      prop::hidden, p_topdown,   p_colorarrows,
+      p_colorhighlight, p_colorvalue, p_colorbg,    prop::modal, p_scalearrows};
   const auto& forward = kind.picker ? picker_forward : wheel_forward;
   if (std::find(forward.begin(), forward.end(), name) != forward.end()) {
     all(name, value);
@@ -274,38 +275,38 @@ TablePtr glgui_datewheels(Gui& gui, double x, double y, double w, double h,
                           core::Value numfont2, core::Value monthfont1, core::Value monthfont2) {
   const Span s = span(datemin, datemax);
   const double dx = static_cast<double>(core::fix((w - 2) / 3));
-  TablePtr year = glgui_verticalnumberwheel(gui, x, y, dx, 144, year_of(s.dmin), year_of(s.dmax),
-                                            false, false, colorvalue, colorshade, numfont1,
-                                            numfont2, false, {1});
+  TablePtr year =
+      glgui_verticalnumberwheel(gui, x, y, dx, 144, year_of(s.dmin), year_of(s.dmax), false, false,
+                                colorvalue, colorshade, numfont1, numfont2, false, {1});
   TablePtr month = glgui_verticalnumberwheel(gui, x + dx + 1, y, dx, 144, false, false, false,
-                                             false, colorvalue, colorshade, monthfont1,
-                                             monthfont2, false, {wheel::label_list(glgui_datewheel_months)});
+                                             false, colorvalue, colorshade, monthfont1, monthfont2,
+                                             false, {wheel::label_list(glgui_datewheel_months)});
   TablePtr day = glgui_verticalnumberwheel(gui, x + 2 * dx + 2, y, dx, 144, 1, 31, false, false,
                                            colorvalue, colorshade, numfont1, numfont2, false, {1});
-  TablePtr composite = glgui_widget_add(
-      gui, {{prop::x, x},
-            {prop::y, y},
-            {prop::w, w},
-            {prop::h, h},
-            {prop::callback, false},
-            {prop::update_handle, update_handle(glgui_datewheel_update)},
-            {prop::hidden, false},
-            {p_datemin, s.dmin},
-            {prop::value, s.start},
-            {p_defaultvalue, s.start},
-            {p_datemax, s.dmax},
-            {p_colorvalue, colorvalue},
-            {p_colorshade, colorshade},
-            {p_bignumfnt, numfont1},
-            {p_smlnumfnt, numfont2},
-            {p_bigmonthfnt, monthfont1},
-            {p_smlmonthfnt, monthfont2},
-            {p_topdown, true},
-            {p_displayorder, GUI_YEAR_MONTH_DAY},
-            {p_unlimited, false},
-            {p_monthwheel, table_value(month)},
-            {p_datewheel, table_value(day)},
-            {p_yearwheel, table_value(year)}});
+  TablePtr composite =
+      glgui_widget_add(gui, {{prop::x, x},
+                             {prop::y, y},
+                             {prop::w, w},
+                             {prop::h, h},
+                             {prop::callback, false},
+                             {prop::update_handle, update_handle(glgui_datewheel_update)},
+                             {prop::hidden, false},
+                             {p_datemin, s.dmin},
+                             {prop::value, s.start},
+                             {p_defaultvalue, s.start},
+                             {p_datemax, s.dmax},
+                             {p_colorvalue, colorvalue},
+                             {p_colorshade, colorshade},
+                             {p_bignumfnt, numfont1},
+                             {p_smlnumfnt, numfont2},
+                             {p_bigmonthfnt, monthfont1},
+                             {p_smlmonthfnt, monthfont2},
+                             {p_topdown, true},
+                             {p_displayorder, GUI_YEAR_MONTH_DAY},
+                             {p_unlimited, false},
+                             {p_monthwheel, table_value(month)},
+                             {p_datewheel, table_value(day)},
+                             {p_yearwheel, table_value(year)}});
   finish_construction(wheels_kind(), gui, *composite, true);
   return composite;
 }

@@ -83,8 +83,8 @@ void open_popup(Gui& g, Widget& wgt, double x, double y, double w, double h,
     }
   }
 
-  TablePtr box = glgui_box(g, 0, 0, glgui_width_get(), glgui_height_get(),
-                           core::color_fade(core::Black, 0));
+  TablePtr box =
+      glgui_box(g, 0, 0, glgui_width_get(), glgui_height_get(), core::color_fade(core::Black, 0));
   TablePtr dropdown = wgt.shared_from_this();
   std::weak_ptr<Table> box_ref = box;
   TablePtr list = glgui_list(
@@ -135,8 +135,7 @@ void open_popup(Gui& g, Widget& wgt, double x, double y, double w, double h,
 }  // namespace
 
 TablePtr glgui_dropdownbox(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
-                           core::Value lst, core::PackedColor arrowcolor,
-                           core::PackedColor bgcolor,
+                           core::Value lst, core::PackedColor arrowcolor, core::PackedColor bgcolor,
                            std::optional<core::PackedColor> bordercolor) {
   const Names& n = names();
   return glgui_widget_add(
@@ -181,8 +180,7 @@ void glgui_dropdownbox_draw(Gui& g, Widget& wgt) {
     glgui_draw_box(x, y, w, h, bg);
   }
   // A `current` past the end of a shortened list shows nothing rather than reading past it.
-  if (current >= 0 && lst.is_list() &&
-      static_cast<std::size_t>(current) < lst.items().size()) {
+  if (current >= 0 && lst.is_list() && static_cast<std::size_t>(current) < lst.items().size()) {
     const core::Value element = lst.items()[static_cast<std::size_t>(current)];
     call_row_drawer(element, g, wgt, x, y, w, h, false);
   }

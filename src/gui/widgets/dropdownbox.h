@@ -20,8 +20,7 @@ extern TablePtr glgui_dropdownbox_gui;
 // lst: a list Value of row drawers (see gui/widgets/list.h); bordercolor: none leaves the
 // pop-up list without a border colour.
 TablePtr glgui_dropdownbox(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h,
-                           core::Value lst, core::PackedColor arrowcolor,
-                           core::PackedColor bgcolor,
+                           core::Value lst, core::PackedColor arrowcolor, core::PackedColor bgcolor,
                            std::optional<core::PackedColor> bordercolor);
 
 void glgui_dropdownbox_draw(Gui& g, Widget& wgt);

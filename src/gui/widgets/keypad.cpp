@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "core/app_state.h"
 #include "core/color_mix.h"
 #include "core/events.h"
-#include "core/app_state.h"
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"

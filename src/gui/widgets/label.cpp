@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/events.h"
 #include "core/app_state.h"
+#include "core/events.h"
 #include "gui/primitives.h"
 #include "gui/startup.h"
 #include "gui/values.h"

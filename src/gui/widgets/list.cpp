@@ -42,7 +42,9 @@ using scroll_chart::dyn;
 using scroll_chart::modulo;
 using scroll_chart::number;
 
-std::size_t length(const core::Value& lst) { return scroll_chart::items_of(lst).size(); }
+std::size_t length(const core::Value& lst) {
+  return scroll_chart::items_of(lst).size();
+}
 
 // floor(h / dh), the whole rows that fit: none without a positive row height, and never more
 // than a screen could show, however thin the rows.
@@ -100,34 +102,33 @@ TablePtr glgui_list(Gui& g, core::Value x, core::Value y, core::Value w, core::V
 TablePtr glgui_list(Gui& g, core::Value x, core::Value y, core::Value w, core::Value h, double dh,
                     core::Value lst, core::Value cb, core::Value kcb) {
   const Names& n = names();
-  return glgui_widget_add(
-      g, {{prop::x, std::move(x)},
-          {prop::y, std::move(y)},
-          {prop::w, std::move(w)},
-          {prop::h, std::move(h)},
-          {prop::callback, std::move(cb)},
-          {n.callbackbeyond, false},
-          {prop::update_handle, update_handle(glgui_list_update)},
-          {n.key_callback, std::move(kcb)},
-          {prop::draw_handle, draw_handle(glgui_list_draw)},
-          {prop::input_handle, input_handle(glgui_list_input)},
-          {prop::hidden, false},
-          {n.list, std::move(lst)},
-          {n.offset, 0.0},
-          {n.current, -1},
-          {prop::focus, true},
-          {n.dh, dh},
-          {n.old, false},
-          {n.drag, false},
-          {n.autohidebar, false},
-          {n.scrollcolor, color_value(core::DimGray)},
-          {n.scrollw, 5.0},
-          {n.scrollrounded, false},
-          {n.oldy, 0},
-          {n.fsty, 0},
-          {n.bordercolor, false},
-          {n.bgcol1, color_value(core::color_shade(core::White, 0.2))},
-          {n.bgcol2, color_value(core::color_shade(core::White, 0.25))}});
+  return glgui_widget_add(g, {{prop::x, std::move(x)},
+                              {prop::y, std::move(y)},
+                              {prop::w, std::move(w)},
+                              {prop::h, std::move(h)},
+                              {prop::callback, std::move(cb)},
+                              {n.callbackbeyond, false},
+                              {prop::update_handle, update_handle(glgui_list_update)},
+                              {n.key_callback, std::move(kcb)},
+                              {prop::draw_handle, draw_handle(glgui_list_draw)},
+                              {prop::input_handle, input_handle(glgui_list_input)},
+                              {prop::hidden, false},
+                              {n.list, std::move(lst)},
+                              {n.offset, 0.0},
+                              {n.current, -1},
+                              {prop::focus, true},
+                              {n.dh, dh},
+                              {n.old, false},
+                              {n.drag, false},
+                              {n.autohidebar, false},
+                              {n.scrollcolor, color_value(core::DimGray)},
+                              {n.scrollw, 5.0},
+                              {n.scrollrounded, false},
+                              {n.oldy, 0},
+                              {n.fsty, 0},
+                              {n.bordercolor, false},
+                              {n.bgcol1, color_value(core::color_shade(core::White, 0.2))},
+                              {n.bgcol2, color_value(core::color_shade(core::White, 0.25))}});
 }
 
 void glgui_list_reset(Gui& g, Widget& wgt, core::Value lst) {
@@ -164,7 +165,8 @@ void glgui_list_draw(Gui& g, Widget& wgt) {
   const auto ofs = static_cast<std::int64_t>(std::trunc(offset));
   const double deltay = (offset - static_cast<double>(ofs)) * dh;
   const std::int64_t cur = wgt.integer(nm.current, -1);
-  const std::vector<core::Value> elements = lst.is_list() ? lst.items() : std::vector<core::Value>{};
+  const std::vector<core::Value> elements =
+      lst.is_list() ? lst.items() : std::vector<core::Value>{};
   const auto len = static_cast<std::int64_t>(elements.size());
   const bool allvis = n >= len;
   const bool showscroll = wgt.flag(nm.autohidebar) ? !allvis : true;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app_state.h"
 #include "core/events.h"
 #include "core/floatstring.h"
 #include "core/flofix.h"
-#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
@@ -189,8 +189,7 @@ void glgui_numberwheel_draw(Gui& gui, Widget& widget) {
   const double x = dyn_num(gui, widget, prop::x), y = dyn_num(gui, widget, prop::y);
   const double w = dyn_num(gui, widget, prop::w), h = dyn_num(gui, widget, prop::h);
   const core::Value colorshade = glgui_widget_get_dyn(gui, widget, p_colorshade);
-  const core::PackedColor colorvalue =
-      color_of(glgui_widget_get_dyn(gui, widget, p_colorvalue));
+  const core::PackedColor colorvalue = color_of(glgui_widget_get_dyn(gui, widget, p_colorvalue));
   const core::PackedColor coloricon = color_of(glgui_widget_get_dyn(gui, widget, p_coloricon));
   const auto sprite = as_image(glgui_widget_get_dyn(gui, widget, p_sprite));
   const auto sprite2 = as_image(glgui_widget_get_dyn(gui, widget, p_sprite2));
@@ -319,13 +318,13 @@ TablePtr glgui_numberwheel(Gui& g, core::Value x, core::Value y, core::Value w, 
                            core::Value font1, core::Value font2, core::Value icon2,
                            std::vector<core::Value> steps) {
   const Steps s = construction_rule(vmin, vmax, steps);
-  TablePtr widget = add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h),
-                                {{p_armcb, false}}, draw_handle(glgui_numberwheel_draw),
-                                input_handle(glgui_numberwheel_input), s);
+  TablePtr widget =
+      add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h), {{p_armcb, false}},
+                  draw_handle(glgui_numberwheel_draw), input_handle(glgui_numberwheel_input), s);
   put_all(*widget, {{p_down, false}, {p_drag, false}, {p_dragx, 0}, {p_dragv, 0}});
   put_wheel_looks(*widget, std::move(icon), std::move(icon2), std::move(coloricon),
-                  std::move(colorvalue), std::move(colorshade), std::move(font1),
-                  std::move(font2), s.unit);
+                  std::move(colorvalue), std::move(colorshade), std::move(font1), std::move(font2),
+                  s.unit);
   put_all(*widget, {{p_armleft, false}, {p_armright, false}});
   return widget;
 }

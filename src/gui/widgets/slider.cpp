@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/events.h"
-#include "core/flofix.h"
 #include "core/floatstring.h"
+#include "core/flofix.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/primitives.h"
@@ -26,11 +26,11 @@ struct Names {
       dragv{"dragv"}, sprite{"sprite"}, sprite2{"sprite2"}, coloricon{"coloricon"},
       coloricon2{"coloricon2"}, colorvalue{"colorvalue"}, colorhandle{"colorhandle"},
       handleimg{"handleimg"}, colorbarleft{"colorbarleft"}, colorbarright{"colorbarright"},
-      showvalue{"showvalue"}, showlabels{"showlabels"}, showticks{"showticks"},
-      valfnt{"valfnt"}, labelfnt{"labelfnt"}, unit{"unit"}, barh{"barh"},
-      barrounded{"barrounded"}, handlew{"handlew"}, handleh{"handleh"}, handlex{"handlex"},
-      handley{"handley"}, barx{"barx"}, bary{"bary"}, barw{"barw"}, scale{"scale"},
-      xmin{"xmin"}, xrange{"xrange"}, downx{"downx"}, downval{"downval"};
+      showvalue{"showvalue"}, showlabels{"showlabels"}, showticks{"showticks"}, valfnt{"valfnt"},
+      labelfnt{"labelfnt"}, unit{"unit"}, barh{"barh"}, barrounded{"barrounded"},
+      handlew{"handlew"}, handleh{"handleh"}, handlex{"handlex"}, handley{"handley"}, barx{"barx"},
+      bary{"bary"}, barw{"barw"}, scale{"scale"}, xmin{"xmin"}, xrange{"xrange"}, downx{"downx"},
+      downval{"downval"};
 };
 const Names& names() {
   return scroll_chart::interned<Names>();
@@ -44,12 +44,18 @@ core::Value opt_image(const std::optional<glcore::ImageDescriptor>& img) {
 core::Value opt_color(const std::optional<core::PackedColor>& c) {
   return c ? color_value(*c) : core::Value(false);
 }
-core::Value opt_font(const assets::FontTable* f) { return f ? font_value(*f) : core::Value(false); }
+core::Value opt_font(const assets::FontTable* f) {
+  return f ? font_value(*f) : core::Value(false);
+}
 
 // Nearest multiple of unit, ties to even; a step of 0 or less leaves v as it is.
-double snap(double v, double unit) { return unit > 0 ? unit * std::nearbyint(v / unit) : v; }
+double snap(double v, double unit) {
+  return unit > 0 ? unit * std::nearbyint(v / unit) : v;
+}
 
-std::string value_text(double v) { return core::float_to_string(v, 1); }
+std::string value_text(double v) {
+  return core::float_to_string(v, 1);
+}
 
 void draw_image(double x, double y, const glcore::ImageDescriptor& img, core::PackedColor c) {
   glcore::glCoreColor(c);
@@ -65,8 +71,7 @@ TablePtr glgui_slider(Gui& g, core::Value x, core::Value y, core::Value w, core:
                       core::PackedColor colorhandle, std::optional<core::PackedColor> bgcolor,
                       const assets::FontTable* font1, const assets::FontTable* font2,
                       std::optional<glcore::ImageDescriptor> icon2,
-                      std::optional<core::PackedColor> coloricon2,
-                      std::optional<double> unit_arg) {
+                      std::optional<core::PackedColor> coloricon2, std::optional<double> unit_arg) {
   const Names& n = names();
   const double range = vmax - vmin;
   const double unit = unit_arg ? *unit_arg : range > 10 ? 1.0 : range > 1 ? 0.5 : 0.1;
@@ -135,8 +140,8 @@ void glgui_slider_draw(Gui& g, Widget& wgt) {
   if (auto bg = as_color(wgt.get(prop::bgcolor))) glgui_draw_box(x, y, w, h, *bg);
   if (wgt.flag(nm.showvalue)) {
     if (valfnt) {
-      glgui_draw_text_center(x + w - glgui_slider_vw, y, glgui_slider_vw, h, value_text(v),
-                             *valfnt, colorvalue);
+      glgui_draw_text_center(x + w - glgui_slider_vw, y, glgui_slider_vw, h, value_text(v), *valfnt,
+                             colorvalue);
     }
     w -= 2 + glgui_slider_vw;
   }
@@ -231,9 +236,9 @@ bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_i
   const std::int64_t my = fix(my_in);
 
   const bool in_rows = y < my && my < y + h;
-  const bool fromhandle =
-      static_cast<double>(handlex) < static_cast<double>(mx) &&
-      static_cast<double>(mx) < static_cast<double>(handlex) + handlew && in_rows;
+  const bool fromhandle = static_cast<double>(handlex) < static_cast<double>(mx) &&
+                          static_cast<double>(mx) < static_cast<double>(handlex) + handlew &&
+                          in_rows;
   const bool inside = x < mx && mx < x + w && in_rows;
   if (inside) mx = std::clamp(mx, barx, barx + std::max<std::int64_t>(barw, 0));
   const double mxd = inside ? static_cast<double>(mx) : mx_in;
@@ -242,9 +247,9 @@ bool glgui_slider_input(Gui& g, Widget& wgt, int type, double mx_in, double my_i
     if (fromhandle) {
       glgui_widget_set(g, wgt, nm.downval, value);
     } else {
-      const double v = snap(
-          std::min(valmax, std::max(valmin, valmin + static_cast<double>(mx - barx) * scale)),
-          unit);
+      const double v =
+          snap(std::min(valmax, std::max(valmin, valmin + static_cast<double>(mx - barx) * scale)),
+               unit);
       glgui_widget_set(g, wgt, prop::value, v);
       glgui_widget_set(g, wgt, nm.downval, v);
     }

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/app_state.h"
 #include "core/color_mix.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/box.h"
 #include "gui/widgets/button.h"
@@ -19,14 +19,13 @@ namespace gui {
 
 namespace {
 
-const Prop p_ampm("ampm"), p_hourmin("hourmin"), p_hourmax("hourmax"),
-    p_colorarrows("colorarrows"), p_colorhighlight("colorhighlight"), p_colorvalue("colorvalue"),
-    p_colorbg("colorbg"), p_button_normal_color("button-normal-color"),
-    p_button_selected_color("button-selected-color"), p_solid_color("solid-color"),
-    p_topdown("topdown"), p_scalearrows("scalearrows"), p_hourpicker("hourpicker"),
-    p_minutepicker("minutepicker"), p_ampmbutton("ampmbutton"), p_bg("bg"), p_clabel("clabel"),
-    p_cycle("cycle"), p_vallist("vallist"), p_valmax("valmax"), p_fnt("fnt"),
-    p_hourrange("hourrange");
+const Prop p_ampm("ampm"), p_hourmin("hourmin"), p_hourmax("hourmax"), p_colorarrows("colorarrows"),
+    p_colorhighlight("colorhighlight"), p_colorvalue("colorvalue"), p_colorbg("colorbg"),
+    p_button_normal_color("button-normal-color"), p_button_selected_color("button-selected-color"),
+    p_solid_color("solid-color"), p_topdown("topdown"), p_scalearrows("scalearrows"),
+    p_hourpicker("hourpicker"), p_minutepicker("minutepicker"), p_ampmbutton("ampmbutton"),
+    p_bg("bg"), p_clabel("clabel"), p_cycle("cycle"), p_vallist("vallist"), p_valmax("valmax"),
+    p_fnt("fnt"), p_hourrange("hourrange");
 
 // Transparent white stands in for a missing colour.
 core::Value clear_or(const core::Value& color) {
@@ -63,7 +62,8 @@ void switch_ampm(Gui& gui, Widget& composite, bool on) {
   const assets::FontTable* font = as_font(composite.get(prop::font));
   const core::Value value = composite.get(prop::value);
   const double dx = static_cast<double>(dx_of(w, on));
-  const core::Value list = wheel::label_list(on ? glgui_timepicker_hours_ampm : glgui_timepicker_hours);
+  const core::Value list =
+      wheel::label_list(on ? glgui_timepicker_hours_ampm : glgui_timepicker_hours);
   TablePtr hp = composite.table(p_hourpicker), mp = composite.table(p_minutepicker);
   TablePtr label = composite.table(p_clabel);
   set(gui, *hp, p_vallist, list);
@@ -77,8 +77,8 @@ void switch_ampm(Gui& gui, Widget& composite, bool on) {
   if (TablePtr old = composite.table(p_ampmbutton)) glgui_widget_delete(gui, *old);
   TablePtr button;
   if (on && font) {
-    button = glgui_button_string(gui, x + 2 * dx, y + h / 3, dx, h / 3, "AM", *font,
-                                 core::Value(false));
+    button =
+        glgui_button_string(gui, x + 2 * dx, y + h / 3, dx, h / 3, "AM", *font, core::Value(false));
     set(gui, *button, p_button_normal_color, composite.get(p_button_normal_color));
     set(gui, *button, prop::color, composite.get(p_colorvalue));
     set(gui, *button, p_button_selected_color, composite.get(p_colorhighlight));
@@ -102,8 +102,8 @@ std::optional<std::size_t> hour_bound(const core::Value& v) {
 void set_hour_range(Gui& gui, Widget& composite) {
   const std::size_t min = hour_bound(composite.get(p_hourmin)).value_or(0);
   const std::size_t max = hour_bound(composite.get(p_hourmax)).value_or(23);
-  composite.put(p_hourrange, core::Value::list({static_cast<std::int64_t>(min),
-                                                static_cast<std::int64_t>(max)}));
+  composite.put(p_hourrange, core::Value::list(
+                                 {static_cast<std::int64_t>(min), static_cast<std::int64_t>(max)}));
   const bool wrapped = max < min;
   const std::size_t last = wrapped ? 23 - (min - max - 1) : max - min;
   std::vector<core::Value> hours;
@@ -166,8 +166,8 @@ core::Value glgui_timepicker_callback(Widget& composite, Widget& hourpicker, Wid
     const std::string suffix = flip ? (oldampm == "AM" ? " PM" : " AM") : " " + oldampm;
     std::string text = "1/1/1970 " + hour + ":" + minute + ":00";
     if (with_button) text += suffix;
-    const double secs = core::string_to_seconds(
-        text, with_button ? "%m/%d/%Y %I:%M:%S %p" : "%m/%d/%Y %H:%M:%S");
+    const double secs =
+        core::string_to_seconds(text, with_button ? "%m/%d/%Y %I:%M:%S %p" : "%m/%d/%Y %H:%M:%S");
     set(gui, *cs, prop::value, secs);
     call_composite_callback(cs->get(prop::callback), gui, *cs);
     return false;
@@ -221,7 +221,8 @@ void glgui_timepicker_update(Gui& gui, Widget& composite, Prop name, const core:
     if (button) set(gui, *button, p_button_normal_color, clear_or(value));
   } else if (name == prop::value) {
     const double secs = wheel::num(value);
-    set(gui, *hp, prop::value, glgui_timepicker_get_hour(hp->get(p_vallist), secs, button != nullptr));
+    set(gui, *hp, prop::value,
+        glgui_timepicker_get_hour(hp->get(p_vallist), secs, button != nullptr));
     set(gui, *mp, prop::value, glgui_timepicker_get_minute(mp->get(p_vallist), secs));
     if (button) {
       const std::string ampm = glgui_timepicker_get_ampm(secs);
@@ -246,8 +247,9 @@ void glgui_timepicker_update(Gui& gui, Widget& composite, Prop name, const core:
     if (!hour_bound(value)) {
       const core::Value range = composite.get(p_hourrange);
       const std::size_t i = name == p_hourmin ? 0 : 1;
-      composite.put(name, range.is_list() && range.items().size() == 2 ? range.items()[i]
-                                                                       : core::Value(i == 0 ? 0 : 23));
+      composite.put(name, range.is_list() && range.items().size() == 2
+                              ? range.items()[i]
+                              : core::Value(i == 0 ? 0 : 23));
       throw std::out_of_range("glgui-timepicker: " + name.name() +
                               " must be an hour from 0 to 23, not " + value.display());
     }
@@ -257,9 +259,8 @@ void glgui_timepicker_update(Gui& gui, Widget& composite, Prop name, const core:
   }
 }
 
-TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h,
-                          core::Value colorarrows, core::Value colorhighlight,
-                          core::Value colorvalue, core::Value colorbg,
+TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h, core::Value colorarrows,
+                          core::Value colorhighlight, core::Value colorvalue, core::Value colorbg,
                           const assets::FontTable& font) {
   const double time = core::now;
   const double dx = static_cast<double>(dx_of(w, false));
@@ -272,7 +273,8 @@ TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h,
   TablePtr mp = glgui_verticalvaluepicker(gui, x + dx, y, dx, h, false, false, colorarrows,
                                           colorhighlight, colorvalue, colorbg, fnt,
                                           {wheel::label_list(glgui_timepicker_minutes)});
-  TablePtr label = glgui_label(gui, x + dx - 5, y, 10, h, core::Value(":"), font, colorvalue, colorbg);
+  TablePtr label =
+      glgui_label(gui, x + dx - 5, y, 10, h, core::Value(":"), font, colorvalue, colorbg);
   TablePtr composite =
       glgui_widget_add(gui, {{prop::x, x},
                              {prop::y, y},

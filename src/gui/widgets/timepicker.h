@@ -26,9 +26,8 @@ std::int64_t glgui_timepicker_get_minute(const core::Value& list, double secs);
 std::string glgui_timepicker_get_ampm(double secs);  // "AM" or "PM"
 
 // colorbg may be false (no background) or a list of four corner colours.
-TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h,
-                          core::Value colorarrows, core::Value colorhighlight,
-                          core::Value colorvalue, core::Value colorbg,
+TablePtr glgui_timepicker(Gui& gui, double x, double y, double w, double h, core::Value colorarrows,
+                          core::Value colorhighlight, core::Value colorvalue, core::Value colorbg,
                           const assets::FontTable& font);
 void glgui_timepicker_update(Gui& gui, Widget& composite, Prop name, const core::Value& value);
 // The callback of both pickers and the AM/PM button (null in 24-hour mode): an input handle,

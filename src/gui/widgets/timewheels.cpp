@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/app_state.h"
 #include "core/flofix.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "gui/widgets/numberwheel.h"
 #include "gui/widgets/verticalnumberwheel.h"
 
@@ -82,9 +82,9 @@ TablePtr glgui_timewheels(Gui& gui, double x, double y, double w, double h, core
   TablePtr hour = glgui_verticalnumberwheel(gui, x, y, 45, 144, false, false, false, false,
                                             colorvalue, colorshade, selfont, unselfont, false,
                                             {wheel::label_list(glgui_timewheel_hours)});
-  TablePtr minute = glgui_verticalnumberwheel(gui, x + kMinuteOffset, y, 45, 144, false, false,
-                                              false, false, colorvalue, colorshade, selfont,
-                                              unselfont, false, {wheel::label_list(glgui_timewheel_minutes)});
+  TablePtr minute = glgui_verticalnumberwheel(
+      gui, x + kMinuteOffset, y, 45, 144, false, false, false, false, colorvalue, colorshade,
+      selfont, unselfont, false, {wheel::label_list(glgui_timewheel_minutes)});
   TablePtr composite =
       glgui_widget_add(gui, {{prop::x, x},
                              {prop::y, y},

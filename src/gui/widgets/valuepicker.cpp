@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/app_state.h"
 #include "core/events.h"
 #include "core/flofix.h"
-#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/startup.h"
@@ -71,8 +71,8 @@ void triangle(double cx, double cy, const std::array<glcore::PolygonPoint, 3>& p
 }
 
 // The label and the auto-repeat, common to both pickers.
-void draw_label_and_repeat(Gui& gui, Widget& widget, const Axis& axis, double x, double y,
-                           double w, double h) {
+void draw_label_and_repeat(Gui& gui, Widget& widget, const Axis& axis, double x, double y, double w,
+                           double h) {
   const Range r = range_of(widget, axis);
   const core::Value label = slot_content(widget.get(p_vallist), r.value);
   const core::PackedColor colorvalue = color_of(glgui_widget_get_dyn(gui, widget, p_colorvalue));
@@ -98,8 +98,8 @@ void draw_label_and_repeat(Gui& gui, Widget& widget, const Axis& axis, double x,
     step(gui, widget, axis, false);
 }
 
-bool picker_input(Gui& gui, Widget& widget, const Axis& axis, int type, bool loc_inc,
-                  bool loc_dec, bool inside) {
+bool picker_input(Gui& gui, Widget& widget, const Axis& axis, int type, bool loc_inc, bool loc_dec,
+                  bool inside) {
   auto set = [&](Prop p, core::Value v) { glgui_widget_set(gui, widget, p, std::move(v)); };
   if (inside && type == core::EVENT_BUTTON1DOWN) {
     set(axis.inc, loc_inc);
@@ -139,8 +139,8 @@ struct PickerArgs {
 TablePtr add_picker(Gui& g, const Axis& axis, PickerArgs a, core::Value draw, core::Value input,
                     PropertyList arrow_shape) {
   const Steps s = construction_rule(a.vmin, a.vmax, a.steps);
-  TablePtr picker = add_stepped(g, std::move(a.x), std::move(a.y), std::move(a.w),
-                                std::move(a.h), {}, std::move(draw), std::move(input), s);
+  TablePtr picker = add_stepped(g, std::move(a.x), std::move(a.y), std::move(a.w), std::move(a.h),
+                                {}, std::move(draw), std::move(input), s);
   put_all(*picker, {{p_cycle, false}, {p_colorarrows, std::move(a.colorarrows)}});
   put_all(*picker, arrow_shape);
   put_all(*picker, {{p_colorhighlight, std::move(a.colorhighlight)},
@@ -256,13 +256,13 @@ TablePtr glgui_verticalvaluepicker(Gui& g, core::Value x, core::Value y, core::V
                                    core::Value colorarrows, core::Value colorhighlight,
                                    core::Value colorvalue, core::Value colorbg, core::Value font,
                                    std::vector<core::Value> steps) {
-  TablePtr picker = add_picker(
-      g, vertical(), {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
-                      std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
-                      std::move(colorvalue), std::move(colorbg), std::move(font),
-                      std::move(steps)},
-      draw_handle(glgui_verticalvaluepicker_draw), input_handle(glgui_verticalvaluepicker_input),
-      {});
+  TablePtr picker =
+      add_picker(g, vertical(),
+                 {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
+                  std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
+                  std::move(colorvalue), std::move(colorbg), std::move(font), std::move(steps)},
+                 draw_handle(glgui_verticalvaluepicker_draw),
+                 input_handle(glgui_verticalvaluepicker_input), {});
   picker->put(p_scalearrows, false);
   return picker;
 }
@@ -270,16 +270,15 @@ TablePtr glgui_verticalvaluepicker(Gui& g, core::Value x, core::Value y, core::V
 TablePtr glgui_horizontalvaluepicker(Gui& g, core::Value x, core::Value y, core::Value w,
                                      core::Value h, core::Value vmin, core::Value vmax,
                                      core::Value colorarrows, core::Value colorhighlight,
-                                     core::Value colorvalue, core::Value colorbg,
-                                     core::Value font, std::vector<core::Value> steps) {
-  return add_picker(
-      g, horizontal(), {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
-                        std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
-                        std::move(colorvalue), std::move(colorbg), std::move(font),
-                        std::move(steps)},
-      draw_handle(glgui_horizontalvaluepicker_draw),
-      input_handle(glgui_horizontalvaluepicker_input),
-      {{p_arrowhperc, 0.33}, {p_arrowwspace, 15.0}});
+                                     core::Value colorvalue, core::Value colorbg, core::Value font,
+                                     std::vector<core::Value> steps) {
+  return add_picker(g, horizontal(),
+                    {std::move(x), std::move(y), std::move(w), std::move(h), std::move(vmin),
+                     std::move(vmax), std::move(colorarrows), std::move(colorhighlight),
+                     std::move(colorvalue), std::move(colorbg), std::move(font), std::move(steps)},
+                    draw_handle(glgui_horizontalvaluepicker_draw),
+                    input_handle(glgui_horizontalvaluepicker_input),
+                    {{p_arrowhperc, 0.33}, {p_arrowwspace, 15.0}});
 }
 
 }  // namespace gui

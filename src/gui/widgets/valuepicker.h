@@ -27,7 +27,7 @@ TablePtr glgui_verticalvaluepicker(Gui& g, core::Value x, core::Value y, core::V
 TablePtr glgui_horizontalvaluepicker(Gui& g, core::Value x, core::Value y, core::Value w,
                                      core::Value h, core::Value vmin, core::Value vmax,
                                      core::Value colorarrows, core::Value colorhighlight,
-                                     core::Value colorvalue, core::Value colorbg,
-                                     core::Value font, std::vector<core::Value> steps = {});
+                                     core::Value colorvalue, core::Value colorbg, core::Value font,
+                                     std::vector<core::Value> steps = {});
 
 }  // namespace gui

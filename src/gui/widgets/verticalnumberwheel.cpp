@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app_state.h"
 #include "core/events.h"
 #include "core/flofix.h"
-#include "core/app_state.h"
 #include "glcore/batch.h"
 #include "glcore/draw.h"
 #include "gui/startup.h"
@@ -109,8 +109,8 @@ void glgui_verticalnumberwheel_draw(Gui& gui, Widget& widget) {
   }
   if (cycle && valnxt == val) valnxt = on_end;
   if (valnxt != val) {
-    draw_content(slot_content(vallist, valnxt), wheelx, wheely + 2 * third + offsety, wheelw,
-                 third, smlfnt, core::DimGrey);
+    draw_content(slot_content(vallist, valnxt), wheelx, wheely + 2 * third + offsety, wheelw, third,
+                 smlfnt, core::DimGrey);
     if (offsety < 0) {
       double valnxtnxt = clamp(valnxt + u, valmin, valmax);
       if (cycle && valnxtnxt == valnxt) valnxtnxt = on_end;
@@ -203,8 +203,8 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
       const double deltay = static_cast<double>(fy - core::fix(oldy(0)));
       const double newval0 = value + (deltay / (static_cast<double>(h) / 3.0)) * (-u);
       const double newval = wrap(newval0, valmin, valmax, unit, u, cycle);
-      set(prop::value, cycle ? clamp(newval, valmin - hunit, valmax + hunit)
-                             : clamp(newval, valmin, valmax));
+      set(prop::value,
+          cycle ? clamp(newval, valmin - hunit, valmax + hunit) : clamp(newval, valmin, valmax));
       set(p_oldys, core::Value::list({my, oldy(0), oldy(1)}));
       if (!drag.truthy()) set(p_drag, core::now);
     }
@@ -252,10 +252,9 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
 
 TablePtr glgui_verticalnumberwheel(Gui& g, core::Value x, core::Value y, core::Value w,
                                    core::Value h, core::Value vmin, core::Value vmax,
-                                   core::Value icon, core::Value coloricon,
-                                   core::Value colorvalue, core::Value colorshade,
-                                   core::Value font1, core::Value font2, core::Value icon2,
-                                   std::vector<core::Value> steps) {
+                                   core::Value icon, core::Value coloricon, core::Value colorvalue,
+                                   core::Value colorshade, core::Value font1, core::Value font2,
+                                   core::Value icon2, std::vector<core::Value> steps) {
   const Steps s = construction_rule(vmin, vmax, steps);
   TablePtr widget = add_stepped(g, std::move(x), std::move(y), std::move(w), std::move(h),
                                 {{p_armcb, false}}, draw_handle(glgui_verticalnumberwheel_draw),
@@ -268,8 +267,8 @@ TablePtr glgui_verticalnumberwheel(Gui& g, core::Value x, core::Value y, core::V
                     {p_fsty, 0},
                     {p_cycle, false}});
   put_wheel_looks(*widget, std::move(icon), std::move(icon2), std::move(coloricon),
-                  std::move(colorvalue), std::move(colorshade), std::move(font1),
-                  std::move(font2), s.unit);
+                  std::move(colorvalue), std::move(colorshade), std::move(font1), std::move(font2),
+                  s.unit);
   put_all(*widget, {{p_armtop, false}, {p_armbottom, false}, {p_topdown, false}});
   return widget;
 }

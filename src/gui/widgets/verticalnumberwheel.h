@@ -21,9 +21,8 @@ bool glgui_verticalnumberwheel_input(Gui& gui, Widget& widget, int type, double 
 // Arguments as for glgui_numberwheel; icon is drawn centred at the bottom, icon2 at the top.
 TablePtr glgui_verticalnumberwheel(Gui& g, core::Value x, core::Value y, core::Value w,
                                    core::Value h, core::Value vmin, core::Value vmax,
-                                   core::Value icon, core::Value coloricon,
-                                   core::Value colorvalue, core::Value colorshade,
-                                   core::Value font1, core::Value font2, core::Value icon2,
-                                   std::vector<core::Value> steps = {});
+                                   core::Value icon, core::Value coloricon, core::Value colorvalue,
+                                   core::Value colorshade, core::Value font1, core::Value font2,
+                                   core::Value icon2, std::vector<core::Value> steps = {});
 
 }  // namespace gui

@@ -12,7 +12,7 @@ class BoardTest : public GameTest {
  protected:
   BoardTest() {
     init_pool(g());  // the game's pools, in the game's order
-    frame(0.0);  // the first frame only starts the clock
+    frame(0.0);      // the first frame only starts the clock
   }
 
   // A picture entity drawn in board cells.

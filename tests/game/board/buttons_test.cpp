@@ -16,7 +16,8 @@ class Buttons : public BoardTest {
     Entity e = ecs::entity(
         {with(c_position, x, y), with(c_transform, Transform(null_transform_x)),
          with(c_sprite, std::move(s)), with(c_offset, offset),
-         with(c_button, std::vector<ButtonCallback>{[this, name](const Entity&, int t, int px, int py) {
+         with(c_button,
+              std::vector<ButtonCallback>{[this, name](const Entity&, int t, int px, int py) {
                 pressed.push_back(name + " " + std::to_string(t) + " " + std::to_string(px) + "," +
                                   std::to_string(py));
               }})});
@@ -90,13 +91,11 @@ TEST_F(Buttons, TextBoxesFollowTheirAlignment) {
 }
 
 TEST_F(Buttons, BoardButtonsAreHitOnTheScreen) {
-  Entity b = ecs::entity({with(c_position, 0.0, 0.0),
-                          with(c_transform, Transform(game_pos_to_screen_pos_x)),
-                          with(c_sprite, box(16, 16)),
-                          with(c_button, std::vector<ButtonCallback>{
-                                             [this](const Entity&, int, int, int) {
-                                               pressed.push_back("cell");
-                                             }})});
+  Entity b = ecs::entity(
+      {with(c_position, 0.0, 0.0), with(c_transform, Transform(game_pos_to_screen_pos_x)),
+       with(c_sprite, box(16, 16)),
+       with(c_button, std::vector<ButtonCallback>{
+                          [this](const Entity&, int, int, int) { pressed.push_back("cell"); }})});
   EXPECT_FALSE(buttons_handle_press(g(), 5, 8, 8));
   EXPECT_TRUE(buttons_handle_press(g(), 5, 24, 455));
   EXPECT_EQ(pressed, std::vector<std::string>{"cell"});

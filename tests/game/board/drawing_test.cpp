@@ -75,12 +75,12 @@ TEST_F(Drawing, PictureAtCellZeroAndMirroredIntoTheSameBox) {
   Picture p{16, 24, 9, 0, 0, 1, 1, 0.0, {}};
   Entity plain = ecs::entity({with(c_sprite, Sprite(p)), with(c_position, 0.0, 0.0),
                               with(c_transform, Transform(game_pos_to_screen_pos_x))});
-  Entity mirrored = ecs::entity({with(c_sprite, Sprite(flip_horizontally_x(p))),
-                                 with(c_position, 0.0, 1.0),
-                                 with(c_transform, Transform(game_pos_to_screen_pos_x))});
-  Entity upside = ecs::entity({with(c_sprite, Sprite(flip_vertically_x(p))),
-                               with(c_position, 0.0, 2.0),
-                               with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  Entity mirrored =
+      ecs::entity({with(c_sprite, Sprite(flip_horizontally_x(p))), with(c_position, 0.0, 1.0),
+                   with(c_transform, Transform(game_pos_to_screen_pos_x))});
+  Entity upside =
+      ecs::entity({with(c_sprite, Sprite(flip_vertically_x(p))), with(c_position, 0.0, 2.0),
+                   with(c_transform, Transform(game_pos_to_screen_pos_x))});
   frame(16);
   const auto calls = drawn();
   ASSERT_EQ(calls.size(), 3u);
@@ -166,8 +166,8 @@ TEST_F(Drawing, HealthIndexedSpriteUsesTheWholePartOfTheHealth) {
     double health;
     int max_health;
     int texture;
-  } rows[] = {{2, 2, whole},   {1, 2, hurt},    {0, 2, hurt},     {0.75, 3, hurt},
-              {2.5, 3, whole}, {3, 3, armored}, {7, 3, armored},  {3, 2, whole}};
+  } rows[] = {{2, 2, whole},   {1, 2, hurt},    {0, 2, hurt},    {0.75, 3, hurt},
+              {2.5, 3, whole}, {3, 3, armored}, {7, 3, armored}, {3, 2, whole}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.health << " of " << r.max_health);
     Entity e = living(1, 1, r.health);

@@ -109,9 +109,11 @@ TEST_F(HopShake, RemovingTheCarrierEndsTheHopOnce) {
   int ends = 0;
   on_end(hop, [&ends] { ++ends; });
   Entity carrier;
-  ecs::system_for_each_entity([&](const Entity& c, HopPtr& h) {
-    if (h == hop) carrier = c;
-  }, g().sys.hopping);
+  ecs::system_for_each_entity(
+      [&](const Entity& c, HopPtr& h) {
+        if (h == hop) carrier = c;
+      },
+      g().sys.hopping);
   ASSERT_TRUE(carrier);
   frame(50);
   ecs::remove_component(carrier, c_hop);

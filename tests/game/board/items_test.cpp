@@ -13,7 +13,8 @@ using namespace game;
 class Items : public BoardTest {
  protected:
   Entity item(double x, double y, std::vector<PickupCallback> callbacks) {
-    return ecs::entity({with(c_position, x, y), with(c_item, ItemTag::skull, std::move(callbacks))});
+    return ecs::entity(
+        {with(c_position, x, y), with(c_item, ItemTag::skull, std::move(callbacks))});
   }
 };
 
@@ -45,17 +46,17 @@ TEST_F(Items, PickupThatTakesItsItemApartIsSafe) {
 
 TEST_F(Items, CountOfItemsSatisfyingAPredicate) {
   item(1, 1, {});
-  ecs::entity({with(c_position, 2.0, 1.0), with(c_item, ItemTag::tome, std::vector<PickupCallback>{})});
-  EXPECT_EQ(number_of_items_on_board(g(), [](const Entity&, const PosRef&, const ItemData& d) {
-              return d.tag == ItemTag::tome;
-            }),
+  ecs::entity(
+      {with(c_position, 2.0, 1.0), with(c_item, ItemTag::tome, std::vector<PickupCallback>{})});
+  EXPECT_EQ(number_of_items_on_board(g(), [](const Entity&, const PosRef&,
+                                             const ItemData& d) { return d.tag == ItemTag::tome; }),
             1);
 }
 
 TEST(HealthCapDecrement, GrowsWithTheSquareOfTheExcess) {
   struct Row {
     double health, cap, decrement;
-  } rows[] = {{10, 10, 0}, {9, 10, 0},  {11, 10, 1},  {12, 10, 1},   {41, 10, 1},
+  } rows[] = {{10, 10, 0}, {9, 10, 0},  {11, 10, 1},   {12, 10, 1},      {41, 10, 1},
               {42, 10, 2}, {50, 10, 2}, {110, 10, 10}, {1010, 10, 1000}, {10.5, 10, 0.5}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.health << " over " << r.cap);

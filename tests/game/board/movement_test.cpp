@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/board/items.h"
 #include "game/board/board_fixture.h"
+#include "game/board/items.h"
 
 namespace game_testing {
 namespace {

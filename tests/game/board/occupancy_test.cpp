@@ -23,7 +23,7 @@ TEST_F(Occupancy, LivingThingAtAnswersOffBoardEmptyOrTheThing) {
   struct Row {
     double x, y;
     bool off, none;
-  } rows[] = {{-1, 3, true, false}, {18, 0, true, false}, {0, 18, true, false},
+  } rows[] = {{-1, 3, true, false}, {18, 0, true, false},  {0, 18, true, false},
               {0, 0, false, true},  {17, 17, false, true}, {4, 5, false, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
@@ -109,7 +109,9 @@ TEST_F(Occupancy, FreeCellsLeaveOccupiedCellsOut) {
   EXPECT_FALSE(has(edge, 17, 9));
   const std::vector<Pos> near = empty_positions_on_board_sorted_by(
       g(),
-      [](const Pos& a, const Pos& b) { return pos_distance(a, {9, 9}) < pos_distance(b, {9, 9}); },
+      [](const Pos& a, const Pos& b) {
+        return pos_distance(a, {9, 9}) < pos_distance(b, {9, 9});
+      },
       [](const Pos& p) { return p.x < 3; });
   ASSERT_EQ(near.size(), 3u * 18u - 1u);
   EXPECT_EQ(near.front().x, 2.0);
@@ -149,7 +151,11 @@ class Walker : public Monster {
  public:
   Walker(Game& g, const Entity& e, Pos goal, std::vector<std::string>& acted, std::string name,
          bool after_player)
-      : g_(g), e_(e), goal_(goal), acted_(acted), name_(std::move(name)),
+      : g_(g),
+        e_(e),
+        goal_(goal),
+        acted_(acted),
+        name_(std::move(name)),
         after_player_(after_player) {}
   DuremePtr act() override {
     acted_.push_back(name_);
@@ -184,11 +190,10 @@ class MonstersTurn : public BoardTest {
                 bool after_player = false) {
     Entity e = living(x, y);
     if (first) set_meta_data(e, MetaKey::animates_first, true);
-    ecs::add_component(e, c_monster,
-                       std::function<MonsterPtr(const Entity&)>([=, this](const Entity& self) {
-                         return std::make_shared<Walker>(g(), self, goal, acted, name,
-                                                         after_player);
-                       }));
+    ecs::add_component(
+        e, c_monster, std::function<MonsterPtr(const Entity&)>([=, this](const Entity& self) {
+          return std::make_shared<Walker>(g(), self, goal, acted, name, after_player);
+        }));
     return e;
   }
   std::vector<std::string> acted;

@@ -1,9 +1,9 @@
 #pragma once
 // A headless game on fake seams in a fresh folder.  The compiled-in pictures are registered
 // once per test process (their descriptors are needed, their pixels are not drawn).
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "game/game.h"
 #include "game/support/fakes.h"

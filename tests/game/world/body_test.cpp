@@ -19,8 +19,10 @@ TEST_F(Body, DamageAndHealNeverGoBelowZero) {
     void (*change)(const Entity&, double);
     double start, amount, end;
   } cases[] = {
-      {"damage", damage, 5, 2, 3},          {"damage past zero", damage, 2, 7, 0},
-      {"negative damage heals", damage, 2, -3, 5}, {"heal above the cap", heal, 9, 4, 13},
+      {"damage", damage, 5, 2, 3},
+      {"damage past zero", damage, 2, 7, 0},
+      {"negative damage heals", damage, 2, -3, 5},
+      {"heal above the cap", heal, 9, 4, 13},
       {"heal by a negative amount", heal, 2, -5, 0},
   };
   for (const Case& c : cases) {
@@ -50,19 +52,18 @@ TEST_F(Body, InventoryCountsHaveNoBounds) {
 TEST_F(Body, DeathHooksGiveTheirAnimationsInOrder) {
   DuremePtr a = make_dureme_x(g()), b = make_dureme_x(g());
   std::vector<std::string> called;
-  Entity e = ecs::entity({with(c_death_hook, std::vector<DeathHook>{
-                                                 [&](const Entity&) {
-                                                   called.push_back("1");
-                                                   return a;
-                                                 },
-                                                 [&](const Entity&) {
-                                                   called.push_back("2");
-                                                   return DuremePtr();
-                                                 }})});
+  Entity e = ecs::entity({with(c_death_hook, std::vector<DeathHook>{[&](const Entity&) {
+                                                                      called.push_back("1");
+                                                                      return a;
+                                                                    },
+                                                                    [&](const Entity&) {
+                                                                      called.push_back("2");
+                                                                      return DuremePtr();
+                                                                    }})});
   add_death_hooks(e, {[&](const Entity&) {
-    called.push_back("3");
-    return b;
-  }});
+                    called.push_back("3");
+                    return b;
+                  }});
   EXPECT_EQ(call_death_hooks(e), (std::vector<DuremePtr>{a, b}));
   EXPECT_EQ(called, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_TRUE(call_death_hooks(ecs::entity()).empty());

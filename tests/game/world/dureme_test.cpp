@@ -82,10 +82,14 @@ TEST(Dureme, NullHooksAreRefusedWithTheFixedTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {"start, null procedure", on_start, Procedure(), "on-start! requires hookes as either procedures or duremes."},
-      {"start, null dureme", on_start, DuremePtr(), "on-start! requires hookes as either procedures or duremes."},
-      {"end, null procedure", on_end, Procedure(), "on-end! requires hookes as either procedures or duremes."},
-      {"end, null dureme", on_end, DuremePtr(), "on-end! requires hookes as either procedures or duremes."},
+      {"start, null procedure", on_start, Procedure(),
+       "on-start! requires hookes as either procedures or duremes."},
+      {"start, null dureme", on_start, DuremePtr(),
+       "on-start! requires hookes as either procedures or duremes."},
+      {"end, null procedure", on_end, Procedure(),
+       "on-end! requires hookes as either procedures or duremes."},
+      {"end, null dureme", on_end, DuremePtr(),
+       "on-end! requires hookes as either procedures or duremes."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -103,9 +107,9 @@ TEST(Dureme, NullHooksAreRefusedWithTheFixedTexts) {
 TEST(Dureme, CompositionsOfNoAndOneMember) {
   using Compose = DuremePtr (*)(DuremeCensus&, std::vector<DuremePtr>);
   const std::pair<const char*, Compose> forms[] = {{"sequentially", sequentially},
-                                                  {"in_parallel", in_parallel},
-                                                  {"unsafe_sequentially", unsafe_sequentially},
-                                                  {"unsafe_in_parallel", unsafe_in_parallel}};
+                                                   {"in_parallel", in_parallel},
+                                                   {"unsafe_sequentially", unsafe_sequentially},
+                                                   {"unsafe_in_parallel", unsafe_in_parallel}};
   for (const auto& [name, compose] : forms) {
     SCOPED_TRACE(name);
     DuremeCensus c;

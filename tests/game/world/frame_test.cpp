@@ -1,17 +1,18 @@
 // The frame procedure on the real GUI toolkit and GL core (recording GL backend): it runs once
 // per redraw, and the real canvas clears to transparent black with blending on.
+#include "glcore/frame.h"
+
 #include <gtest/gtest.h>
 
 #include "core/app_state.h"
 #include "game/platform/seams.h"
 #include "game/support/fixture.h"
-#include "glcore/frame.h"
-#include "glcore/glcore.h"
 #include "glcore/gl_backend.h"
 #include "glcore/gl_interface.h"
-#include "support/recording_gl.h"
+#include "glcore/glcore.h"
 #include "gui/render.h"
 #include "gui/startup.h"
+#include "support/recording_gl.h"
 
 namespace game_testing {
 namespace {

@@ -15,7 +15,7 @@ TEST(Geometry, BoardBounds) {
   struct Case {
     double x, y;
     bool on;
-  } cases[] = {{0, 0, true}, {17, 17, true}, {18, 0, false}, {-1, 5, false},
+  } cases[] = {{0, 0, true},   {17, 17, true},  {18, 0, false},  {-1, 5, false},
                {0, 18, false}, {17.5, 3, true}, {-0.5, 3, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -83,8 +83,8 @@ TEST(Geometry, Diagonals) {
 TEST(Geometry, FlooredModuloAndDivision) {
   struct Case {
     std::int64_t a, m, mod, div;
-  } cases[] = {{7, 3, 1, 2},   {-7, 3, 2, -3}, {-1, 1000, 999, -1}, {-1000, 1000, 0, -1},
-               {0, 5, 0, 0},   {7, -3, -2, -3}, {-30, 30, 0, -1},    {-31, 30, 29, -2}};
+  } cases[] = {{7, 3, 1, 2}, {-7, 3, 2, -3},  {-1, 1000, 999, -1}, {-1000, 1000, 0, -1},
+               {0, 5, 0, 0}, {7, -3, -2, -3}, {-30, 30, 0, -1},    {-31, 30, 29, -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " mod " + std::to_string(c.m));
     EXPECT_EQ(floor_mod(c.a, c.m), c.mod);

@@ -15,8 +15,11 @@ using namespace game;
 TEST(ScreenMapping, BoardCellsToScreenUnits) {
   struct Case {
     Pos board, screen;
-  } cases[] = {{{0, 0}, {16, 447}}, {{17, 17}, {288, 175}}, {{17, 0}, {288, 447}},
-               {{0.5, -1}, {24, 463}}, {{9, 9}, {160, 303}}};
+  } cases[] = {{{0, 0}, {16, 447}},
+               {{17, 17}, {288, 175}},
+               {{17, 0}, {288, 447}},
+               {{0.5, -1}, {24, 463}},
+               {{9, 9}, {160, 303}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.board.x) + ", " + std::to_string(c.board.y));
     Pos out;
@@ -104,15 +107,19 @@ TEST_F(SpriteTableSet, TablesHoldTheirPicturesInOrder) {
     const std::vector<Sprite>& sprites;
     std::vector<assets::ImageDescriptor> images;
   } cases[] = {
-      {"skeleton", t.skeleton_sprites,
+      {"skeleton",
+       t.skeleton_sprites,
        {assets::ostrel_hurt_skeleton1_img, assets::morsin_skeleton_img,
         assets::morsin_skeleton_armored_img}},
-      {"brute", t.brute_sprites,
+      {"brute",
+       t.brute_sprites,
        {assets::morsin_brute_damaged_img, assets::morsin_brute_img, assets::morsin_brute1_img}},
-      {"column", t.column_sprites,
+      {"column",
+       t.column_sprites,
        {assets::morsin_columnWrecked_img, assets::morsin_columnDamaged_img,
         assets::morsin_columnNew_img}},
-      {"mucus", *t.mucus_frames,
+      {"mucus",
+       *t.mucus_frames,
        {assets::velka_mucus_01_img, assets::velka_mucus_02_img, assets::velka_mucus_03_img,
         assets::velka_mucus_02_img}},
   };
@@ -137,15 +144,20 @@ TEST_F(SpriteTableSet, TablesHoldTheirPicturesInOrder) {
 
 TEST_F(SpriteTableSet, LightningFramesAreMirrors) {
   const SpriteTables& t = g().tables;
-  const auto pic = [](const Frames& f, int i) { return std::get<Picture>((*f)[static_cast<std::size_t>(i)]); };
+  const auto pic = [](const Frames& f, int i) {
+    return std::get<Picture>((*f)[static_cast<std::size_t>(i)]);
+  };
   EXPECT_EQ(pic(t.right_lightning_sprites, 0), sprite_x(assets::lightning_left_1_img));
-  EXPECT_EQ(pic(t.right_lightning_sprites, 3), flip_vertically_x(sprite_x(assets::lightning_left_2_img)));
+  EXPECT_EQ(pic(t.right_lightning_sprites, 3),
+            flip_vertically_x(sprite_x(assets::lightning_left_2_img)));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(pic(t.left_lightning_sprites, i), flip_horizontally_x(pic(t.right_lightning_sprites, i)));
+    EXPECT_EQ(pic(t.left_lightning_sprites, i),
+              flip_horizontally_x(pic(t.right_lightning_sprites, i)));
     EXPECT_EQ(pic(t.up_lightning_sprites, i), flip_vertically_x(pic(t.down_lightning_sprites, i)));
   }
-  EXPECT_EQ(pic(t.down_lightning_sprites, 2), flip_horizontally_x(sprite_x(assets::lightning_down_1_img)));
+  EXPECT_EQ(pic(t.down_lightning_sprites, 2),
+            flip_horizontally_x(sprite_x(assets::lightning_down_1_img)));
 }
 
 TEST_F(SpriteTableSet, RotationsRunTheCycleOutOfPhase) {

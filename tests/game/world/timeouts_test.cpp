@@ -145,7 +145,8 @@ TEST(SchedulePredicates, TurnPredicatesUseFlooredModulo) {
       {"on_exactly 40", on_exactly(40), {40}, {39, 41, -40}},
       {"on_exactly_mod 5 3", on_exactly_mod(5, 3), {2, 5, 8, -1, -4}, {0, 3, 4, -2}},
       {"between_inclusive 3 5", between_inclusive(3, 5), {3, 4, 5}, {2, 6, -4}},
-      {"between_inclusive_mod 0 4 100", between_inclusive_mod(0, 4, 100),
+      {"between_inclusive_mod 0 4 100",
+       between_inclusive_mod(0, 4, 100),
        {0, 4, 100, 104, 204, -100, -96},
        {5, 99, 105, -1, -95}},
       {"andf", andf({on_exactly_mod(0, 2), between_inclusive(0, 10)}), {0, 2, 10}, {1, 12, -2}},
@@ -166,7 +167,8 @@ TEST(SchedulePredicates, WithProbabilityDrawsOneRealPerTest) {
   EXPECT_TRUE(w_prob(1.0, rng)(1)) << "1 always succeeds";
   EXPECT_FALSE(w_prob(0.5, rng)(1)) << "the test is strict";
   // A probability that depends on the turn.
-  const TurnPredicate by_turn = w_prob([](std::int64_t t) { return static_cast<double>(t) / 100.0; }, rng);
+  const TurnPredicate by_turn =
+      w_prob([](std::int64_t t) { return static_cast<double>(t) / 100.0; }, rng);
   EXPECT_TRUE(by_turn(60));
   EXPECT_FALSE(by_turn(10));
   EXPECT_EQ(rng.reals_drawn, 5);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/seconds.h"
 #include "core/app_state.h"
+#include "core/seconds.h"
 #include "gui/values.h"
 #include "gui/wrap.h"
 #include "scroll_chart_fixture.h"
@@ -65,9 +65,7 @@ class ChatWidget : public WidgetTest {
   static std::size_t visible_chars(const std::string& s) {
     return s.size() - static_cast<std::size_t>(std::count(s.begin(), s.end(), ' '));
   }
-  bool send(Widget& w, int type, double x, double y) {
-    return glgui_chat_input(*g, w, type, x, y);
-  }
+  bool send(Widget& w, int type, double x, double y) { return glgui_chat_input(*g, w, type, x, y); }
 
   double saved_now = 0;
 };
@@ -87,15 +85,14 @@ TEST_F(ChatWidget, EmptyChatDrawsOnlyTheScrollBar) {
 TEST_F(ChatWidget, BubblesStampsAndPartyGaps) {
   // Newest first: 301 s before the newest there is a stamp; 300 s further none; the party
   // changes between the second and the third (2 units more).
-  auto w = make({message(kNow, "a", 1), message(kNow - 301, "b", 1),
-                 message(kNow - 601, "c", 2)});
+  auto w = make({message(kNow, "a", 1), message(kNow - 301, "b", 1), message(kNow - 601, "c", 2)});
   glgui_chat_draw(*g, *w);
   const auto b = boxes();
   ASSERT_EQ(b.size(), 4u);
-  EXPECT_BOX(b[0], 40, 0, 193, 19);   // right party, 80 % less 7
-  EXPECT_BOX(b[1], 40, 40, 193, 59);  // above the stamp row 20..40
-  EXPECT_BOX(b[2], 0, 62, 153, 81);   // left party, 2 higher
-  EXPECT_BOX(b[3], 194, 0, 199, 300); // all shown: full bar
+  EXPECT_BOX(b[0], 40, 0, 193, 19);    // right party, 80 % less 7
+  EXPECT_BOX(b[1], 40, 40, 193, 59);   // above the stamp row 20..40
+  EXPECT_BOX(b[2], 0, 62, 153, 81);    // left party, 2 higher
+  EXPECT_BOX(b[3], 194, 0, 199, 300);  // all shown: full bar
   EXPECT_EQ(gl.draws[0].vertices[0].r, 51);
   const auto third = std::find_if(gl.draws.begin(), gl.draws.end(), [](const auto& d) {
     return bounds(d).y1 == 62 && bounds(d).x1 == 0;
@@ -169,9 +166,9 @@ TEST_F(ChatWidget, NewMessageRewrapsAndReturnsToTheNewest) {
   auto w = make({message(kNow - 10, "a", 1), message(kNow - 20, "b", 2)});
   glgui_chat_draw(*g, *w);
   w->put(Prop("offset"), 1.0);
-  glgui_widget_set(*g, *w, Prop("list"),
-                   Value::list({message(kNow, "c", 1), message(kNow - 10, "a", 1),
-                                message(kNow - 20, "b", 2)}));
+  glgui_widget_set(
+      *g, *w, Prop("list"),
+      Value::list({message(kNow, "c", 1), message(kNow - 10, "a", 1), message(kNow - 20, "b", 2)}));
   glgui_chat_draw(*g, *w);
   EXPECT_EQ(w->get(Prop("strlst")).items().size(), 3u);
   EXPECT_EQ(w->number(Prop("offset")), 0.0);
@@ -185,8 +182,8 @@ TEST_F(ChatWidget, TapSelectsTheBubbleUnderThePointer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     events.clear();
-    auto w = make({message(kNow, "a", 1), message(kNow - 301, "b", 1),
-                   message(kNow - 601, "c", 2)});
+    auto w =
+        make({message(kNow, "a", 1), message(kNow - 301, "b", 1), message(kNow - 601, "c", 2)});
     glgui_chat_draw(*g, *w);
     EXPECT_TRUE(send(*w, core::EVENT_BUTTON1DOWN, c.x, c.y));
     EXPECT_TRUE(send(*w, core::EVENT_MOTION, c.x, c.y + 5));  // within 5: no scroll

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../fixture.h"
-#include "core/seconds.h"
 #include "core/app_state.h"
+#include "core/seconds.h"
 #include "gui/values.h"
 #include "gui/widgets/datepicker.h"
 
@@ -31,10 +31,10 @@ class DateWheels : public gui_testing::GuiTest {
     const core::Value f = font_value(assets::ascii_16_fnt);
     TablePtr c = glgui_datewheels(*g, 10, 20, 152, 144, dmin, dmax, core::White, false, f, f, f, f);
     glgui_widget_set(*g, *c, prop::callback, draw_handle([this](Gui& gui, Widget& w) {
-                       EXPECT_EQ(&gui, g.get());
-                       EXPECT_EQ(w.get(Prop("datewheel")).truthy(), true);
-                       ++callbacks;
-                     }));
+      EXPECT_EQ(&gui, g.get());
+      EXPECT_EQ(w.get(Prop("datewheel")).truthy(), true);
+      ++callbacks;
+    }));
     return c;
   }
   Widget& part(Widget& c, const char* name) { return *c.table(Prop(name)); }
@@ -131,7 +131,8 @@ TEST_F(DateWheels, DisplayOrderLaysOutTheParts) {
   struct Case {
     int order;
     double year_x, month_x, day_x;
-  } cases[] = {{GUI_DAY_MONTH_YEAR, 112, 61, 10}, {GUI_MONTH_DAY_YEAR, 112, 10, 61},
+  } cases[] = {{GUI_DAY_MONTH_YEAR, 112, 61, 10},
+               {GUI_MONTH_DAY_YEAR, 112, 10, 61},
                {GUI_YEAR_MONTH_DAY, 10, 61, 112}};
   TablePtr c = make();
   for (const Case& k : cases) {

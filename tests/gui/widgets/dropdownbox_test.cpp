@@ -25,8 +25,7 @@ class DropDown : public WidgetTest {
   }
 
   TablePtr make(int count, double y = 300) {
-    auto d = glgui_dropdownbox(*g, 50, y, 100, 20, rows(count), core::Red, core::Navy,
-                               core::Gray);
+    auto d = glgui_dropdownbox(*g, 50, y, 100, 20, rows(count), core::Red, core::Navy, core::Gray);
     d->put(prop::callback, input_handle([this](Gui&, Widget& w, int type, double, double) {
              events.push_back("chose " + std::to_string(w.integer(Prop("current"))) + " " +
                               std::to_string(type));

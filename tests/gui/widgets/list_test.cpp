@@ -28,9 +28,7 @@ class ListWidget : public WidgetTest {
     return glgui_list(*g, 10, 20, 100, 110, 20, rows(count), cb);
   }
 
-  bool send(Widget& w, int type, double x, double y) {
-    return glgui_list_input(*g, w, type, x, y);
-  }
+  bool send(Widget& w, int type, double x, double y) { return glgui_list_input(*g, w, type, x, y); }
   double offset(Widget& w) { return w.number(Prop("offset")); }
 };
 
@@ -38,10 +36,10 @@ TEST_F(ListWidget, KeyCallbackOnlyFromTheNinthArgument) {
   auto a = glgui_list(*g, 0, 0, 10, 10, 5, Value(), Value(false));
   EXPECT_FALSE(a->get(Prop("key_callback")).truthy());
   std::vector<std::string> keys;
-  auto b = glgui_list(*g, 0, 0, 10, 10, 5, Value(), Value(false),
-                      key_callback([&](int key, const Value& cur) {
-                        keys.push_back(std::to_string(key) + "/" + std::to_string(cur.as_integer()));
-                      }));
+  auto b = glgui_list(
+      *g, 0, 0, 10, 10, 5, Value(), Value(false), key_callback([&](int key, const Value& cur) {
+        keys.push_back(std::to_string(key) + "/" + std::to_string(cur.as_integer()));
+      }));
   EXPECT_EQ(glgui_widgets(*g).size(), 2u);
   EXPECT_EQ(a->integer(Prop("current")), -1);
   EXPECT_EQ(as_color(a->get(Prop("bgcol1"))), core::color_shade(core::White, 0.2));
@@ -145,8 +143,8 @@ TEST_F(ListWidget, TapSelectsTheRowUnderThePointer) {
     int current;  // after the tap
     std::string event;
   } cases[] = {
-      {0, 124, 0, "cb"},   {0, 106, 0, "cb"},    {0, 105, 1, "cb"},  {0, 26, 4, "cb"},
-      {2, 124, 2, "cb"},   {2, 26, 6, "cb"},     {3, 22, -1, "beyond"},
+      {0, 124, 0, "cb"}, {0, 106, 0, "cb"}, {0, 105, 1, "cb"},     {0, 26, 4, "cb"},
+      {2, 124, 2, "cb"}, {2, 26, 6, "cb"},  {3, 22, -1, "beyond"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.y));
@@ -182,9 +180,9 @@ TEST_F(ListWidget, DragScrollsAndSuppressesTheTap) {
     double offset;             // after the release
     int current;
   } cases[] = {
-      {{60, 65, 60}, 0, 3},           // 5 units: no scroll, the tap selects
-      {{60, 70, 70}, 1, -1},          // 10 is not under half a row: max(a 0.5, b 0.14), snapped to 1
-      {{60, 80, 80}, 1, -1},          // 20 up: a = 1, b = 3 * (20/110) * 0.5 = 0.27 -> 1
+      {{60, 65, 60}, 0, 3},   // 5 units: no scroll, the tap selects
+      {{60, 70, 70}, 1, -1},  // 10 is not under half a row: max(a 0.5, b 0.14), snapped to 1
+      {{60, 80, 80}, 1, -1},  // 20 up: a = 1, b = 3 * (20/110) * 0.5 = 0.27 -> 1
       {{60, 66, 72, 78, 84}, 1, -1},  // steps of 6: 0.3 each, 0.9 -> 1
       {{60, 40, 40}, 0, -1},          // down at the top: stays 0
   };
@@ -193,8 +191,7 @@ TEST_F(ListWidget, DragScrollsAndSuppressesTheTap) {
     events.clear();
     auto w = make(8);
     send(*w, core::EVENT_BUTTON1DOWN, 50, c.path.front());
-    for (std::size_t i = 1; i + 1 < c.path.size(); ++i)
-      send(*w, core::EVENT_MOTION, 50, c.path[i]);
+    for (std::size_t i = 1; i + 1 < c.path.size(); ++i) send(*w, core::EVENT_MOTION, 50, c.path[i]);
     send(*w, core::EVENT_BUTTON1UP, 50, c.path.back());
     EXPECT_EQ(offset(*w), c.offset);
     EXPECT_EQ(w->integer(Prop("current")), c.current);

@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "../fixture.h"
-#include "core/color_mix.h"
 #include "core/app_state.h"
+#include "core/color_mix.h"
 #include "gui/startup.h"
 #include "gui/values.h"
 #include "gui/widgets/label.h"

@@ -30,8 +30,8 @@ class NumberWheel : public gui_testing::GuiTest {
  protected:
   // 300 x 60 at the origin: centre line 150, left band 61..115, right band 185..239.
   TablePtr make(double vmin, double vmax, std::vector<core::Value> steps = {}) {
-    TablePtr w = glgui_numberwheel(*g, 0, 0, 300, 60, vmin, vmax, false, core::White,
-                                   core::White, false, font_value(assets::ascii_16_fnt),
+    TablePtr w = glgui_numberwheel(*g, 0, 0, 300, 60, vmin, vmax, false, core::White, core::White,
+                                   false, font_value(assets::ascii_16_fnt),
                                    font_value(assets::ascii_12_fnt), false, std::move(steps));
     glgui_widget_set(*g, *w, prop::callback,
                      input_handle([this](Gui&, Widget&, int, double, double) {
@@ -70,8 +70,8 @@ TEST_F(NumberWheel, StepFromTrailingArguments) {
     double vmin, vmax;
     std::vector<core::Value> steps;
     double unit;
-  } cases[] = {{0, 100, {}, 1.0},        {0, 5, {}, 0.5},   {0, 1, {}, 0.1},
-               {0, 10, {}, 0.5},         {0, 100, {2, 3}, 1.0}, {0, 100, {0.25}, 0.25}};
+  } cases[] = {{0, 100, {}, 1.0}, {0, 5, {}, 0.5},       {0, 1, {}, 0.1},
+               {0, 10, {}, 0.5},  {0, 100, {2, 3}, 1.0}, {0, 100, {0.25}, 0.25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vmax);
     TablePtr w = make(c.vmin, c.vmax, c.steps);

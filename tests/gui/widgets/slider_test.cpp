@@ -22,9 +22,9 @@ class SliderWidget : public WidgetTest {
   TablePtr make(double vmin, double vmax, double w = 214,
                 std::optional<glcore::ImageDescriptor> icon = std::nullopt,
                 std::optional<glcore::ImageDescriptor> icon2 = std::nullopt) {
-    auto s = glgui_slider(*g, 0, 0, w, 40, vmin, vmax, icon, std::nullopt, core::White,
-                          core::Orange, std::nullopt, &assets::ascii_12_fnt, nullptr, icon2,
-                          std::nullopt);
+    auto s =
+        glgui_slider(*g, 0, 0, w, 40, vmin, vmax, icon, std::nullopt, core::White, core::Orange,
+                     std::nullopt, &assets::ascii_12_fnt, nullptr, icon2, std::nullopt);
     s->put(prop::callback, input_handle([this](Gui&, Widget& slider, int type, double x, double) {
              events.push_back(std::to_string(type) + " " + num(x) + " " +
                               num(slider.number(prop::value)));
@@ -48,9 +48,9 @@ TEST_F(SliderWidget, StepFollowsTheRangeUnlessGiven) {
     EXPECT_EQ(s->number(Prop("unit")), c.unit);
     EXPECT_EQ(value(*s), c.vmin);
   }
-  auto s = glgui_slider(*g, 0, 0, 10, 10, 0, 100, std::nullopt, std::nullopt, core::White,
-                        core::White, std::nullopt, nullptr, nullptr, std::nullopt, std::nullopt,
-                        2.5);
+  auto s =
+      glgui_slider(*g, 0, 0, 10, 10, 0, 100, std::nullopt, std::nullopt, core::White, core::White,
+                   std::nullopt, nullptr, nullptr, std::nullopt, std::nullopt, 2.5);
   EXPECT_EQ(s->number(Prop("unit")), 2.5);
   EXPECT_EQ(as_color(s->get(Prop("colorbarright"))), core::White);
 }
@@ -61,9 +61,8 @@ TEST_F(SliderWidget, ValueTextAndIconsTakeFromTheBar) {
     bool showvalue, icon, icon2;
     double xmin, xrange;
   } cases[] = {
-      {false, false, false, 7, 286},  {true, false, false, 7, 230},
-      {false, true, false, 30, 258},  {false, false, true, 7, 258},
-      {true, true, true, 30, 174},
+      {false, false, false, 7, 286}, {true, false, false, 7, 230}, {false, true, false, 30, 258},
+      {false, false, true, 7, 258},  {true, true, true, 30, 174},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.showvalue) + std::to_string(c.icon) + std::to_string(c.icon2));
@@ -110,9 +109,9 @@ TEST_F(SliderWidget, HandleShowsTheValueRoundedToTheStep) {
 }
 
 TEST_F(SliderWidget, OneLabelAndTickPerStep) {
-  auto s = glgui_slider(*g, 0, 0, 214, 60, 0, 4, std::nullopt, std::nullopt, core::White,
-                        core::Orange, std::nullopt, nullptr, &assets::ascii_12_fnt, std::nullopt,
-                        std::nullopt, 1.0);
+  auto s =
+      glgui_slider(*g, 0, 0, 214, 60, 0, 4, std::nullopt, std::nullopt, core::White, core::Orange,
+                   std::nullopt, nullptr, &assets::ascii_12_fnt, std::nullopt, std::nullopt, 1.0);
   glgui_slider_draw(*g, *s);
   const auto sh = glgui_stringheight("1", assets::ascii_12_fnt);
   const double lh = sh[0] + sh[1], ly = (60 - (20 + 7 + lh)) / 2, hy = ly + lh + 7;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../fixture.h"
+#include "core/app_state.h"
 #include "core/color_mix.h"
 #include "core/seconds.h"
-#include "core/app_state.h"
 #include "gui/values.h"
 #include "gui/widgets/timepicker.h"
 
@@ -30,7 +30,8 @@ class TimeInputs : public gui_testing::GuiTest {
     core::now = at("12/16/2026", "11:30:20");
   }
   void watch(Widget& composite) {
-    glgui_widget_set(*g, composite, prop::callback, draw_handle([this, &composite](Gui& gui, Widget& w) {
+    glgui_widget_set(*g, composite, prop::callback,
+                     draw_handle([this, &composite](Gui& gui, Widget& w) {
                        EXPECT_EQ(&gui, g.get());
                        EXPECT_EQ(&w, &composite);
                        ++callbacks;

@@ -18,14 +18,14 @@ class ValuePicker : public gui_testing::GuiTest {
  protected:
   // Vertical: 100 x 200 at the origin (zones below 60 and above 140).  Horizontal: 200 x 60.
   TablePtr vertical(double vmin, double vmax, std::vector<core::Value> steps = {}) {
-    return watch(glgui_verticalvaluepicker(*g, 0, 0, 100, 200, vmin, vmax, core::White,
-                                           core::Red, core::White, false,
-                                           font_value(assets::ascii_16_fnt), std::move(steps)));
+    return watch(glgui_verticalvaluepicker(*g, 0, 0, 100, 200, vmin, vmax, core::White, core::Red,
+                                           core::White, false, font_value(assets::ascii_16_fnt),
+                                           std::move(steps)));
   }
   TablePtr horizontal(double vmin, double vmax) {
-    return watch(glgui_horizontalvaluepicker(*g, 0, 0, 200, 60, vmin, vmax, core::White,
-                                             core::Red, core::White, false,
-                                             font_value(assets::ascii_16_fnt), {1}));
+    return watch(glgui_horizontalvaluepicker(*g, 0, 0, 200, 60, vmin, vmax, core::White, core::Red,
+                                             core::White, false, font_value(assets::ascii_16_fnt),
+                                             {1}));
   }
   TablePtr watch(TablePtr p) {
     glgui_widget_set(*g, *p, prop::callback,

@@ -20,7 +20,8 @@ using gui_testing::bounds;
 core::Value pictures(int n) {
   std::vector<core::Value> items;
   for (int k = 0; k < n; ++k)
-    items.push_back(image_value(glcore::ImageDescriptor{20, 5.0 + k, textures::glgui_box, 0, 0, 1, 1}));
+    items.push_back(
+        image_value(glcore::ImageDescriptor{20, 5.0 + k, textures::glgui_box, 0, 0, 1, 1}));
   return core::Value::list(items);
 }
 
@@ -29,10 +30,10 @@ class VerticalWheel : public gui_testing::GuiTest {
   // 60 x 150 at the origin: h / 3 = 50 units per step, centre line 75.
   TablePtr make(double vmin, double vmax, std::vector<core::Value> steps, double h = 150,
                 double w = 60) {
-    TablePtr wh = glgui_verticalnumberwheel(*g, 0, 0, w, h, vmin, vmax, false, core::White,
-                                            core::White, false, font_value(assets::ascii_16_fnt),
-                                            font_value(assets::ascii_12_fnt), false,
-                                            std::move(steps));
+    TablePtr wh =
+        glgui_verticalnumberwheel(*g, 0, 0, w, h, vmin, vmax, false, core::White, core::White,
+                                  false, font_value(assets::ascii_16_fnt),
+                                  font_value(assets::ascii_12_fnt), false, std::move(steps));
     glgui_widget_set(*g, *wh, prop::callback,
                      input_handle([this](Gui&, Widget&, int, double, double) {
                        ++callbacks;
@@ -58,8 +59,8 @@ class VerticalWheel : public gui_testing::GuiTest {
 };
 
 TEST(VerticalWheelTexture, WidthOverNextPowerOfTwo) {
-  const std::pair<double, double> cases[] = {
-      {41, 0.640625}, {60, 0.9375}, {64, 1.0}, {100, 0.78125}, {1, 1}, {0.5, 0.5}};
+  const std::pair<double, double> cases[] = {{41, 0.640625}, {60, 0.9375}, {64, 1.0},
+                                             {100, 0.78125}, {1, 1},       {0.5, 0.5}};
   for (auto [width, want] : cases) {
     SCOPED_TRACE(width);
     EXPECT_DOUBLE_EQ(glgui_verticalnumberwheel_calc_texture_width(width), want);
@@ -87,7 +88,8 @@ TEST_F(VerticalWheel, NeighboursFollowCycleAndTopdown) {
   struct Case {
     bool cycle, topdown;
     int below, above;  // -1: none drawn
-  } cases[] = {{false, false, -1, 1}, {true, false, 9, 1}, {true, true, 1, 9}, {false, true, 1, -1}};
+  } cases[] = {
+      {false, false, -1, 1}, {true, false, 9, 1}, {true, true, 1, 9}, {false, true, 1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cycle << c.topdown);
     TablePtr w = make(0, 0, {pictures(10)});

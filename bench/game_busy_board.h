@@ -3,11 +3,15 @@
 // spare, 15 columns and 60 monsters of every kind on the same cells every time (a fixed
 // placement stream), bodies that drop nothing.  Header only: each benchmark program that
 // includes it builds its own board.
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "game/board/occupancy.h"
 #include "game/game.h"
+#include "game/monsters/monster.h"
 #include "game/monsters/spawners.h"
 #include "game/world/positions.h"
 
@@ -82,6 +86,30 @@ inline void build_busy_board(game::Game& G, double health = 1e9) {
       G.sys.monsters);
   for (const Entity& e : monsters)
     if (ecs::entity_has_component_p(e, c_death_hook)) ecs::remove_component(e, c_death_hook);
+}
+
+// The cells of the board's monsters.
+inline std::vector<game::Pos> monster_cells(game::Game& G) {
+  using namespace game;
+  std::vector<Pos> cells;
+  ecs::system_for_each_entity([&](const Entity& e, MonsterPtr&, PosRef&,
+                                  double&) { cells.push_back(get_board_position_copy(e)); },
+                              G.sys.monsters);
+  return cells;
+}
+
+// The path searches of a monsters' turn alone: from each of the cells to the player's, on the
+// shared grid with every living thing forbidden (reset and refilled before every search, as
+// the monsters do).
+inline void search_paths_to_player(game::Game& G, const std::vector<game::Pos>& starts) {
+  using namespace game;
+  const Pos goal = get_board_position_copy(G.the_player);
+  for (const Pos& s : starts) {
+    ecs::Grid& grid = get_default_grid(G);
+    ecs::grid_allow(grid, {cell_coordinate(s.x), cell_coordinate(s.y), cell_coordinate(goal.x),
+                           cell_coordinate(goal.y)});
+    benchmark::DoNotOptimize(find_path(s, goal, grid));
+  }
 }
 
 }  // namespace game_bench

@@ -87,18 +87,8 @@ void BM_AStarOnTheTurnBoard60(benchmark::State& state) {
   Board board;
   board.build();
   Game& G = board.g();
-  std::vector<Pos> starts;
-  ecs::system_for_each_entity([&](const Entity& e, MonsterPtr&, PosRef&,
-                                  double&) { starts.push_back(get_board_position_copy(e)); },
-                              G.sys.monsters);
-  const Pos goal = get_board_position_copy(G.the_player);
-  for (auto _ : state)
-    for (const Pos& s : starts) {
-      ecs::Grid& grid = get_default_grid(G);
-      ecs::grid_allow(grid, {cell_coordinate(s.x), cell_coordinate(s.y), cell_coordinate(goal.x),
-                             cell_coordinate(goal.y)});
-      benchmark::DoNotOptimize(find_path(s, goal, grid));
-    }
+  const std::vector<Pos> starts = game_bench::monster_cells(G);
+  for (auto _ : state) game_bench::search_paths_to_player(G, starts);
   state.counters["us_per_search"] = benchmark::Counter(
       static_cast<double>(starts.size()) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/support/program_folder.h"
 #include "game/world/store.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
@@ -42,28 +43,6 @@ using testing_support::TempDir;
 using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string log_text(const fs::path& dir) {
-  std::string text;
-  if (!fs::exists(dir / "log")) return text;
-  for (const auto& e : fs::directory_iterator(dir / "log")) {
-    std::ifstream in(e.path());
-    for (std::string line; std::getline(in, line);) text += line + "\n";
-  }
-  return text;
-}
-
-std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
-  const std::string db = (dir / "dbal2").string();
-  if (!fs::exists(db)) return std::nullopt;
-  const auto v = game::db_ref(db, core::Value::symbol(key));
-  if (!v || !v->is_integer()) return std::nullopt;
-  return v->as_integer();
-}
 
 // ---- pixels ----------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "game/flow/window_shot.h"
+#include "game/support/program_folder.h"
 #include "game/world/store.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
@@ -30,20 +31,6 @@ using testing_support::TempDir;
 using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-void pause_ms(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string log_text(const fs::path& dir) {
-  std::string text;
-  if (!fs::exists(dir / "log")) return text;
-  for (const auto& e : fs::directory_iterator(dir / "log")) {
-    std::ifstream in(e.path());
-    for (std::string line; std::getline(in, line);) text += line + "\n";
-  }
-  return text;
-}
 
 // The mean colour of a box of the shot (rows from the top).
 std::array<double, 3> mean_rgb(const WindowShot& s, int x0, int y0, int x1, int y1) {

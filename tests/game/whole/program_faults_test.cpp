@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/support/program_folder.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using game_testing::log_text;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::XClient;
@@ -38,12 +40,6 @@ std::string text_of(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string log_text(const fs::path& dir) {
-  std::string text;
-  for (const auto& e : fs::directory_iterator(dir / "log")) text += text_of(e.path());
-  return text;
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/flow/window_shot.h"
+#include "game/support/program_folder.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using game_testing::log_text;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::XClient;
@@ -37,15 +39,6 @@ fs::path install(const fs::path& dir) {
 void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
   fs::create_directories(dir / "scripts");
   std::ofstream(dir / "scripts" / (name + ".lua")) << text;
-}
-
-std::string log_text(const fs::path& dir) {
-  std::string text;
-  for (const auto& e : fs::directory_iterator(dir / "log")) {
-    std::ifstream in(e.path());
-    for (std::string line; std::getline(in, line);) text += line + "\n";
-  }
-  return text;
 }
 
 std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {

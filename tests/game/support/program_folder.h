@@ -1,0 +1,17 @@
+#pragma once
+// What the tests of the real program read from the folder it runs in: its log and its scores.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace game_testing {
+
+// Sleeps the calling thread (waiting on the program, which runs on its own clock).
+void pause_ms(int ms);
+// Every log file of the folder, one after another; empty when there is no log folder.
+std::string log_text(const std::filesystem::path& dir);
+// The whole number stored under key in the folder's score store, if there is one.
+std::optional<std::int64_t> stored(const std::filesystem::path& dir, const char* key);
+
+}  // namespace game_testing

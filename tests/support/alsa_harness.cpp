@@ -15,6 +15,26 @@
 
 namespace testing_support {
 
+void write_stereo_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
+  std::ofstream out(path, std::ios::binary);
+  const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);          // PCM
+  u16(2);          // channels
+  u32(44100);      // frames a second
+  u32(44100 * 4);  // bytes a second
+  u16(4);          // bytes a frame
+  u16(16);         // bits a sample
+  out.write("data", 4);
+  u32(data);
+  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data));
+}
+
 struct AlsaHarness::Reader {
   int fifo = -1;
   std::FILE* capture = nullptr;

@@ -16,6 +16,10 @@
 
 namespace testing_support {
 
+// Writes interleaved 16-bit stereo samples at 44,100 Hz as a WAV file (the 44-byte header),
+// so that a capture can be listened to.
+void write_stereo_wav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples);
+
 class AlsaHarness {
  public:
   struct Options {

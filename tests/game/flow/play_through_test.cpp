@@ -151,26 +151,6 @@ int bursts(const std::vector<int>& env, std::size_t from, std::size_t to, int le
   return n;
 }
 
-void write_wav(const std::vector<std::int16_t>& samples, const fs::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data);
-  out.write(reinterpret_cast<const char*>(samples.data()), data);
-}
-
 // The envelope as a picture, one column per 10 ms window (at most 2,000), with marks (red
 // columns) at the given windows.
 void write_envelope_png(const std::vector<int>& env, const std::vector<std::size_t>& marks,
@@ -486,7 +466,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   const std::size_t line_at = window_at(opening_from), quiet_at = window_at(quiet_from),
                     quiet_end = window_at(quiet_to), steps_end = window_at(steps_to);
   if (!play.folder().empty()) {
-    write_wav(samples, fs::path(play.folder()) / "capture.wav");
+    testing_support::write_stereo_wav(fs::path(play.folder()) / "capture.wav", samples);
     write_envelope_png(env, {line_at, quiet_at, quiet_end, steps_end},
                        fs::path(play.folder()) / "capture-envelope.png");
   }

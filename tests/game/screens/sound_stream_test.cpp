@@ -216,26 +216,6 @@ std::map<double, double> sox_spectrum(const fs::path& wav) {
   return out;
 }
 
-void write_wav(const fs::path& path, const Samples& stereo) {
-  std::ofstream out(path, std::ios::binary);
-  const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<std::uint32_t>(stereo.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + data);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data);
-  out.write(reinterpret_cast<const char*>(stereo.data()), static_cast<std::streamsize>(data));
-}
-
 // At the speed of a player's speaker, so that the game keeps pace with what is heard.
 class ListenTest : public SoundStreamTest {
  protected:
@@ -284,7 +264,7 @@ TEST_F(ListenTest, AMinuteOfPlaySoundsAsItShould) {
                        capture.begin() + static_cast<long>(2 * (start + 60 * 44100)));
   fs::create_directories(listen);
   const fs::path wav = fs::path(listen) / "listen.wav";
-  write_wav(wav, minute);
+  testing_support::write_stereo_wav(wav, minute);
   auto stat = sox_stat(wav);
   ASSERT_TRUE(stat.count("RMS amplitude")) << "sox stat failed";
   const double rms = stat["RMS amplitude"];

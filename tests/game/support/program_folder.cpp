@@ -11,6 +11,13 @@ namespace game_testing {
 
 namespace fs = std::filesystem;
 
+fs::path install(const fs::path& dir) {
+  fs::create_directory(dir / "log");
+  const fs::path exe = dir / "morrowgast";
+  fs::copy_file(MORROWGAST_PATH, exe, fs::copy_options::overwrite_existing);
+  return exe;
+}
+
 void pause_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

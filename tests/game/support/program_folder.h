@@ -1,5 +1,6 @@
 #pragma once
-// What the tests of the real program read from the folder it runs in: its log and its scores.
+// The folder the real program runs in for its tests: putting the program there, and reading
+// its log and its scores.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,9 @@
 
 namespace game_testing {
 
+// Copies the built program into dir beside a log folder (so that it logs there); returns the
+// copy's path.
+std::filesystem::path install(const std::filesystem::path& dir);
 // Sleeps the calling thread (waiting on the program, which runs on its own clock).
 void pause_ms(int ms);
 // Every log file of the folder, one after another; empty when there is no log folder.

@@ -22,18 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using game_testing::install;
 using game_testing::log_text;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-fs::path install(const fs::path& dir) {
-  fs::create_directory(dir / "log");
-  const fs::path exe = dir / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe, fs::copy_options::overwrite_existing);
-  return exe;
-}
 
 std::string text_of(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -22,19 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using game_testing::install;
 using game_testing::log_text;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-// The program in a folder of its own with a log folder, so that it logs there.
-fs::path install(const fs::path& dir) {
-  fs::create_directory(dir / "log");
-  const fs::path exe = dir / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe, fs::copy_options::overwrite_existing);
-  return exe;
-}
 
 void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
   fs::create_directories(dir / "scripts");

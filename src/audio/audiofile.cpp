@@ -61,6 +61,10 @@ void audiofile_init() {
   audiofile_native_init();
 }
 
+void audiofile_init_in_background() {
+  audiofile_native_init_in_background();
+}
+
 SoundId audiofile_load_path(const std::string& path) {
   return sound_table().load(path);
 }

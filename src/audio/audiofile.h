@@ -14,6 +14,9 @@ namespace audio {
 
 // Opens and starts the output stream; a failure leaves the program silent.
 void audiofile_init();
+// The same without waiting: the stream opens on a thread of its own while the program goes on
+// (see audiofile_native_init_in_background).
+void audiofile_init_in_background();
 
 // The id of the sound name (.wav, else .ogg), or nothing with the SYSTEM line
 // "audiofile: file <path> not found".  Every call registers a new slot.

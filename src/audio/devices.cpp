@@ -28,9 +28,11 @@ bool named(const std::vector<DeviceEntry>& list, const std::string& name) {
 }  // namespace
 
 void pa_idev_set(int i) {
+  wait_for_output_stream();
   pa_selected_input_device = i;
 }
 void pa_odev_set(int i) {
+  wait_for_output_stream();
   pa_selected_output_device = i;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "audio/devices.h"
 #include "audio/rtaudio.h"
@@ -116,9 +117,33 @@ void ensure_initialised_for_query() {
   }
 }
 
+// The output stream being opened in the background (audiofile_native_init_in_background);
+// never destroyed, so that a process ending meanwhile does not stop on it.
+std::thread* opening = nullptr;
+
+int open_output_stream();
+
 }  // namespace
 
+void wait_for_output_stream() {
+  if (opening && opening->joinable()) opening->join();
+}
+
+void audiofile_native_init_in_background() {
+  wait_for_output_stream();
+  if (output_stream) return;
+  if (!opening) opening = new std::thread;
+  *opening = std::thread([] { open_output_stream(); });
+}
+
 int audiofile_native_init() {
+  wait_for_output_stream();
+  return open_output_stream();
+}
+
+namespace {
+
+int open_output_stream() {
   if (output_stream) return 0;
   if (!initialise_portaudio()) return -1;
   // A device that is configured but cannot play: one line, and the program runs silently.
@@ -147,11 +172,15 @@ int audiofile_native_init() {
   return 0;
 }
 
+}  // namespace
+
 int audiofile_stream_device() {
+  wait_for_output_stream();
   return output_device;
 }
 
 void audio_terminate() {
+  wait_for_output_stream();
   if (output_stream) {
     Pa_StopStream(output_stream);
     Pa_CloseStream(output_stream);
@@ -168,11 +197,13 @@ void audio_terminate() {
 }
 
 int pa_devcount() {
+  wait_for_output_stream();
   ensure_initialised_for_query();
   return std::max(0, static_cast<int>(Pa_GetDeviceCount()));
 }
 
 std::optional<std::string> pa_devinfo_name(int i) {
+  wait_for_output_stream();
   ensure_initialised_for_query();
   const PaDeviceInfo* info = known_device(i);
   if (!info || !info->name) return std::nullopt;
@@ -180,6 +211,7 @@ std::optional<std::string> pa_devinfo_name(int i) {
 }
 
 std::optional<int> pa_devinfo_inputs(int i) {
+  wait_for_output_stream();
   ensure_initialised_for_query();
   const PaDeviceInfo* info = known_device(i);
   if (!info) return std::nullopt;
@@ -187,6 +219,7 @@ std::optional<int> pa_devinfo_inputs(int i) {
 }
 
 std::optional<int> pa_devinfo_outputs(int i) {
+  wait_for_output_stream();
   ensure_initialised_for_query();
   const PaDeviceInfo* info = known_device(i);
   if (!info) return std::nullopt;
@@ -194,6 +227,7 @@ std::optional<int> pa_devinfo_outputs(int i) {
 }
 
 void rtaudio_start(int rate, double) {
+  wait_for_output_stream();
   if (duplex_needs_open) {
     duplex_rate = rate;
     if (rtaudio_hooks().init) rtaudio_hooks().init(rate);
@@ -240,6 +274,7 @@ void rtaudio_start(int rate, double) {
 }
 
 void rtaudio_stop() {
+  wait_for_output_stream();
   if (rtaudio_hooks().close) rtaudio_hooks().close();
   if (duplex_stream) Pa_StopStream(duplex_stream);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The output stream that plays the sound table: 2 channels of 16-bit samples at 44,100 Hz,
-// 1,024 frames per buffer, mixed on PortAudio's thread.  Main thread only.  Failures are
+// 1,024 frames per buffer, mixed on PortAudio's thread.  Main thread only (but for the
+// background opening, which runs alone until the next call here waits for it).  Failures are
 // return values (-1 from init); nothing here throws.  This unit is the only PortAudio caller.
 // Without any sound device (no card, no PCM that PortAudio would list) PortAudio is never
 // initialised: one SYSTEM line says so, streams do not open and queries find no device.
@@ -17,6 +18,13 @@ extern int pa_selected_input_device;   // -1: PortAudio's default input device
 // output device.  0 on success (also when the stream already runs), -1 on failure, after
 // which PortAudio is terminated and the program stays silent.
 int audiofile_native_init();
+// The same on a thread of its own: PortAudio's start loads every sound library the system's
+// configuration names, which can take a good part of a second.  Every other call of this unit
+// (audiofile_native_init included) waits for it to finish first; the sound table takes sounds
+// and plays meanwhile, heard once the stream runs.
+void audiofile_native_init_in_background();
+// Waits until a background opening has finished (at once when none runs).
+void wait_for_output_stream();
 
 // The device the running output stream opened on, -1 when none runs.
 int audiofile_stream_device();

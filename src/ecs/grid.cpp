@@ -162,11 +162,6 @@ std::vector<GridNode*> grid_walkable_neighbors(Grid& g, const GridNode& n) {
   return out;
 }
 
-Heap<GridNode*, NodeLess>& open_set() {
-  static Heap<GridNode*, NodeLess> heap = make_heap<GridNode*, NodeLess>(NodeLess{}, 324);
-  return heap;
-}
-
 Path grid_node_reconstruct_path(const GridNode& n) {
   Path path;
   for (const GridNode* p = &n; p; p = p->previous) path.push_back({p->x, p->y});
@@ -180,18 +175,67 @@ namespace {
 }
 }  // namespace
 
+namespace {
+
+// The open set of a search: the heap of heap.h with its sift and child-choice rules (they
+// break the ties between equal paths), over plain node pointers.  A node's score may drop
+// while it waits in the set; as in heap.h, it is compared by its score at the time.
+class OpenList {
+ public:
+  void clear() { size_ = 0; }
+
+  void add(GridNode* m) {
+    if (size_ == slots_.size()) slots_.resize(std::max<std::size_t>(2 * slots_.size(), 324));
+    std::size_t n = size_++;
+    slots_[n] = m;
+    while (n != 0) {
+      const std::size_t p = heap_parent(n);
+      if (!node_less(slots_[n], slots_[p])) break;
+      std::swap(slots_[n], slots_[p]);
+      n = p;
+    }
+  }
+
+  // The first node, or null when the set is empty.
+  GridNode* pop() {
+    if (size_ == 0) return nullptr;
+    GridNode* top = slots_[0];
+    if (--size_ > 0) slots_[0] = slots_[size_];
+    for (std::size_t i = 0;;) {
+      const std::size_t l = heap_left(i), r = heap_right(i);
+      std::size_t child = i;
+      const GridNode* current = slots_[i];
+      if (l < size_ && !node_less(current, slots_[l])) {
+        child = l;
+        current = slots_[l];
+      }
+      if (r < size_ && !node_less(current, slots_[r])) child = r;
+      if (child == i) break;
+      std::swap(slots_[i], slots_[child]);
+      i = child;
+    }
+    return top;
+  }
+
+ private:
+  std::vector<GridNode*> slots_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
 std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g) {
-  auto& open = open_set();
-  heap_empty_fast(open);
+  static OpenList open;
+  open.clear();
   GridNode& start = grid_ref(g, xs, ys);
   if (!start.walkable) unwalkable("start", xs, ys);
   if (!grid_ref(g, xf, yf).walkable) unwalkable("end", xf, yf);
-  heap_add(open, &start);
+  open.add(&start);
   start.g = 0;
   for (;;) {
-    const std::optional<GridNode*> top = heap_pop(open);
+    GridNode* const top = open.pop();
     if (!top) return std::nullopt;
-    GridNode& cur = **top;
+    GridNode& cur = *top;
     if (a_coords_eq_p(cur.x, cur.y, xf, yf)) return grid_node_reconstruct_path(cur);
     for_each_walkable_neighbor(g, cur, [&](GridNode& m) {
       const int tentative = cur.g + manhattan_distance(cur.x, cur.y, m.x, m.y);
@@ -199,7 +243,7 @@ std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g) {
         m.previous = &cur;
         m.g = tentative;
         m.h = manhattan_distance(m.x, m.y, xf, yf);
-        heap_add(open, &m);
+        open.add(&m);
       }
     });
   }

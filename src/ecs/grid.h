@@ -141,10 +141,4 @@ std::optional<Path> a(int xs, int ys, int xf, int yf, Grid& g);
 std::optional<Path> a_x(int xs, int ys, int xf, int yf, Grid& g);
 Path grid_node_reconstruct_path(const GridNode& n);
 
-// The shared open set (exposed for inspection: its capacity grows by doubling).
-struct NodeLess {
-  bool operator()(const GridNode* a, const GridNode* b) const { return node_less(a, b); }
-};
-Heap<GridNode*, NodeLess>& open_set();
-
 }  // namespace ecs

@@ -1,5 +1,6 @@
 #include "ecs/registry.h"
 
+#include <array>
 #include <deque>
 #include <unordered_map>
 
@@ -42,12 +43,36 @@ void set_member(EntityRecord& e, Link& l, bool member) {
   }
 }
 
+// True when e has every kind the system uses.  A slot beyond the entity's (a kind registered
+// after it was made) does not count against it.
+bool satisfies(const EntityRecord& e, const SystemRecord& rec) {
+  const std::size_t n = e.components.size();
+  for (ComponentId c : rec.required)
+    if (static_cast<std::size_t>(c) < n && !e.components[static_cast<std::size_t>(c)].has_value())
+      return false;
+  return true;
+}
+
 void add_component_with(const Entity& e, ComponentId c, const Addition& addition) {
-  const std::vector<SystemId> anti = list_anti_systems(e);
+  // The systems the entity is not in, highest id first (as list_anti_systems), kept on the
+  // stack for the usual number of systems: this runs for every component of every entity made.
+  constexpr int on_stack = 64;
+  const int count = system_count();
+  std::array<SystemId, on_stack> local{};
+  std::vector<SystemId> spilled;
+  SystemId* anti = local.data();
+  if (count > on_stack) {
+    spilled.resize(static_cast<std::size_t>(count));
+    anti = spilled.data();
+  }
+  const std::deque<SystemRecord>& systems = reg().systems;
+  int n = 0;
+  for (SystemId s = count - 1; s >= 0; --s)
+    if (!satisfies(*e, systems[static_cast<std::size_t>(s)])) anti[n++] = s;
   std::any value = addition.make(e);
   entity_component_set_raw(e, c, std::move(value));
-  for (SystemId s : anti)
-    if (entity_in_system_p(e, s)) add_to_system_raw(e, s);
+  for (int i = 0; i < n; ++i)
+    if (entity_in_system_p(e, anti[i])) add_to_system_raw(e, anti[i]);
 }
 
 }  // namespace
@@ -102,6 +127,8 @@ SystemId system(const std::vector<ComponentId>& components, RawHooks hooks) {
   SystemRecord rec;
   rec.components = components_list_to_vector(components);
   rec.components_order = components;
+  for (std::size_t i = 0; i < rec.components.size(); ++i)
+    if (rec.components[i]) rec.required.push_back(static_cast<ComponentId>(i));
   rec.enter = std::move(hooks.enter);
   rec.exit = std::move(hooks.exit);
   rec.pre = std::move(hooks.pre);
@@ -220,19 +247,10 @@ bool nullcomp_p(const std::any& v) {
 // ---- values ---------------------------------------------------------------------------------
 
 namespace detail {
-std::any* slot(const Entity& e, ComponentId c) {
-  if (c < 0 || static_cast<std::size_t>(c) >= e->components.size()) return nullptr;
-  std::any& a = e->components[c];
-  return a.has_value() ? &a : nullptr;
-}
 void throw_missing(ComponentId c) {
   throw Error("Tried to get an entity component which did not exist. " + get_component_name(c));
 }
 }  // namespace detail
-
-bool entity_has_component_p(const Entity& e, ComponentId c) {
-  return detail::slot(e, c);
-}
 
 bool entity_component(const Entity& e, Tag t) {
   if (!entity_has_component_p(e, t)) detail::throw_missing(t.id);
@@ -256,11 +274,7 @@ std::vector<std::any> component_values(const Entity& e, const std::vector<Compon
 // ---- membership -----------------------------------------------------------------------------
 
 bool entity_in_system_p(const Entity& e, SystemId s) {
-  const SystemRecord& rec = system_record(s);
-  const std::size_t n = std::min(rec.components.size(), e->components.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (rec.components[i] && !e->components[i].has_value()) return false;
-  return true;
+  return satisfies(*e, system_record(s));
 }
 
 bool components_in_system_p(const std::vector<ComponentId>& ids, SystemId s) {
@@ -368,6 +382,9 @@ namespace detail {
 Entity first_member(SystemId s) {
   EntityRecord* f = system_record(s).first;
   return f ? f->shared_from_this() : nullptr;
+}
+EntityRecord* first_record(SystemId s) {
+  return system_record(s).first;
 }
 Entity next_member(EntityRecord* e, SystemId s) {
   EntityRecord* n = link_of(*e, s).next;

@@ -52,6 +52,7 @@ using Thunk = std::function<void()>;
 struct SystemRecord {
   std::vector<bool> components;               // use flag per component id
   std::vector<ComponentId> components_order;  // as registered, repetitions kept
+  std::vector<ComponentId> required;          // the used ids, each once, ascending
   EntityRecord* first = nullptr;
   EntityRecord* last = nullptr;
   EntityHook enter, exit;
@@ -253,7 +254,18 @@ bool nullcomp_p(const std::any& v);
 
 // ---- values (no membership change, no hooks) ------------------------------------------------
 
-bool entity_has_component_p(const Entity& e, ComponentId c);
+namespace detail {
+// The value in e's slot c; null when the slot is empty.
+inline std::any* slot(const Entity& e, ComponentId c) {
+  if (c < 0 || static_cast<std::size_t>(c) >= e->components.size()) return nullptr;
+  std::any& a = e->components[static_cast<std::size_t>(c)];
+  return a.has_value() ? &a : nullptr;
+}
+}  // namespace detail
+
+inline bool entity_has_component_p(const Entity& e, ComponentId c) {
+  return detail::slot(e, c) != nullptr;
+}
 inline bool entity_component_p(const Entity& e, ComponentId c) {
   return entity_has_component_p(e, c);
 }
@@ -272,7 +284,6 @@ inline bool not_tagged_p(const Entity& e, ComponentId c) {
 }
 
 namespace detail {
-std::any* slot(const Entity& e, ComponentId c);  // null when the slot is empty
 [[noreturn]] void throw_missing(ComponentId c);
 template <class T>
 T& value_at(const Entity& e, ComponentId c) {

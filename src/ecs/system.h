@@ -4,6 +4,7 @@
 // each comment says.  Errors from callbacks propagate and end the walk where it stands.
 // Included by ecs/registry.h; do not include on its own.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace ecs {
@@ -22,6 +23,7 @@ SystemId id_of(const System<Ts...>& s) {
 }
 Entity first_member(SystemId s);
 Entity next_member(EntityRecord* e, SystemId s);  // null at the end
+EntityRecord* first_record(SystemId s);           // null when the list is empty
 }  // namespace detail
 
 // True when e is no longer linked in s (the sole member is not counted as deleted).
@@ -64,6 +66,24 @@ bool system_for_each_entity_x(F&& f, const S& sys) {
     cur = detail::next_member(cur.get(), s);
   }
   return true;
+}
+
+// The stoppable walk for callbacks that only look: f(e, values...) may change values but must
+// not add or remove components, entities or members of any list.  It takes no handle of its
+// own (a member is kept alive by its lists), which makes it several times cheaper than the
+// walks above on long lists.  f returns void or a WalkResult.
+template <class F, class S>
+void system_for_each_entity_read_only(F&& f, const S& sys) {
+  const SystemId s = detail::id_of(sys);
+  for (EntityRecord* cur = detail::first_record(s); cur;) {
+    const Entity& e = cur->pin;
+    if constexpr (std::is_same_v<decltype(call_with_system_components(f, e, sys)), WalkResult>) {
+      if (call_with_system_components(f, e, sys) == tolva_stop_value) return;
+    } else {
+      call_with_system_components(f, e, sys);
+    }
+    cur = cur->system_links[static_cast<std::size_t>(s)].next;
+  }
 }
 
 // The results of f in list order.  The next member is read before f runs, so f may remove

@@ -38,6 +38,7 @@ struct Program {
   game::AudioSound sound;
   gui::TablePtr gui;
   std::unique_ptr<game::Game> game;
+  int frames_drawn = 0;
 };
 
 // Never destroyed: the game goes at the terminate event, the rest with the process.
@@ -61,6 +62,10 @@ void game_init(int, int) {
   game::game_init_procedure(*p.game);
   glcore::glCore_registerhook([] {
     if (program().game) game::do_game(*program().game);
+    // The sound output opens once the first frame is on the screen, on a thread of its own:
+    // its start loads every sound library the system names, which can take longer than
+    // everything else before the first frame.  Sounds played meanwhile are heard from then.
+    if (++program().frames_drawn == 2) audio::audiofile_init_in_background();
   });
 }
 
@@ -95,7 +100,6 @@ void game_startup() {
   audio::register_selftests();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();
-  audio::audiofile_init();
   Program& p = program();
   p.game =
       std::make_unique<game::Game>(game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},

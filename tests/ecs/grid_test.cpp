@@ -85,7 +85,6 @@ TEST(AStar, UnreachableAndBlockedEnds) {
       EXPECT_STREQ(row.text, e.what());
     }
   }
-  EXPECT_EQ(0u, open_set().size);
 }
 
 TEST(AStar, ShortestOnRandomArenas) {

@@ -17,13 +17,14 @@ namespace game {
 Occupant living_thing_at(Game& g, double x, double y) {
   if (!point_on_board_p(x, y)) return Occupant{nullptr, true};
   Occupant found;
-  ecs::system_for_each_entity_x(
-      [&](const Entity& e, PosRef& p, double&) {
-        if (p->x != x || p->y != y) return ecs::WalkResult::next;
+  ecs::system_for_each_entity_read_only(
+      [&](const Entity& e) {
+        const Pos& p = *ecs::entity_component(e, c_board_position);
+        if (p.x != x || p.y != y) return ecs::WalkResult::next;
         found.entity = e;
         return ecs::tolva_stop_value;
       },
-      g.sys.living_on_board);
+      g.sys.living_on_board.id);
   return found;
 }
 
@@ -52,7 +53,7 @@ LivingPredicate living_adjacent_to_predicate(double x, double y) {
 Entity best_living_thing_satisfying(Game& g, const LivingScore& score) {
   Entity best;
   double best_score = -std::numeric_limits<double>::infinity();
-  ecs::system_for_each_entity(
+  ecs::system_for_each_entity_read_only(
       [&](const Entity& e, PosRef& p, double& health) {
         const std::optional<double> s = score(e, p, health);
         if (s && *s > best_score) {
@@ -74,14 +75,15 @@ bool position_allows_bolt_p(Game& g, const Pos& p) {
 ecs::Grid& get_default_grid(Game& g) {
   ecs::Grid& grid = g.monsters.pathfinding_grid;
   ecs::grid_reset(grid);
-  ecs::system_for_each_entity(
-      [&](const Entity&, PosRef& p, double&) {
-        const double x = std::nearbyint(p->x), y = std::nearbyint(p->y);
+  ecs::system_for_each_entity_read_only(
+      [&](const Entity& e) {
+        const Pos& p = *ecs::entity_component(e, c_board_position);
+        const double x = std::nearbyint(p.x), y = std::nearbyint(p.y);
         // A thing standing off the grid blocks no cell of it.
         if (!point_on_board_p(x, y)) return;
         ecs::grid_forbid_single(grid, static_cast<int>(x), static_cast<int>(y));
       },
-      g.sys.living_on_board);
+      g.sys.living_on_board.id);
   return grid;
 }
 

@@ -14,6 +14,9 @@
 namespace game {
 
 int cell_coordinate(double v) {
+  // Cells are whole numbers but while a glide is under way; those need no rounding.
+  if (v > -1e6 && v < 1e6)
+    if (const int whole = static_cast<int>(v); whole == v) return whole;
   return static_cast<int>(std::lround(v));
 }
 

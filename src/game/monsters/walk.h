@@ -1,8 +1,8 @@
 #pragma once
 // Read-only walks over the living things (board position and health) in the system's order, for
-// the monsters' own queries; callbacks must not change system membership.  A walk visits every
-// living thing (about 2 us on a busy board), so a decision asking about many cells reads them
-// once into a CellTable.  Main thread only.
+// the monsters' own queries; callbacks must not add or remove components, entities or
+// members.  A walk visits every living thing (about 0.3 us on a busy board), so a decision
+// asking about many cells reads them once into a CellTable.  Main thread only.
 #include <array>
 #include <cmath>
 
@@ -15,22 +15,15 @@ namespace game {
 // f(entity, board position, health) for every member of living-on-board.
 template <class F>
 void for_each_living(Game& g, F&& f) {
-  ecs::system_for_each_entity_x(
-      [&](const Entity& e, PosRef& p, double& h) {
-        f(e, *p, h);
-        return ecs::WalkResult::next;
-      },
-      g.sys.living_on_board);
+  ecs::system_for_each_entity_read_only([&](const Entity& e, PosRef& p, double& h) { f(e, *p, h); },
+                                        g.sys.living_on_board);
 }
 
 // f(entity, board position) for every member of living-on-board (reads only the position).
 template <class F>
 void for_each_living_position(Game& g, F&& f) {
-  ecs::system_for_each_entity_x(
-      [&](const Entity& e) {
-        f(e, *ecs::entity_component(e, c_board_position));
-        return ecs::WalkResult::next;
-      },
+  ecs::system_for_each_entity_read_only(
+      [&](const Entity& e) { f(e, *ecs::entity_component(e, c_board_position)); },
       g.sys.living_on_board.id);
 }
 

@@ -189,9 +189,6 @@ std::int64_t get_age(const Entity& e, std::int64_t turn_counter) {
 bool player_p(const Entity& e) {
   return ecs::entity_has_tag_p(e, t_player);
 }
-bool column_p(const Entity& e) {
-  return ecs::entity_has_tag_p(e, t_column);
-}
 bool not_column_p(const Entity& e) {
   return !column_p(e);
 }

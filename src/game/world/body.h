@@ -74,7 +74,10 @@ std::optional<double> get_turn_created(const Entity& e);
 std::int64_t get_age(const Entity& e, std::int64_t turn_counter);
 
 bool player_p(const Entity& e);
-bool column_p(const Entity& e);  // null (no entity) is not a column
+// Null (no entity) is not a column.
+inline bool column_p(const Entity& e) {
+  return ecs::entity_has_tag_p(e, t_column);
+}
 bool not_column_p(const Entity& e);
 bool impassable_p(const Entity& e);
 bool blocking_p(const Entity& e);

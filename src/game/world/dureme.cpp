@@ -1,5 +1,6 @@
 #include "game/world/dureme.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -68,8 +69,19 @@ std::vector<DuremePtr> without_nulls(std::vector<DuremePtr> members) {
 }
 
 std::vector<DuremePtr> without_repeats(std::vector<DuremePtr> members) {
-  std::unordered_set<Dureme*> seen;
   std::vector<DuremePtr> out;
+  out.reserve(members.size());
+  // Most compositions have a handful of members: a scan of those kept beats a hash set.
+  constexpr std::size_t scan_limit = 32;
+  if (members.size() <= scan_limit) {
+    for (auto& d : members) {
+      const bool repeated =
+          std::any_of(out.begin(), out.end(), [&](const DuremePtr& kept) { return kept == d; });
+      if (!repeated) out.push_back(std::move(d));
+    }
+    return out;
+  }
+  std::unordered_set<Dureme*> seen;
   for (auto& d : members)
     if (seen.insert(d.get()).second) out.push_back(std::move(d));
   return out;

@@ -1,6 +1,10 @@
 #include "game/world/store.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "ecs/alist.h"
@@ -31,19 +35,55 @@ void complain(const std::string& db, const std::string& why) {
   core::log_warning("Store ", db, " reads as empty: ", why);
 }
 
+// What a file was when it was last read: a write replaces the file (a new inode) and any
+// change moves its modification time, so an unchanged identity means unchanged contents --
+// once the file is older than the file system's clock steps: two changes within one step
+// (and an inode number used again) could look the same, so a file changed in the last
+// second is always read again.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The well-formed lists read last, by file name: the hooks of a turn read the same stores again
+// and again, and parsing a file is far dearer than looking at its identity.
+std::map<std::string, std::pair<FileIdentity, core::Value>>& read_cache() {
+  static std::map<std::string, std::pair<FileIdentity, core::Value>> cache;
+  return cache;
+}
+
 // The stored list; why is set (and the list empty) when a file is there but does not read as
 // one.  Logs nothing.
 core::Value read_store_checked(const std::string& db, std::string& why) {
   why.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(db, ec)) return core::Value::list({});
-  if (!std::filesystem::is_regular_file(db, ec)) {
+  auto& cache = read_cache();
+  struct stat st {};
+  if (::stat(db.c_str(), &st) != 0) {
+    cache.erase(db);
+    return core::Value::list({});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    cache.erase(db);
     why = "it is not a file";
     return core::Value::list({});
   }
+  const FileIdentity identity{st.st_dev, st.st_ino, st.st_size,
+                              std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = now.tv_sec - st.st_mtim.tv_sec > 1;
+  if (const auto it = cache.find(db); settled && it != cache.end() && it->second.first == identity)
+    return it->second.second;
+  cache.erase(db);
   try {
     core::Value alist = ecs::read_alist_from_file(db);
-    if (well_formed(alist, why)) return alist;
+    if (well_formed(alist, why)) {
+      cache.insert_or_assign(db, std::pair{identity, alist});
+      return alist;
+    }
   } catch (const std::exception& e) {
     why = e.what();
   }

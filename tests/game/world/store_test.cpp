@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -145,6 +146,31 @@ TEST(Store, WritesReplaceTheFileWhole) {
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
   EXPECT_EQ(Value::read_all(text_of(db)).size(), 1u);
+}
+
+// Reads are served from memory while the file stays as it was; any change to it is seen.
+TEST(Store, AStoreChangedBehindTheGamesBackIsReadAnew) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "db-lore";
+  const Value key = Value::symbol("a");
+  write_text(db, "((a 1))");
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(1));
+  // Rewritten in place at once: same file, same size, maybe the same modification time.
+  write_text(db, "((a 2))");
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
+  // An old file, read twice, then changed in place with another modification time.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(30);
+  fs::last_write_time(db, old);
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
+  write_text(db, "((a 3))");
+  fs::last_write_time(db, old + std::chrono::seconds(1));
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(3));
+  // Replaced by the game's own write, and removed.
+  db_set(db.string(), key, Value::integer(4));
+  EXPECT_EQ(db_ref(db.string(), key), Value::integer(4));
+  fs::remove(db);
+  EXPECT_EQ(db_ref(db.string(), key), std::nullopt);
 }
 
 }  // namespace

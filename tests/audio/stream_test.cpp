@@ -76,6 +76,38 @@ TEST_F(StreamTest, PlayedSoundReachesCaptureSampleForSample) {
   EXPECT_EQ(first_sound(capture, start + 3000), std::string::npos) << "sound after the end";
 }
 
+// The program opens the output in the background after its first frame: what was played
+// before is heard whole once the stream runs, and the next call waits for the opening.
+TEST_F(StreamTest, ABackgroundOpeningPlaysWhatWasStartedBefore) {
+  Samples stereo;
+  for (int i = 0; i < 2000; ++i) {
+    stereo.push_back(static_cast<std::int16_t>(100 + i));
+    stereo.push_back(static_cast<std::int16_t>(-100 - i));
+  }
+  audio_test::write_wav(alsa.dir() / "sounds" / "early.wav", stereo, {.channels = 2});
+  const auto id = audio::audiofile_load("early");
+  ASSERT_TRUE(id);
+  audio::audiofile_play(id);
+  audio::audiofile_native_init_in_background();
+  EXPECT_GE(audio::audiofile_stream_device(), 0);  // waited for the opening
+  audio::audiofile_native_init_in_background();    // already running: nothing to do
+  EXPECT_GE(audio::audiofile_stream_device(), 0);
+
+  std::size_t start = std::string::npos;
+  Samples capture;
+  for (int tries = 0; tries < 500; ++tries) {
+    capture = alsa.captured<std::int16_t>();
+    start = first_sound(capture);
+    if (start != std::string::npos && capture.size() >= 2 * (start + 2000)) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(start, std::string::npos) << "nothing audible captured";
+  ASSERT_GE(capture.size(), 2 * (start + 2000));
+  EXPECT_EQ(Samples(capture.begin() + static_cast<long>(2 * start),
+                    capture.begin() + static_cast<long>(2 * (start + 2000))),
+            stereo);
+}
+
 TEST_F(StreamTest, MissingSoundLogsAndStaysSilent) {
   ASSERT_EQ(audio::audiofile_native_init(), 0);
   testing_support::LogCapture log;

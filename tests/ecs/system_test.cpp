@@ -154,6 +154,34 @@ TEST_F(SystemWalk, StoppableWalk) {
   EXPECT_EQ((std::vector<int>{0, 1}), visited);
 }
 
+// The look-only walk: list order, values it may change, a stop, and members the game holds no
+// handle to (kept by their lists) handed over as live handles.
+TEST_F(SystemWalk, ReadOnlyWalk) {
+  populate(4);
+  remove_component(members[1], a);  // leaves the list
+  members.clear();                  // only the lists hold them now
+  std::vector<int> visited;
+  system_for_each_entity_read_only(
+      [&](const Entity& e, int& v) {
+        EXPECT_TRUE(e);
+        visited.push_back(v);
+        v += 10;
+      },
+      s);
+  EXPECT_EQ((std::vector<int>{0, 2, 3}), visited);
+  visited.clear();
+  system_for_each_entity_read_only(
+      [&](const Entity&, int& v) {
+        visited.push_back(v);
+        return v == 12 ? tolva_stop_value : WalkResult::next;
+      },
+      s);
+  EXPECT_EQ((std::vector<int>{10, 12}), visited);
+  int plain = 0;
+  system_for_each_entity_read_only([&](const Entity&) { ++plain; }, s.id);
+  EXPECT_EQ(plain, 3);
+}
+
 TEST_F(SystemWalk, QueriesInListOrder) {
   populate(5);
   EXPECT_EQ((std::vector<int>{0, 2, 4, 6, 8}),

@@ -81,6 +81,8 @@ core::Value read_store_checked(const std::string& db, std::string& why) {
   try {
     core::Value alist = ecs::read_alist_from_file(db);
     if (well_formed(alist, why)) {
+      // The game has three stores; a program that reads many (the tests) starts over.
+      if (cache.size() >= 32) cache.clear();
       cache.insert_or_assign(db, std::pair{identity, alist});
       return alist;
     }

@@ -24,7 +24,8 @@ std::optional<PathCells> find_path(const Pos& from, const Pos& to, ecs::Grid& gr
   auto path = ecs::a(cell_coordinate(from.x), cell_coordinate(from.y), cell_coordinate(to.x),
                      cell_coordinate(to.y), grid);
   if (!path) return std::nullopt;
-  return PathCells(path->begin() + 1, path->end());
+  path->erase(path->begin());  // the start cell
+  return std::move(*path);
 }
 
 std::optional<Pos> find_next_in_path(const Pos& from, const Pos& to, ecs::Grid& grid) {

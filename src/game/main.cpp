@@ -38,7 +38,7 @@ struct Program {
   game::AudioSound sound;
   gui::TablePtr gui;
   std::unique_ptr<game::Game> game;
-  int frames_drawn = 0;
+  int frames_drawn = 0;  // counted up to 2: the sound output opens at the second
 };
 
 // Never destroyed: the game goes at the terminate event, the rest with the process.
@@ -65,7 +65,8 @@ void game_init(int, int) {
     // The sound output opens once the first frame is on the screen, on a thread of its own:
     // its start loads every sound library the system names, which can take longer than
     // everything else before the first frame.  Sounds played meanwhile are heard from then.
-    if (++program().frames_drawn == 2) audio::audiofile_init_in_background();
+    int& frames = program().frames_drawn;
+    if (frames < 2 && ++frames == 2) audio::audiofile_init_in_background();
   });
 }
 

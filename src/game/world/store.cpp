@@ -38,8 +38,8 @@ void complain(const std::string& db, const std::string& why) {
 // What a file was when it was last read: a write replaces the file (a new inode) and any
 // change moves its modification time, so an unchanged identity means unchanged contents --
 // once the file is older than the file system's clock steps: two changes within one step
-// (and an inode number used again) could look the same, so a file changed in the last
-// second is always read again.
+// (and an inode number used again) could look the same, so a file changed within the last
+// two seconds is always read again.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -72,12 +72,13 @@ core::Value read_store_checked(const std::string& db, std::string& why) {
   }
   const FileIdentity identity{st.st_dev, st.st_ino, st.st_size,
                               std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = now.tv_sec - st.st_mtim.tv_sec > 1;
-  if (const auto it = cache.find(db); settled && it != cache.end() && it->second.first == identity)
-    return it->second.second;
-  cache.erase(db);
+  if (const auto it = cache.find(db); it != cache.end()) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (it->second.first == identity && now.tv_sec - st.st_mtim.tv_sec > 1)
+      return it->second.second;
+    cache.erase(it);
+  }
   try {
     core::Value alist = ecs::read_alist_from_file(db);
     if (well_formed(alist, why)) {

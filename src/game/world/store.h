@@ -2,13 +2,12 @@
 // The game's stores: small files in the executable's folder, each one association list (the
 // engine's store format), read whole at every access (a file whose identity -- device, inode,
 // size, modification time -- is unchanged since it was last read is not parsed again) and
-// rewritten whole at every change.  A
-// missing file reads as empty and is created by the first write.  A file that cannot be read or
-// is not an association list also reads as empty, with one WARNING log line naming the file
-// and the reason; the first write renames such a file to "<file>.corrupt" before it writes a
-// new one, so nothing it held is lost.  A write that fails is logged the same way and play
-// goes on.  Writes replace the file in one step (the engine's atomic store write), so a crash
-// never leaves half a file.
+// rewritten whole at every change.  A missing file reads as empty and is created by the first
+// write.  A file that cannot be read or is not an association list also reads as empty, with
+// one WARNING log line naming the file and the reason; the first write renames such a file to
+// "<file>.corrupt" before it writes a new one, so nothing it held is lost.  A write that fails
+// is logged the same way and play goes on.  Writes replace the file in one step (the engine's
+// atomic store write), so a crash never leaves half a file.
 // And the game's diagnostic output.  Main thread only.
 #include <optional>
 #include <sstream>

@@ -16,7 +16,7 @@
 #include "game/flow/input.h"
 #include "game/flow/new_game.h"
 #include "game/game.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/world/random.h"
 #include "glcore/frame.h"
 #include "gui/render.h"

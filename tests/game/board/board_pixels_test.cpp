@@ -13,7 +13,7 @@
 #include "game/board/drawing.h"
 #include "game/board/health_markers.h"
 #include "game/combat/projectiles.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"

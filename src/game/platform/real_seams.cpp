@@ -1,4 +1,4 @@
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 
 #include <chrono>
 #include <string>

@@ -12,11 +12,17 @@ namespace game {
 
 namespace {
 
-// A stored count; anything but a number (or nothing) reads as 0.
+// A stored count; anything but a number (or nothing) reads as 0, and so does a real number
+// that no count can be (not a number, infinite, or beyond the range of a whole number).  The
+// game writes whole numbers only; a real one is cut to its whole part.
 std::int64_t stored_count(Game& g, const char* key) {
   const std::optional<core::Value> v = db_ref(g.db, core::Value::symbol(key));
   if (!v || !v->is_number()) return 0;
-  return v->is_integer() ? v->as_integer() : static_cast<std::int64_t>(v->as_number());
+  if (v->is_integer()) return v->as_integer();
+  const double d = v->as_number();
+  constexpr double beyond = 9223372036854775808.0;  // 2^63
+  if (!(d > -beyond && d < beyond)) return 0;
+  return static_cast<std::int64_t>(d);
 }
 
 void show_shaking_text(Game& g, double x, double y, const std::string& text) {

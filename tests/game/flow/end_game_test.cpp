@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "core/events.h"
@@ -56,6 +57,37 @@ TEST_F(EndGame, AGameOfNoTurnStoresLastZeroAndNoBest) {
   EXPECT_FALSE(stored("best"));  // 0 is not greater than the default 0
   EXPECT_TRUE(stored("mute-state"));  // the other keys are kept
   EXPECT_EQ(calls_of("text (BEST: 0)").size(), 10u);
+}
+
+TEST_F(EndGame, AStoredScoreThatIsNoCountReadsAsZero) {
+  struct Row {
+    core::Value stored;
+    std::int64_t read;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Row rows[] = {
+      {core::Value(42), 42},
+      {core::Value(12.75), 12},
+      {core::Value(-3.5), -3},
+      {core::Value::string("12"), 0},
+      {core::Value(1e300), 0},
+      {core::Value(-1e300), 0},
+      {core::Value(9223372036854775808.0), 0},
+      {core::Value(inf), 0},
+      {core::Value(-inf), 0},
+      {core::Value(std::numeric_limits<double>::quiet_NaN()), 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stored.write());
+    db_set(g().db, core::Value::symbol("last"), r.stored);
+    db_set(g().db, core::Value::symbol("best"), r.stored);
+    EXPECT_EQ(stored_last(g()), r.read);
+    EXPECT_EQ(stored_best(g()), r.read);
+  }
+  // A damaged best is beaten by the next game's score.
+  die_at(7);
+  EXPECT_EQ(stored_best(g()), 7);
+  EXPECT_EQ(calls_of("text (BEST: 7)").size(), 10u);
 }
 
 TEST_F(EndGame, KillScreenShowsTheScoreShakingOverAnEmptyScreen) {

@@ -3,7 +3,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,8 +144,22 @@ void runtime_stop() {
   for (auto& stop : info().stops) stop();
 }
 
+namespace {
+std::atomic<bool> without_teardown{false};
+}  // namespace
+
+void exit_without_teardown() {
+  without_teardown = true;
+}
+
 void force_terminate() {
   runtime_stop();
+  if (without_teardown) {
+    // Only the program's own output: flushing every stream would wait for the lock of any
+    // stream the stuck thread holds.
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   std::exit(0);
 }
 

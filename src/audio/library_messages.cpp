@@ -109,8 +109,7 @@ void send_library_messages_to_log() {
     // PortAudio links the JACK client library; it is looked up rather than linked here.
     using Setter = void (*)(void (*)(const char*));
     for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
-      if (void* found = dlsym(RTLD_DEFAULT, name))
-        reinterpret_cast<Setter>(found)(jack_message);
+      if (void* found = dlsym(RTLD_DEFAULT, name)) reinterpret_cast<Setter>(found)(jack_message);
   });
 }
 

@@ -80,7 +80,8 @@ std::optional<SoundId> audiofile_load(const std::string& name) {
   if (id > 0) return id;
   if (!there)
     core::log_system("audiofile: file ", path.value_or(""), " not found");
-  else if (!std::ifstream(*path, std::ios::binary))
+  else if (std::error_code ec;
+           !std::filesystem::is_regular_file(*path, ec) || !std::ifstream(*path, std::ios::binary))
     core::log_system("audiofile: file ", *path, " could not be read");
   else
     core::log_system("audiofile: file ", *path, " could not be decoded");

@@ -19,9 +19,9 @@ void audiofile_init();
 void audiofile_init_in_background();
 
 // The id of the sound name (.wav, else .ogg), or nothing with the SYSTEM line
-// "audiofile: file <path> not found" (no such file), "... could not be read" (it cannot be
-// opened) or "... could not be decoded" (not a 44,100 Hz 16-bit WAV or 44,100 Hz Ogg Vorbis
-// sound, or a malformed one).  Every call registers a new slot.
+// "audiofile: file <path> not found" (no such file), "... could not be read" (not a file, or
+// it cannot be opened) or "... could not be decoded" (not a 44,100 Hz 16-bit WAV or 44,100 Hz Ogg
+// Vorbis sound, or a malformed one).  Every call registers a new slot.
 std::optional<SoundId> audiofile_load(const std::string& name);
 // The native load of a path: the id, or 0.
 SoundId audiofile_load_path(const std::string& path);

@@ -12,18 +12,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "build_stamp.h"
 #include "core/app_state.h"
 #include "core/seconds.h"
-
-#ifndef MORROWGAST_BUILD_HASH
-#define MORROWGAST_BUILD_HASH "unknown"
-#endif
 
 namespace core {
 
 namespace {
 
-constexpr long kBuildEpoch = 1497189636;  // 2017-06-11 14:00:36 UTC
+constexpr long kBuildEpoch = MORROWGAST_BUILD_EPOCH;
 
 struct SystemInfo {
   bool ready = false;

@@ -49,10 +49,12 @@ extern "C" void alsa_error(const char* file, int line, const char* function, int
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
   }
-  std::string message = "ALSA lib ";
-  message += file ? file : "?";
-  message += ":" + std::to_string(line) + ":(" + (function ? function : "?") + ") " + text;
-  if (err) message += std::string(": ") + snd_strerror(err);
+  char head[512];
+  std::snprintf(head, sizeof head, "ALSA lib %s:%d:(%s) ", file ? file : "?", line,
+                function ? function : "?");
+  std::string message = head;
+  message += text;
+  if (err) message.append(": ").append(snd_strerror(err));
   log_library_message(message);
 }
 

@@ -99,6 +99,9 @@ TEST_F(EndGame, NoStoredBestIsEverLoweredByADeath) {
     if (r.copy_kept) {
       std::ifstream in(copy);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), r.stored);
+      int said = 0;
+      for (const auto& l : log.lines()) said += l.message.find("it was kept as ") != std::string::npos;
+      EXPECT_EQ(said, 1);
       EXPECT_TRUE(log.contains("WARNING", "it was kept as " + copy.string()));
     }
     fs::remove(copy);

@@ -228,8 +228,7 @@ TEST_F(LoreViewerTest, ATurnAskedForWhileTheViewerOpensIsTakenWhenItHasOpened) {
       {"the right arrow while the page slides in", 100.0, [&] { key(core::EVENT_KEYRIGHT); }, 1},
       {"a swipe to the right while the button moves", 200.0, [&] { swipe(100, 220); }, 1},
       // One turn runs at a time: a second one asked for meanwhile is ignored.
-      {"two right arrows",
-       50.0,
+      {"two right arrows", 50.0,
        [&] {
          key(core::EVENT_KEYRIGHT);
          run_for(32.0);
@@ -249,8 +248,7 @@ TEST_F(LoreViewerTest, ATurnAskedForWhileTheViewerOpensIsTakenWhenItHasOpened) {
     EXPECT_EQ(g().screens.lore_data.fragments[0].page_index, row.page);
     const std::string header = "Page " + std::to_string(row.page + 1) + "/3";
     EXPECT_THAT(texts_on_screen(), testing::Contains(header));
-    EXPECT_THAT(texts_on_screen(),
-                testing::Contains("book 0 page " + std::to_string(row.page)));
+    EXPECT_THAT(texts_on_screen(), testing::Contains("book 0 page " + std::to_string(row.page)));
     // The reading position is stored as for any turn.
     EXPECT_EQ(game::db_ref(lore_db(), core::Value::list({core::Value::keyword("fragment-index"),
                                                          core::Value(0)})),

@@ -213,9 +213,7 @@ TEST(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   Screens screens(client, *w);
 
   const std::string store = (dir.path() / "db-tutorial").string();
-  const auto stage = [&store] {
-    return game::db_ref(store, core::Value::symbol("stage"));
-  };
+  const auto stage = [&store] { return game::db_ref(store, core::Value::symbol("stage")); };
   // Waits (on the program's own clock) until the stored stage is `name`.
   const auto until_stage = [&stage](const char* name, int timeout_ms = 20000) {
     for (int waited = 0; waited < timeout_ms && stage() != core::Value::keyword(name);
@@ -254,7 +252,7 @@ TEST(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   EXPECT_LT(changed_share(card4, card5, game_from, 480), 0.01);
   EXPECT_LT(changed_share(card5, card6, game_from, 480), 0.01);
   EXPECT_GT(changed_share(card4, card5, panel_from, panel_to), 0.05);  // another card
-  screens.key(XK_Up, 0);  // into the column
+  screens.key(XK_Up, 0);                                               // into the column
   card_shot(7);
   ASSERT_TRUE(until_stage("items"));
   card_shot(8);

@@ -272,12 +272,12 @@ void lore_button_go_down(Game& g, const Entity& button) {
                        kept(move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0}))});
   on_end(whole, [&g] {
     create_lore_backdrop(g);
-    ScreenState& s = g.screens;
-    s.lore_sliding = false;
-    s.lore_opening = false;
+    ScreenState& screens = g.screens;
+    screens.lore_sliding = false;
+    screens.lore_opening = false;
     // The page turn asked for while the viewer opened (the new page is laid out beside the
     // open one, so it waits until the page has arrived).
-    if (const std::optional<Direction> d = std::exchange(s.lore_turn_waiting, std::nullopt)) {
+    if (const std::optional<Direction> d = std::exchange(screens.lore_turn_waiting, std::nullopt)) {
       lore_slide(g, *d);
       store_lore_indexes(g);
     }

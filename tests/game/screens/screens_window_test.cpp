@@ -109,25 +109,47 @@ class Screens {
   std::string folder_;
 };
 
-TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
-  XvfbServer xvfb(1024, 768);
-  ASSERT_TRUE(xvfb.ok());
-  testing_support::AlsaHarness alsa;  // the game opens its sound output: a file device
-  TempDir dir;
-  fs::create_directory(dir.path() / "log");  // logging on, to read a failure
-  const fs::path exe = dir.path() / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe);
-  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
-  XClient client(xvfb.display_name());
-  std::optional<WindowInfo> w;
-  std::optional<int> exited;
-  for (int i = 0; i < 40 && !w && !exited; ++i) {
-    w = client.find_window("Morrowgast", 100);
-    if (!w) exited = game.wait_exit(150);
+// The real program, started in a fresh folder (with a log folder, to read a failure) on a
+// private Xvfb and a sound file device, its window found and the pointer over its middle (the
+// keyboard follows the pointer).
+class ScreensWindow : public ::testing::Test {
+ protected:
+  void start_program() {
+    ASSERT_TRUE(xvfb.ok());
+    fs::create_directory(dir.path() / "log");
+    const fs::path exe = dir.path() / "morrowgast";
+    fs::copy_file(MORROWGAST_PATH, exe);
+    program.emplace(std::vector<std::string>{exe.string()},
+                    std::vector<ChildProcess::EnvChange>{{"DISPLAY", xvfb.display_name()}});
+    client.emplace(xvfb.display_name());
+    std::optional<int> exited;
+    for (int i = 0; i < 40 && !window && !exited; ++i) {
+      window = client->find_window("Morrowgast", 100);
+      if (!window) exited = program->wait_exit(150);
+    }
+    ASSERT_TRUE(window) << "no window\n" << log_text(dir.path()) << program->stderr_text();
+    client->move_pointer(window->x + 160, window->y + 240);
+    shots.emplace(*client, *window);
   }
-  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << game.stderr_text();
-  client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  Screens screens(client, *w);
+  // Ends the program as SIGTERM does: exit status 0 and no failure in its log.
+  void stop() {
+    program->send_signal(SIGTERM);
+    EXPECT_EQ(program->wait_exit(), 0) << program->stderr_text();
+    EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+  }
+
+  XvfbServer xvfb{1024, 768};
+  testing_support::AlsaHarness alsa;  // the game opens its sound output
+  TempDir dir;
+  std::optional<ChildProcess> program;
+  std::optional<XClient> client;
+  std::optional<WindowInfo> window;
+  std::optional<Screens> shots;
+};
+
+TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Screens& screens = *shots;
 
   // Card 1 has slid in over the top rows of the arena; the HUD is below.
   const auto card_shown = [](const WindowShot& s) {
@@ -183,34 +205,16 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   EXPECT_LT(changed_share(start, closed, 240, 480), 0.5);  // the HUD is back as it was
   EXPECT_GT(closed.lit_share(420, 480), 0.5);
 
-  game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(), 0) << game.stderr_text();
-  EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+  stop();
 }
 
 // A first game played through the tutorial by a new player: each of the nine cards slides in
 // over the upper arena while the lower arena (rows 9 to 17, the start cell), the turn counter
 // and the buttons stay in sight.  Cards 4, 5 and 6 follow one another with no turn between
 // them, as do card 9 and its leaving: the lower screen stays the same through each.
-TEST(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
-  XvfbServer xvfb(1024, 768);
-  ASSERT_TRUE(xvfb.ok());
-  testing_support::AlsaHarness alsa;
-  TempDir dir;
-  fs::create_directory(dir.path() / "log");
-  const fs::path exe = dir.path() / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe);
-  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
-  XClient client(xvfb.display_name());
-  std::optional<WindowInfo> w;
-  std::optional<int> exited;
-  for (int i = 0; i < 40 && !w && !exited; ++i) {
-    w = client.find_window("Morrowgast", 100);
-    if (!w) exited = game.wait_exit(150);
-  }
-  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << game.stderr_text();
-  client.move_pointer(w->x + 160, w->y + 240);
-  Screens screens(client, *w);
+TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Screens& screens = *shots;
 
   const std::string store = (dir.path() / "db-tutorial").string();
   const auto stage = [&store] { return game::db_ref(store, core::Value::symbol("stage")); };
@@ -266,9 +270,7 @@ TEST(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   EXPECT_GT(changed_share(card9, gone, panel_from, panel_to), 0.3);
   EXPECT_LT(changed_share(card9, gone, game_from, 480), 0.01);
 
-  game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(), 0) << game.stderr_text();
-  EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+  stop();
 }
 
 }  // namespace

@@ -10,26 +10,17 @@
 #include <string>
 
 #include "assets/assets.h"
-#include "assets/images.h"
-#include "core/app_state.h"
 #include "ecs/registry.h"
 #include "game/flow/new_game.h"
-#include "game/game.h"
-#include "game/platform/seams.h"
 #include "game/screens/tutorial.h"
-#include "game/support/fixture.h"
+#include "game/support/gl_game.h"
 #include "game/world/positions.h"
-#include "game/world/store.h"
-#include "glcore/glcore.h"
-#include "support/gl_context.h"
-#include "support/temp_dir.h"
 
 namespace game_testing {
 namespace {
 
-class TutorialPixels : public ::testing::Test {
+class TutorialPixels : public GlGameTest {
  protected:
-  static constexpr int kWidth = 320, kHeight = 480;
   // Rows counted from the top of the screen.  Board row y covers rows 17 + 16 y to 33 + 16 y,
   // and a character standing in it reaches 8 rows higher: the character on the start cell
   // (9, 9) begins at row 153.
@@ -37,31 +28,6 @@ class TutorialPixels : public ::testing::Test {
   static constexpr int kHeartsTo = 10;   // the hearts above the arena: rows 0-9
   static constexpr int kPanelFrom = 24, kPanelTo = 140;
 
-  void SetUp() override {
-    GL_CONTEXT_OR_SKIP(ctx);
-    ensure_assets();
-    glcore::set_gl_backend(nullptr);
-    core::app_width = kWidth;
-    core::app_height = kHeight;
-    game = std::make_unique<game::Game>(game::Seams{clock, rules, cosmetic, gl, sound},
-                                        game::GameOptions{dir.path().string()});
-    glcore::glCore_registerhook([this] { game::do_game(*game); });
-  }
-  void TearDown() override {
-    glcore::glCore_registerhook(nullptr);
-    game.reset();
-    if (ctx.ok()) glcore::glCoreTextureReset();
-    core::app_width.reset();
-    core::app_height.reset();
-  }
-  // One frame as the program draws it, read back (rows bottom first).
-  std::vector<std::uint8_t> frame(double ms) {
-    clock.ms += ms;
-    ctx.host_frame_setup();
-    glcore::glCoreInit();
-    ctx.finish();
-    return glcore::glCoreReadPixels(0, 0, kWidth, kHeight);
-  }
   // Pixels that differ between a and b in the rows [top, bottom) counted from the top.
   static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                        int top, int bottom) {
@@ -75,19 +41,12 @@ class TutorialPixels : public ::testing::Test {
     }
     return n;
   }
-
-  testing_support::GlContext ctx{kWidth, kHeight};
-  testing_support::TempDir dir;
-  FakeClock clock;
-  ScriptedRng rules{5}, cosmetic{6};
-  game::GlCanvas gl;
-  RecordingSound sound;
-  std::unique_ptr<game::Game> game;
 };
 
 TEST_F(TutorialPixels, EveryCardLeavesTheLowerArenaTheCounterAndTheButtonsInSight) {
   // A first game, as a new player starts it: the tutorial lays its columns in rows 10 to 17.
   game::game_init_procedure(*game);
+  ASSERT_TRUE(game::pos_equal_p(game::get_position_copy(game->the_player), game::Pos{9, 9}));
   for (int i = 0; i < 40; ++i) frame(20.0);  // the opening, the hearts and card 1 settle
 
   // The game's nine cards, and the other wordings of cards 1, 2, 3 and 8.

@@ -225,12 +225,18 @@ TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
       pause_ms(100);
     return stage() == core::Value::keyword(name);
   };
-  // Rows from the top: the card's panel, the hearts, and the game below the panel (the
-  // character on the start cell (9, 9) reaches up to row 153).
+  // Rows from the top: the card's panel and the game below it (the character on the start
+  // cell (9, 9) reaches up to row 153).
   constexpr int panel_from = 24, panel_to = 140, game_from = 153;
+  std::optional<WindowShot> last;
   const auto card_shot = [&](int n) {
     pause_ms(700);  // the slide (300 ms) and the turn's animation have ended
-    WindowShot s = screens.shot("card-" + std::to_string(n));
+    // The stage is stored before the card reaches the screen (seconds later, under load).
+    WindowShot s = screens.shot_when("card-" + std::to_string(n), [&last](const WindowShot& w) {
+      return w.lit_share(panel_from, panel_to) > 0.95 && w.lit_share(420, 480) > 0.5 &&
+             (!last || changed_share(*last, w, panel_from, panel_to) > 0.05);
+    });
+    last = s;
     EXPECT_GT(s.lit_share(panel_from, panel_to), 0.95) << "card " << n;
     EXPECT_GT(s.lit_share(420, 480), 0.5) << "card " << n;  // the lower button row
     return s;

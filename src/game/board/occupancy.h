@@ -1,6 +1,6 @@
 #pragma once
 // What stands where: board queries over the living entities (those with a board position and
-// health), free cells from the shared path-finding grid, and the monsters' part of a turn.
+// health) and free cells from the shared path-finding grid.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,10 +45,5 @@ std::vector<Pos> shuffled_empty_positions_on_board(Game& g);
 std::vector<Pos> shuffled_empty_edge_positions_on_board(Game& g);
 std::optional<Pos> random_empty_position(Game& g);
 std::optional<Pos> random_empty_edge_position(Game& g);
-
-// Every monster acts once (the animates-first group first; in a group the newest first); the
-// result is their combined animation followed by the deletion of the monsters that died.
-DuremePtr update_monsters(Game& g, const DuremePtr& player_dureme);
-DuremePtr get_monster_deletion_dureme(Game& g);
 
 }  // namespace game

@@ -24,7 +24,8 @@ void bind_game(Game& g) {
     const Entity m = c.entity(1);
     if (m == g.the_player) c.fail("the player cannot wait in a gate");
     if (!ecs::entity_has_component_p(m, c_monster)) c.fail("only a monster can wait in a gate");
-    c.push(put_monster_in_gate(g, m));
+    // Whether a gate took it: a script has no use for the gate itself, only ways to break it.
+    c.push(put_monster_in_gate(g, m) != nullptr);
   });
   s.bind("spawn_skeleton_x", [&g, free_cell](ScriptCall& c) {
     const Pos at = free_cell(c, 1);

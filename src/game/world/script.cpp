@@ -58,6 +58,10 @@ constexpr int call_limit = 10000;
 constexpr std::size_t message_limit = 2000;
 constexpr std::size_t print_limit = 4000;
 
+// From Lua 5.4.5 on, growing the stack turns the pointers into it into offsets while the new
+// block is asked for, so that no position can be read then.
+constexpr bool lua_moves_records_while_growing = LUA_VERSION_RELEASE_NUM >= 50405;
+
 using WeakEntity = std::weak_ptr<ecs::EntityRecord>;
 
 // The block behind a script's entity handle.  __gc only empties it, so running twice is harmless.
@@ -252,7 +256,7 @@ void* allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
     return nullptr;
   }
   if (nsize > old && nsize - old > s->cap - std::min(s->cap, s->used)) {
-    if (!ptr) s->note_refused_allocation();
+    if (!ptr || !lua_moves_records_while_growing) s->note_refused_allocation();
     return nullptr;
   }
   void* p = std::realloc(ptr, nsize);
@@ -372,6 +376,10 @@ int native_gc(lua_State* L) {
 // Raises the failure of the bound procedure name (kept in the host) at the script's line.
 int raise_failure(lua_State* L, const char* name) {
   const std::string& failure = impl_of(L)->failure;
+  if (has_place(failure.c_str())) {  // a script error of a callback this procedure ran
+    lua_pushlstring(L, failure.data(), failure.size());
+    return lua_error(L);
+  }
   luaL_where(L, 1);
   lua_pushfstring(L, "game.%s: ", name);
   lua_pushlstring(L, failure.data(), failure.size());
@@ -475,6 +483,24 @@ int print_to_log(lua_State* L) {
   return 0;
 }
 
+// The base library's setmetatable, refusing a metatable with a finalizer.
+int set_metatable(lua_State* L) {
+  const int type = lua_type(L, 2);
+  luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_argexpected(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table");
+  if (type == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    if (lua_rawget(L, 2) != LUA_TNIL)
+      return luaL_error(L, "finalizers (__gc) are not available to scripts");
+    lua_pop(L, 1);
+  }
+  if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+    return luaL_error(L, "cannot change a protected metatable");
+  lua_settop(L, 2);
+  lua_setmetatable(L, 1);
+  return 1;
+}
+
 // luaL_ref inside a protected call: it may need memory.
 int make_reference(lua_State* L) {
   lua_pushinteger(L, luaL_ref(L, LUA_REGISTRYINDEX));
@@ -556,8 +582,7 @@ void ScriptHost::Impl::end_outermost() {
 }
 
 void ScriptHost::Impl::note_refused_allocation() {
-  // Only for a new block: while Lua grows an existing one (its stack) it may be rearranging the
-  // very records read here.  Reading them allocates nothing.
+  // Reading the call records allocates nothing.
   if (depth == 0 || !L) return;
   lua_Debug ar;
   for (int level = 0; lua_getstack(L, level, &ar); ++level) {
@@ -916,18 +941,14 @@ ScriptHost::ScriptHost() : impl_(std::make_unique<Impl>()) {
   lua_setglobal(L, "loadfile");
   lua_pushcfunction(L, print_to_log);
   lua_setglobal(L, "print");
+  lua_pushcfunction(L, set_metatable);
+  lua_setglobal(L, "setmetatable");
   if (luaL_dostring(L,
-                    "local load, setmetatable, rawget, type, error =\n"
-                    "  load, setmetatable, rawget, type, error\n"
+                    "local load = load\n"
                     "_G.load = function(chunk, name, mode, env)\n"
                     "  return load(chunk, name, 't', env)\n"
                     "end\n"
-                    "_G.setmetatable = function(t, mt)\n"
-                    "  if type(mt) == 'table' and rawget(mt, '__gc') ~= nil then\n"
-                    "    error('finalizers (__gc) are not available to scripts', 2)\n"
-                    "  end\n"
-                    "  return setmetatable(t, mt)\n"
-                    "end\n") != LUA_OK)
+                    "") != LUA_OK)
     throw ScriptError(lua_tostring(L, -1));
 
   // Every metatable a script could reach is protected: getmetatable gives its name only.

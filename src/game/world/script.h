@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -134,10 +135,36 @@ class ScriptCall {
   std::vector<ScriptAny> results_;
 };
 
+// A bound procedure: reads its arguments from the call and pushes its results.  A minimal
+// move-only callable: each bound lambda costs one small class, which keeps the binding files
+// cheap to compile.
+class ScriptProcedure {
+ public:
+  ScriptProcedure() = default;
+  ScriptProcedure(std::nullptr_t) {}
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, ScriptProcedure> &&
+                                              !std::is_same_v<std::decay_t<F>, std::nullptr_t>>>
+  ScriptProcedure(F f) : body_(new Body<F>(std::move(f))) {}
+  void operator()(ScriptCall& c) const { body_->call(c); }
+  explicit operator bool() const { return body_ != nullptr; }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual void call(ScriptCall& c) = 0;
+  };
+  template <class F>
+  struct Body final : Base {
+    explicit Body(F f) : f_(std::move(f)) {}
+    void call(ScriptCall& c) override { f_(c); }
+    F f_;
+  };
+  std::unique_ptr<Base> body_;
+};
+
 class ScriptHost {
  public:
-  // A bound procedure: reads its arguments from the call and pushes its results.
-  using Native = std::function<void(ScriptCall&)>;
+  using Native = ScriptProcedure;
 
   ScriptHost();
   ~ScriptHost();

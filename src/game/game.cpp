@@ -1,11 +1,11 @@
 #include "game/game.h"
 
 #include "ecs/system.h"
+#include "game/bindings.h"
 #include "game/board/drawing.h"
 #include "game/board/hop_shake.h"
 #include "game/board/items.h"
 #include "game/board/movement.h"
-#include "game/bindings.h"
 #include "game/board/splash.h"
 #include "game/combat/bindings.h"
 #include "game/flow/input.h"

@@ -175,8 +175,7 @@ void bind_combat(Game& g) {
     const Entity e = c.entity(1);
     start_x(pop_text(g, e, c.string(2, script_text_limit)));
   });
-  s.bind("splash",
-         [&g](ScriptCall& c) { start_x(splash(g, c.string(1, script_text_limit))); });
+  s.bind("splash", [&g](ScriptCall& c) { start_x(splash(g, c.string(1, script_text_limit))); });
   s.bind("number_text", [](ScriptCall& c) { c.push(number_text(c.number(1))); });
   s.bind("arrow_angle", [](ScriptCall& c) {
     c.push(arrow_angle(c.number(1), c.number(2), c.number(3), c.number(4)));

@@ -59,9 +59,8 @@ std::string joined_lines(const lore::LoreBook& b) {
 void bind_screens(Game& g) {
   ScriptHost& s = *g.scripts;
   s.bind("lore_book", [](ScriptCall& c) { c.push(joined_lines(book_named(c.string(1)))); });
-  s.bind("add_lore_book", [&g](ScriptCall& c) {
-    c.push(add_lore_book(g, c.string(1, script_text_limit)));
-  });
+  s.bind("add_lore_book",
+         [&g](ScriptCall& c) { c.push(add_lore_book(g, c.string(1, script_text_limit))); });
   s.bind("lore_data_fragment_count", [&g](ScriptCall& c) { c.push(lore_data_fragment_count(g)); });
   s.bind("mark_next_unfound_page_found", [&g](ScriptCall& c) {
     const int count = lore_data_fragment_count(g);

@@ -76,6 +76,7 @@ std::int64_t cpu_ns(clockid_t clock) {
 }
 
 std::string number_text(double x) {
+  if (std::isnan(x)) return "nan";
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", x);
   return text;
@@ -135,10 +136,6 @@ class Watchdog {
     std::lock_guard lock(mutex_);
     active_ = false;
   }
-  void set_limit(std::int64_t limit_ns) {
-    std::lock_guard lock(mutex_);
-    limit_ns_ = limit_ns;
-  }
   void set_stop_request(std::function<bool()> stop) {
     std::lock_guard lock(mutex_);
     stop_ = std::move(stop);
@@ -159,7 +156,8 @@ class Watchdog {
         const auto now = std::chrono::steady_clock::now();
         if (!stop_seen) stop_seen = now;
         if (now - *stop_seen > stop_grace) {
-          core::log_system("A script (", what_, ") did not stop for the shutdown; the program ends");
+          core::log_system("A script (", what_,
+                           ") did not stop for the shutdown; the program ends");
           std::fflush(nullptr);
           std::_Exit(0);
         }
@@ -298,9 +296,9 @@ void count_hook(lua_State* L, lua_Debug* ar) {
     if (!stop && cpu_ns(CLOCK_THREAD_CPUTIME_ID) - s->entry_start_ns <= s->budget_ns) return;
     lua_getinfo(L, "Sl", ar);
     s->doom = stop ? ScriptHost::Impl::Doom::stop : ScriptHost::Impl::Doom::too_long;
-    s->doom_message = std::string(ar->short_src) + ":" + std::to_string(ar->currentline) + ": " +
-                      (stop ? "script stopped: the program is shutting down"
-                            : "script ran too long");
+    s->doom_message =
+        std::string(ar->short_src) + ":" + std::to_string(ar->currentline) + ": " +
+        (stop ? "script stopped: the program is shutting down" : "script ran too long");
     // From now on every instruction fails, so that no pcall can keep the script going.
     lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
   }
@@ -380,7 +378,7 @@ int raise_failure(lua_State* L, const char* name) {
     lua_pushlstring(L, failure.data(), failure.size());
     return lua_error(L);
   }
-  luaL_where(L, 1);
+  push_innermost_place(L);
   lua_pushfstring(L, "game.%s: ", name);
   lua_pushlstring(L, failure.data(), failure.size());
   lua_concat(L, 3);
@@ -423,7 +421,7 @@ int game_index(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, -2) != LUA_TNIL) return 1;
   }
-  luaL_where(L, 1);
+  push_innermost_place(L);
   lua_pushliteral(L, "game has no procedure or variable named ");
   luaL_tolstring(L, 2, nullptr);
   lua_concat(L, 3);
@@ -432,7 +430,7 @@ int game_index(lua_State* L) {
 
 int game_newindex(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING) {
-    luaL_where(L, 1);
+    push_innermost_place(L);
     lua_pushliteral(L, "game's names are strings");
     lua_concat(L, 2);
     return lua_error(L);
@@ -444,7 +442,7 @@ int game_newindex(lua_State* L) {
     lua_rotate(L, 1, -2);  // the value first; the name stays on the stack
     return run_native(L, it->second.set, name, true);
   }
-  luaL_where(L, 1);
+  push_innermost_place(L);
   if (it != s->variables.end())
     lua_pushfstring(L, "game.%s is read-only", name);
   else if (s->procedures.contains(std::string_view(name)))
@@ -569,7 +567,8 @@ void ScriptHost::Impl::begin_outermost(const std::string& what) {
     clockid_t thread_clock{};
     if (pthread_getcpuclockid(pthread_self(), &thread_clock) == 0) {
       watchdog = std::make_unique<Watchdog>(
-          thread_clock, static_cast<std::int64_t>(watchdog_budgets * static_cast<double>(budget_ns)));
+          thread_clock,
+          static_cast<std::int64_t>(watchdog_budgets * static_cast<double>(budget_ns)));
       watchdog->set_stop_request(stop_requested);
     }
   }
@@ -811,10 +810,9 @@ std::string ScriptCall::string(int i) const {
   return std::string(s, n);
 }
 std::string ScriptCall::string(int i, std::size_t max_bytes) const {
-  std::string s = string(i);
-  if (s.size() > max_bytes)
+  if (lua_type(L_, i) == LUA_TSTRING && lua_rawlen(L_, i) > max_bytes)
     fail(argument_name(procedure_, i) + " is longer than " + std::to_string(max_bytes) + " bytes");
-  return s;
+  return string(i);
 }
 std::optional<std::string> ScriptCall::optional_string(int i) const {
   if (is_nil(i)) return std::nullopt;
@@ -873,9 +871,7 @@ Pos ScriptCall::cell(int i) const {
     fail(argument_name(procedure_, i + 1) + " must be a number");
   const double x = lua_tonumber(L_, i);
   const double y = lua_tonumber(L_, i + 1);
-  const auto on_board = [](double v) {
-    return v >= 0 && v < board_size && v == std::trunc(v);
-  };
+  const auto on_board = [](double v) { return v >= 0 && v < board_size && v == std::trunc(v); };
   if (!on_board(x) || !on_board(y))
     fail("cell (" + number_text(x) + ", " + number_text(y) + ") is not on the board");
   return {x, y};
@@ -1057,20 +1053,8 @@ void ScriptHost::set_stop_request(std::function<bool()> stop_requested) {
   if (impl_->watchdog) impl_->watchdog->set_stop_request(std::move(stop_requested));
 }
 
-void ScriptHost::set_limits(double seconds, std::size_t memory_bytes) {
-  impl_->budget_ns = static_cast<std::int64_t>(seconds * 1e9);
-  impl_->cap = memory_bytes;
-  if (impl_->watchdog)
-    impl_->watchdog->set_limit(
-        static_cast<std::int64_t>(watchdog_budgets * static_cast<double>(impl_->budget_ns)));
-}
-
-std::size_t ScriptHost::memory_in_use() const {
-  return impl_->used;
-}
-
-void bind_variable(ScriptHost& host, const std::string& name, std::int64_t* place,
-                   std::int64_t min, std::int64_t max) {
+void bind_variable(ScriptHost& host, const std::string& name, std::int64_t* place, std::int64_t min,
+                   std::int64_t max) {
   host.bind_variable(
       name, [place](ScriptCall& c) { c.push(*place); },
       [place, min, max](ScriptCall& c) { *place = c.whole(1, min, max); });

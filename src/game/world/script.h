@@ -187,9 +187,6 @@ class ScriptHost {
   // Asked every few thousand instructions and by the watchdog thread, so it must be safe from
   // any thread; true stops a running script (ScriptInterrupted) and every later entry.
   void set_stop_request(std::function<bool()> stop_requested);
-  // For tests: a smaller budget or cap than the program's.
-  void set_limits(double seconds, std::size_t memory_bytes);
-  std::size_t memory_in_use() const;
 
   lua_State* state() const;
   struct Impl;
@@ -199,8 +196,8 @@ class ScriptHost {
 };
 
 // game.<name> reads and writes *place; assignments outside [min, max] are script errors.
-void bind_variable(ScriptHost& host, const std::string& name, std::int64_t* place,
-                   std::int64_t min, std::int64_t max);
+void bind_variable(ScriptHost& host, const std::string& name, std::int64_t* place, std::int64_t min,
+                   std::int64_t max);
 void bind_variable(ScriptHost& host, const std::string& name, bool* place);
 
 // The path of a start-up script: folder/scripts/name.lua.

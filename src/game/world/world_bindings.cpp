@@ -139,9 +139,8 @@ void bind_world(World& w) {
   // of their range.
   using Count = int (*)(const Entity&);
   const std::pair<const char*, Count> counts[] = {
-      {"get_dust", get_dust},         {"get_chips", get_chips},
-      {"get_entrails", get_entrails}, {"get_skulls", get_skulls},
-      {"get_eyeballs", get_eyeballs},
+      {"get_dust", get_dust},     {"get_chips", get_chips},       {"get_entrails", get_entrails},
+      {"get_skulls", get_skulls}, {"get_eyeballs", get_eyeballs},
   };
   for (const auto& [name, read] : counts)
     s.bind(name, [read](ScriptCall& c) { c.push(read(c.entity(1))); });

@@ -141,8 +141,8 @@ TEST(HostileScripts, NumbersAreCheckedAgainstWhatTheyBecome) {
        "local m = game.spawn_brute_x(4, 4)\n"
        "game.modify_health(m, function(h) game.delete_(m) return 1 end)\n",
        2, "game.modify_health:"},
-      {"a generous heal plays on", "game.heal(game.the_player, 990)\ngame.invigorate(game.the_player, 5)\n",
-       0, ""},
+      {"a generous heal plays on",
+       "game.heal(game.the_player, 990)\ngame.invigorate(game.the_player, 5)\n", 0, ""},
       {"a speed of nothing", "game.dash_x(game.the_player, 'up', 4, 0)\n", 1,
        "argument 4 must be a number from 0.001 to 100"},
       {"an endless dash", "game.dash_x(game.the_player, 'up', 1e9, 0.02)\n", 1,
@@ -163,7 +163,8 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
       {"off the board", "game.spawn_skeleton_x(18, 3)\n", 1,
        "game.spawn_skeleton_x: cell (18, 3) is not on the board"},
       {"between cells", "game.spawn_bloat_x(2.5, 3)\n", 1, "cell (2.5, 3) is not on the board"},
-      {"on the player", "game.spawn_dummy_x(9, 9)\n", 1, "game.spawn_dummy_x: cell (9, 9) is taken"},
+      {"on the player", "game.spawn_dummy_x(9, 9)\n", 1,
+       "game.spawn_dummy_x: cell (9, 9) is taken"},
       {"on another creature", "game.spawn_egg_x(4, 4)\ngame.spawn_evil_column_x(4, 4)\n", 2,
        "game.spawn_evil_column_x: cell (4, 4) is taken"},
       {"a teleport onto the player",
@@ -209,8 +210,7 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
   const Hostile cases[] = {
       {"an endless loop", "local n = 0\nwhile true do n = n + 1 end\n", 2, "script ran too long"},
       {"an endless loop that catches its error",
-       "while true do\n  pcall(function() while true do end end)\nend\n", 2,
-       "script ran too long"},
+       "while true do\n  pcall(function() while true do end end)\nend\n", 2, "script ran too long"},
       {"an endless __tostring of an error",
        "error(setmetatable({}, {__tostring = function() while true do end end}))\n", 1,
        "script ran too long"},
@@ -222,10 +222,9 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "script ran too long"},
       {"an endless hook", "game.add_to_hook('move:', function() while true do end end)\n", 1,
        "script ran too long"},
-      {"a hook calling itself", "game.add_to_hook('move:', function() game.call_hook('move:') end)\n",
-       1, "stack overflow"},
-      {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1,
-       "not enough memory"},
+      {"a hook calling itself",
+       "game.add_to_hook('move:', function() game.call_hook('move:') end)\n", 1, "stack overflow"},
+      {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory"},
       {"too many calls", "for i = 1, 20000 do game.get_dust(game.the_player) end\n", 1,
        "too many calls into the game"},
       {"a memory bomb", "\nlocal s = string.rep('x', 1e9)\n", 2,
@@ -234,8 +233,7 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "resulting string too large"},
       {"a doubling string", "local s = 'x'\nwhile true do s = s .. s end\n", 2,
        "not enough memory"},
-      {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2,
-       "not enough memory"},
+      {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory"},
   };
   run_table(std::begin(cases), std::end(cases));
 }
@@ -251,7 +249,8 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
   };
   const Case cases[] = {
       {"the body", "local function f()\n  error({})\nend\nf()\n",
-       "script error: scripts/post-init.lua:2: table: 0x", "scripts/post-init.lua:4: in main chunk"},
+       "script error: scripts/post-init.lua:2: table: 0x",
+       "scripts/post-init.lua:4: in main chunk"},
       {"a timeout", "game.timeout_x(10, function()\n  error('late')\nend)\n",
        "script error: scripts/post-init.lua:2: late", "scripts/post-init.lua:2: in function"},
       {"a hook", "game.add_to_hook('move:', function()\n  local x = nil + 1\nend)\n",

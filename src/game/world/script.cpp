@@ -289,21 +289,39 @@ int message_handler(lua_State* L) {
   return 1;
 }
 
-void count_hook(lua_State* L, lua_Debug* ar) {
+void count_hook(lua_State* L, lua_Debug* ar);
+
+// The place of the innermost Lua function from level on ("name:12"), or "" when none runs.
+std::string innermost_place(lua_State* L, int level) {
+  lua_Debug ar;
+  for (; lua_getstack(L, level, &ar); ++level) {
+    lua_getinfo(L, "Sl", &ar);
+    if (ar.currentline > 0) return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+  }
+  return "";
+}
+
+// Raises the entry's doom (once its time is up or a stop was asked for) as an error at the
+// innermost Lua function from level on; returns when the entry may go on.  Only trivial
+// objects may live in the callers' frames.
+void raise_if_doomed(lua_State* L, int level) {
   ScriptHost::Impl* s = impl_of(L);
   if (s->doom == ScriptHost::Impl::Doom::none) {
     const bool stop = s->stopping();
     if (!stop && cpu_ns(CLOCK_THREAD_CPUTIME_ID) - s->entry_start_ns <= s->budget_ns) return;
-    lua_getinfo(L, "Sl", ar);
     s->doom = stop ? ScriptHost::Impl::Doom::stop : ScriptHost::Impl::Doom::too_long;
     s->doom_message =
-        std::string(ar->short_src) + ":" + std::to_string(ar->currentline) + ": " +
+        innermost_place(L, level) + ": " +
         (stop ? "script stopped: the program is shutting down" : "script ran too long");
     // From now on every instruction fails, so that no pcall can keep the script going.
     lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
   }
   lua_pushlstring(L, s->doom_message.data(), s->doom_message.size());
   lua_error(L);
+}
+
+void count_hook(lua_State* L, lua_Debug*) {
+  raise_if_doomed(L, 0);
 }
 
 void push_entity(lua_State* L, const ecs::Entity& e) {
@@ -395,6 +413,7 @@ int push_results(lua_State* L) {
 }
 
 int run_native(lua_State* L, const ScriptHost::Native& f, const char* name, bool assigning) {
+  raise_if_doomed(L, 1);  // time spent in the game's procedures counts too
   ScriptHost::Impl* s = impl_of(L);
   if (++s->calls > call_limit) {
     s->failure = "too many calls into the game (a script may make " + std::to_string(call_limit) +

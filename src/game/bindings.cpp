@@ -48,8 +48,8 @@ void bind_game(Game& g) {
       {"spawn_undead_knight", spawn_undead_knight},
       {"spawn_dummy_x", spawn_dummy_x},
   };
-  for (const auto& [name, spawner] : at_cell)
-    s.bind(name, [&g, free_cell, spawner](ScriptCall& c) {
+  for (const auto& [name, f] : at_cell)
+    s.bind(name, [&g, free_cell, spawner = f](ScriptCall& c) {
       const Pos at = free_cell(c, 1);
       c.push(spawner(g, at.x, at.y));
     });

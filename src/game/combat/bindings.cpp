@@ -88,8 +88,8 @@ void bind_combat(Game& g) {
       {"die_and_delete_x", die_and_delete_x},
       {"delete_dureme_x", delete_dureme_x},
   };
-  for (const auto& [name, ending] : endings)
-    s.bind(name, [&g, ending](ScriptCall& c) { start_x(ending(g, not_the_player(g, c, 1))); });
+  for (const auto& [name, f] : endings)
+    s.bind(name, [&g, ending = f](ScriptCall& c) { start_x(ending(g, not_the_player(g, c, 1))); });
   s.bind("explode_x", [&g](ScriptCall& c) { start_x(explode_x(g, c.entity(1))); });
   s.bind("spit_x", [&g](ScriptCall& c) {
     const Entity spitter = c.entity(1);
@@ -151,7 +151,7 @@ void bind_combat(Game& g) {
       {"add_pop_pool", add_pop_pool},
       {"add_tween_pool", add_tween_pool},
   };
-  for (const auto& [name, add] : pools) s.bind(name, [&g, add](ScriptCall&) { add(g, g.pool); });
+  for (const auto& [name, f] : pools) s.bind(name, [&g, add = f](ScriptCall&) { add(g, g.pool); });
 
   // Highlights.
   using Step = void (*)(Game&);
@@ -161,7 +161,7 @@ void bind_combat(Game& g) {
       {"setup_dash_highlights", setup_dash_highlights},
       {"setup_column_highlights", setup_column_highlights},
   };
-  for (const auto& [name, step] : highlights) s.bind(name, [&g, step](ScriptCall&) { step(g); });
+  for (const auto& [name, f] : highlights) s.bind(name, [&g, step = f](ScriptCall&) { step(g); });
   s.bind("setup_eyeball_shard_highlights", [&g](ScriptCall& c) {
     setup_eyeball_shard_highlights(g, c.optional_boolean(1).value_or(false));
   });
@@ -185,8 +185,8 @@ void bind_combat(Game& g) {
       {"explode_effect", explode_effect},
       {"tiny_explode_effect", tiny_explode_effect},
   };
-  for (const auto& [name, effect] : effects)
-    s.bind(name, [&g, effect](ScriptCall& c) {
+  for (const auto& [name, f] : effects)
+    s.bind(name, [&g, effect = f](ScriptCall& c) {
       const Pos at = c.cell(1);
       start_x(effect(g, at.x, at.y));
     });

@@ -97,8 +97,8 @@ void bind_world(World& w) {
       {"invigorate", invigorate, true},
       {"enfeeble", enfeeble, true},
   };
-  for (const auto& [name, change, cap] : amounts)
-    s.bind(name, [change, cap](ScriptCall& c) {
+  for (const auto& [name, f, of_cap] : amounts)
+    s.bind(name, [change = f, cap = of_cap](ScriptCall& c) {
       const Entity e = c.entity(1);
       const double n = c.number(2);
       change_health(e, cap, [&] { change(e, n); });
@@ -108,8 +108,8 @@ void bind_world(World& w) {
       {"modify_health", modify_health, false},
       {"modify_health_cap", modify_health_cap, true},
   };
-  for (const auto& [name, modify, cap] : modifiers)
-    s.bind(name, [modify, cap](ScriptCall& c) {
+  for (const auto& [name, f, of_cap] : modifiers)
+    s.bind(name, [modify = f, cap = of_cap](ScriptCall& c) {
       const Entity e = c.entity(1);
       const double v = c.function(2).call_for_number({cap ? get_health_cap(e) : get_health(e)});
       change_health(e, cap, [&] { modify(e, [v](double) { return v; }); });
@@ -132,8 +132,8 @@ void bind_world(World& w) {
       {"get_health_cap", get_health_cap},
       {"get_valence", get_valence},
   };
-  for (const auto& [name, read] : numbers)
-    s.bind(name, [read](ScriptCall& c) { c.push(read(c.entity(1))); });
+  for (const auto& [name, f] : numbers)
+    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
 
   // Inventory counts: an amount is an int (1 when left out); the counts saturate at the ends
   // of their range.
@@ -142,8 +142,8 @@ void bind_world(World& w) {
       {"get_dust", get_dust},     {"get_chips", get_chips},       {"get_entrails", get_entrails},
       {"get_skulls", get_skulls}, {"get_eyeballs", get_eyeballs},
   };
-  for (const auto& [name, read] : counts)
-    s.bind(name, [read](ScriptCall& c) { c.push(read(c.entity(1))); });
+  for (const auto& [name, f] : counts)
+    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
   using Step = void (*)(const Entity&, int);
   const std::pair<const char*, Step> steps[] = {
       {"incr_dust", incr_dust},         {"incr_chips", incr_chips},
@@ -152,8 +152,8 @@ void bind_world(World& w) {
       {"decr_chips", decr_chips},       {"decr_entrails", decr_entrails},
       {"decr_skulls", decr_skulls},     {"decr_eyeballs", decr_eyeballs},
   };
-  for (const auto& [name, step] : steps)
-    s.bind(name, [step](ScriptCall& c) {
+  for (const auto& [name, f] : steps)
+    s.bind(name, [step = f](ScriptCall& c) {
       const Entity e = c.entity(1);
       step(e, c.optional_integer(2).value_or(1));
     });
@@ -175,8 +175,8 @@ void bind_world(World& w) {
       {"part_of_lore_viewer_p", part_of_lore_viewer_p},
       {"to_delete_p", to_delete_p},
   };
-  for (const auto& [name, test] : tests)
-    s.bind(name, [test](ScriptCall& c) { c.push(test(c.entity(1))); });
+  for (const auto& [name, f] : tests)
+    s.bind(name, [test = f](ScriptCall& c) { c.push(test(c.entity(1))); });
   using Tag = void (*)(const Entity&);
   const std::pair<const char*, Tag> tags[] = {
       {"make_impassable", make_impassable},
@@ -188,7 +188,7 @@ void bind_world(World& w) {
       {"mark_as_to_delete", mark_as_to_delete},
       {"mark_as_not_to_delete", mark_as_not_to_delete},
   };
-  for (const auto& [name, tag] : tags) s.bind(name, [tag](ScriptCall& c) { tag(c.entity(1)); });
+  for (const auto& [name, f] : tags) s.bind(name, [tag = f](ScriptCall& c) { tag(c.entity(1)); });
 
   // Geometry.
   s.bind("point_on_board_p",

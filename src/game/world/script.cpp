@@ -412,15 +412,22 @@ int push_results(lua_State* L) {
   return n;
 }
 
+// Counts one call into the game (a procedure, a variable, a printed line); past the limit the
+// call fails: who is "game.<name>" or the library function's name.
+void count_call(lua_State* L, const char* prefix, const char* name) {
+  ScriptHost::Impl* s = impl_of(L);
+  if (++s->calls <= call_limit) return;
+  push_innermost_place(L);
+  lua_pushfstring(L, "%s%s: too many calls into the game (a script may make %d in one run)", prefix,
+                  name, call_limit);
+  lua_concat(L, 2);
+  lua_error(L);
+}
+
 int run_native(lua_State* L, const ScriptHost::Native& f, const char* name, bool assigning) {
   raise_if_doomed(L, 1);  // time spent in the game's procedures counts too
-  ScriptHost::Impl* s = impl_of(L);
-  if (++s->calls > call_limit) {
-    s->failure = "too many calls into the game (a script may make " + std::to_string(call_limit) +
-                 " in one run)";
-    return raise_failure(L, name);
-  }
-  if (s->invoke(L, f, name, assigning) < 0) return raise_failure(L, name);
+  count_call(L, "game.", name);
+  if (impl_of(L)->invoke(L, f, name, assigning) < 0) return raise_failure(L, name);
   return push_results(L);
 }
 
@@ -479,6 +486,7 @@ int game_tostring(lua_State* L) {
 
 // print writes one SYSTEM log line.
 int print_to_log(lua_State* L) {
+  count_call(L, "", "print");
   const int n = lua_gettop(L);
   luaL_Buffer b;
   luaL_buffinit(L, &b);

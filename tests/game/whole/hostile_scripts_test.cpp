@@ -226,7 +226,9 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "game.add_to_hook('move:', function() game.call_hook('move:') end)\n", 1, "stack overflow"},
       {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory"},
       {"too many calls", "for i = 1, 20000 do game.get_dust(game.the_player) end\n", 1,
-       "too many calls into the game"},
+       "game.the_player: too many calls into the game (a script may make 10000 in one run)"},
+      {"a flood of log lines", "for i = 1, 20000 do print(i) end\n", 1,
+       "print: too many calls into the game"},
       {"a memory bomb", "\nlocal s = string.rep('x', 1e9)\n", 2,
        "not enough memory (a script may hold 64 MB)"},
       {"a string too long for Lua", "local s = string.rep('x', 1e10)\n", 1,
@@ -272,6 +274,15 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
     EXPECT_TRUE(log.contains("ERROR", "stack traceback:"));
     EXPECT_TRUE(log.contains("ERROR", c.frame));
   }
+}
+
+TEST(HostileScripts, APrintedLineIsCutAfter4000Bytes) {
+  testing_support::TempDir dir;
+  write_script(dir.path(), "post-init", "print(string.rep('y', 5000))\n");
+  testing_support::LogCapture log;
+  HeadlessGame h(7, dir.path().string());
+  EXPECT_TRUE(
+      log.contains("SYSTEM", "script: " + std::string(4000, 'y') + "... (1000 more bytes)"));
 }
 
 }  // namespace

@@ -259,18 +259,20 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   game::db_set((dir.path() / "dbal2").string(), core::Value::symbol("mute-state"),
                core::Value::keyword("sound-only"));
   // The program beside its sounds, and a start-up script that puts three skeletons in the
-  // first game's top row (the second game is the program's own).
+  // first game's top row (the second game is the program's own); a cell a starting column took
+  // refuses its skeleton, which the script lets go.
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
   fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
                                dir.path() / "sounds");
   fs::create_directory(dir.path() / "scripts");
-  std::ofstream(dir.path() / "scripts" / "post-init.lua") << "if not skeletons_placed then\n"
-                                                             "  skeletons_placed = true\n"
-                                                             "  game.spawn_skeleton_x(3, 2)\n"
-                                                             "  game.spawn_skeleton_x(9, 2)\n"
-                                                             "  game.spawn_skeleton_x(15, 2)\n"
-                                                             "end\n";
+  std::ofstream(dir.path() / "scripts" / "post-init.lua")
+      << "if not skeletons_placed then\n"
+         "  skeletons_placed = true\n"
+         "  for _, x in ipairs({3, 9, 15}) do\n"
+         "    pcall(game.spawn_skeleton_x, x, 2)\n"
+         "  end\n"
+         "end\n";
 
   ChildProcess program({exe.string()}, {{"DISPLAY", xvfb.display_name()},
                                         {"MESA_SHADER_CACHE_DISABLE", "true"},

@@ -122,10 +122,16 @@ void bind_combat(Game& g) {
     const Direction d = c.direction(2);
     start_x(bone_chip_single_x(g, thrower, d, c.number(3, slowest, fastest)));
   });
-  s.bind("cloudy_eye_x", [&g](ScriptCall& c) {
-    const Entity e = c.entity(1);
-    start_x(cloudy_eye_x(g, e, c.direction(2)));
-  });
+  using Aimed = DuremePtr (*)(Game&, const Entity&, Direction);
+  const std::pair<const char*, Aimed> aimed[] = {
+      {"cloudy_eye_x", cloudy_eye_x},
+      {"bolt", [](Game& game, const Entity& e, Direction d) { return bolt(game, e, d); }},
+  };
+  for (const auto& [name, f] : aimed)
+    s.bind(name, [&g, aim = f](ScriptCall& c) {
+      const Entity e = c.entity(1);
+      start_x(aim(g, e, c.direction(2)));
+    });
   s.bind("cloudy_eye_simple_x", [&g](ScriptCall& c) {
     const Entity e = c.entity(1);
     const Direction d = c.direction(2);
@@ -190,10 +196,6 @@ void bind_combat(Game& g) {
       const Pos at = c.cell(1);
       start_x(effect(g, at.x, at.y));
     });
-  s.bind("bolt", [&g](ScriptCall& c) {
-    const Entity e = c.entity(1);
-    start_x(bolt(g, e, c.direction(2)));
-  });
   s.bind("absorb_effect", [&g](ScriptCall& c) {
     const Entity from = c.entity(1);
     const Entity to = c.entity(2);

@@ -1,5 +1,6 @@
 // The world's procedures and variables as start-up scripts see them (game.<name>).
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,14 @@ void change_health(const Entity& e, bool cap, const std::function<void()>& chang
   throw ScriptError(std::string(cap ? "the health cap" : "health") + " would be " +
                     health_text(now) + "; scripts keep it from 0 to " +
                     health_text(script_health_limit));
+}
+
+// game.<name>(e): what read says of the entity.
+template <class R>
+void bind_readers(ScriptHost& s,
+                  std::initializer_list<std::pair<const char*, R (*)(const Entity&)>> table) {
+  for (const auto& [name, f] : table)
+    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
 }
 
 }  // namespace
@@ -126,24 +135,17 @@ void bind_world(World& w) {
     ecs::delete_(e);
   });
 
-  using Number = double (*)(const Entity&);
-  const std::pair<const char*, Number> numbers[] = {
-      {"get_health", get_health},
-      {"get_health_cap", get_health_cap},
-      {"get_valence", get_valence},
-  };
-  for (const auto& [name, f] : numbers)
-    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
+  bind_readers<double>(s, {{"get_health", get_health},
+                           {"get_health_cap", get_health_cap},
+                           {"get_valence", get_valence}});
 
   // Inventory counts: an amount is an int (1 when left out); the counts saturate at the ends
   // of their range.
-  using Count = int (*)(const Entity&);
-  const std::pair<const char*, Count> counts[] = {
-      {"get_dust", get_dust},     {"get_chips", get_chips},       {"get_entrails", get_entrails},
-      {"get_skulls", get_skulls}, {"get_eyeballs", get_eyeballs},
-  };
-  for (const auto& [name, f] : counts)
-    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
+  bind_readers<int>(s, {{"get_dust", get_dust},
+                        {"get_chips", get_chips},
+                        {"get_entrails", get_entrails},
+                        {"get_skulls", get_skulls},
+                        {"get_eyeballs", get_eyeballs}});
   using Step = void (*)(const Entity&, int);
   const std::pair<const char*, Step> steps[] = {
       {"incr_dust", incr_dust},         {"incr_chips", incr_chips},
@@ -159,24 +161,19 @@ void bind_world(World& w) {
     });
 
   // Predicates and tags.
-  using Test = bool (*)(const Entity&);
-  const std::pair<const char*, Test> tests[] = {
-      {"health_zero_p", health_zero_p},
-      {"displaced_p", displaced_p},
-      {"sticky_p", sticky_p},
-      {"player_p", player_p},
-      {"column_p", column_p},
-      {"not_column_p", not_column_p},
-      {"impassable_p", impassable_p},
-      {"blocking_p", blocking_p},
-      {"health_absorbing_p", health_absorbing_p},
-      {"slick_p", slick_p},
-      {"not_slick_p", not_slick_p},
-      {"part_of_lore_viewer_p", part_of_lore_viewer_p},
-      {"to_delete_p", to_delete_p},
-  };
-  for (const auto& [name, f] : tests)
-    s.bind(name, [test = f](ScriptCall& c) { c.push(test(c.entity(1))); });
+  bind_readers<bool>(s, {{"health_zero_p", health_zero_p},
+                         {"displaced_p", displaced_p},
+                         {"sticky_p", sticky_p},
+                         {"player_p", player_p},
+                         {"column_p", column_p},
+                         {"not_column_p", not_column_p},
+                         {"impassable_p", impassable_p},
+                         {"blocking_p", blocking_p},
+                         {"health_absorbing_p", health_absorbing_p},
+                         {"slick_p", slick_p},
+                         {"not_slick_p", not_slick_p},
+                         {"part_of_lore_viewer_p", part_of_lore_viewer_p},
+                         {"to_delete_p", to_delete_p}});
   using Tag = void (*)(const Entity&);
   const std::pair<const char*, Tag> tags[] = {
       {"make_impassable", make_impassable},

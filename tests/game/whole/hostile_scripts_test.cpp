@@ -10,6 +10,7 @@
 
 #include "core/events.h"
 #include "game/headless.h"
+#include "game/support/program_folder.h"
 #include "game/world/body.h"
 #include "game/world/script.h"
 #include "support/log_capture.h"
@@ -19,11 +20,7 @@ namespace {
 
 using namespace game;
 namespace fs = std::filesystem;
-
-void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
-  fs::create_directories(dir / "scripts");
-  std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;
-}
+using game_testing::write_script;
 
 // A few turns of play: moves, a bolt, a pass, a column.
 void play(HeadlessGame& h) {

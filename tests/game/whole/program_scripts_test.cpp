@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,22 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
-using testing_support::ChildProcess;
+using game_testing::write_script;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
-  fs::create_directories(dir / "scripts");
-  std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;
-}
-
-std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{exe.string()},
-      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display},
-                                           {"MESA_SHADER_CACHE_DISABLE", "true"}});
-}
 
 // Waits up to timeout_ms for the log to hold text.
 bool log_shows(const fs::path& dir, const std::string& text, int timeout_ms) {
@@ -93,7 +79,7 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
     const auto started = std::chrono::steady_clock::now();
-    auto game = start(exe, xvfb.display_name());
+    auto game = game_testing::start_program(exe, xvfb.display_name());
     const std::optional<int> status = game->wait_exit(15000);
     ASSERT_TRUE(status) << "still running after 15 s";
     EXPECT_EQ(*status, 1) << "a negative status is the signal that ended it\n"
@@ -117,7 +103,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
                "print('refused: ' .. err)\n"
                "ok, err = pcall(game.spawn_brute_x, 9, 9)\n"
                "print('refused: ' .. err)\n");
-  auto game = start(exe, xvfb.display_name());
+  auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
   auto w = client.find_window("Morrowgast", 30000);
   ASSERT_TRUE(w) << game->stderr_text();
@@ -169,7 +155,7 @@ TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
     TempDir dir;
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
-    auto game = start(exe, xvfb.display_name());
+    auto game = game_testing::start_program(exe, xvfb.display_name());
     ASSERT_TRUE(log_shows(dir.path(), ": script: spinning\n", 30000)) << game->stderr_text();
     game->send_signal(SIGTERM);
     const auto signalled = std::chrono::steady_clock::now();

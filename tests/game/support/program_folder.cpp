@@ -46,6 +46,14 @@ std::string log_text(const fs::path& dir) {
   return text;
 }
 
+bool wait_for_log(const fs::path& dir, const std::string& part, int ms) {
+  for (int waited = 0;; waited += 50) {
+    if (log_text(dir).find(part) != std::string::npos) return true;
+    if (waited >= ms) return false;
+    pause_ms(50);
+  }
+}
+
 std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
   const std::string db = (dir / "dbal2").string();
   if (!fs::exists(db)) return std::nullopt;

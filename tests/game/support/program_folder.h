@@ -25,6 +25,9 @@ void write_script(const std::filesystem::path& dir, const std::string& name,
 void pause_ms(int ms);
 // Every log file of the folder, one after another; empty when there is no log folder.
 std::string log_text(const std::filesystem::path& dir);
+// Waits up to ms for a log line holding part (work the program does in the background, such as
+// opening the sound output, can take seconds on a busy machine); true once it is there.
+bool wait_for_log(const std::filesystem::path& dir, const std::string& part, int ms);
 // The whole number stored under key in the folder's score store, if there is one.
 std::optional<std::int64_t> stored(const std::filesystem::path& dir, const char* key);
 

@@ -26,16 +26,6 @@ using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
-// Waits up to timeout_ms for the log to hold text.
-bool log_shows(const fs::path& dir, const std::string& text, int timeout_ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  do {
-    if (log_text(dir).find(text) != std::string::npos) return true;
-    game_testing::pause_ms(20);
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
-}
-
 struct Hostile {
   const char* name;
   const char* script;  // pre-init or post-init
@@ -156,7 +146,8 @@ TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
     auto game = game_testing::start_program(exe, xvfb.display_name());
-    ASSERT_TRUE(log_shows(dir.path(), ": script: spinning\n", 30000)) << game->stderr_text();
+    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", 30000))
+        << game->stderr_text();
     game->send_signal(SIGTERM);
     const auto signalled = std::chrono::steady_clock::now();
     EXPECT_EQ(game->wait_exit(5000), 0) << game->stderr_text();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "core/value.h"
 #include "game/world/store.h"
@@ -16,6 +17,19 @@ fs::path install(const fs::path& dir) {
   const fs::path exe = dir / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe, fs::copy_options::overwrite_existing);
   return exe;
+}
+
+std::unique_ptr<testing_support::ChildProcess> start_program(const fs::path& exe,
+                                                             const std::string& display) {
+  return std::make_unique<testing_support::ChildProcess>(
+      std::vector<std::string>{exe.string()},
+      std::vector<testing_support::ChildProcess::EnvChange>{{"DISPLAY", display},
+                                                            {"MESA_SHADER_CACHE_DISABLE", "true"}});
+}
+
+void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
+  fs::create_directories(dir / "scripts");
+  std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;
 }
 
 void pause_ms(int ms) {

@@ -3,7 +3,6 @@
 #include "ecs/system.h"
 #include "game/bindings.h"
 #include "game/board/drawing.h"
-#include "game/board/effects.h"
 #include "game/board/hop_shake.h"
 #include "game/board/items.h"
 #include "game/board/movement.h"

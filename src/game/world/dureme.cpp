@@ -41,6 +41,13 @@ std::size_t live_dureme_count(DuremeCensus& c) {
   return n;
 }
 
+std::size_t never_started_dureme_count(DuremeCensus& c) {
+  std::size_t n = 0;
+  for (auto& w : c.duremes)
+    if (const DuremePtr d = w.lock(); d && !d->started) ++n;
+  return n;
+}
+
 void call_dureme_hook(const DuremeHook& h) {
   if (const auto* d = std::get_if<DuremePtr>(&h))
     start_x(*d);

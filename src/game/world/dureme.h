@@ -51,6 +51,9 @@ DuremePtr make_dureme_x(DuremeCensus& c);
 // Empties the hooks and user data of every dureme still alive, breaking every cycle.
 void wipe(DuremeCensus& c);
 std::size_t live_dureme_count(DuremeCensus& c);
+// The live duremes that were never started.  Once a turn has played out, each is one that was
+// built and then neither started nor handed on, or a member of such a composition.
+std::size_t never_started_dureme_count(DuremeCensus& c);
 
 void call_dureme_hook(const DuremeHook& h);
 // Starting twice does nothing; ending a dureme that never started starts it first.

@@ -23,4 +23,8 @@ World::World(const Seams& s, std::string dir)
 
 World::~World() = default;
 
+LiveCounts live_counts(World& w) {
+  return {ecs::live_entities().size(), live_dureme_count(w), never_started_dureme_count(w)};
+}
+
 }  // namespace game

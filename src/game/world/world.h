@@ -66,6 +66,16 @@ struct World : DuremeCensus, TimeState, ChordState {
   std::string lore_debug_file;
 };
 
+// What a game holds, for debugging and the long tests: the live entities (of the process-wide
+// registry), the live duremes and those of them never started.  Counted after a turn has played
+// out, none of the three may grow with the turns.
+struct LiveCounts {
+  std::size_t entities = 0;
+  std::size_t duremes = 0;
+  std::size_t never_started_duremes = 0;
+};
+LiveCounts live_counts(World& w);
+
 // Binds the world's procedures and variables for start-up scripts (game.timeout_x, the hooks,
 // the turn counter, invincible mode, the sound state, the body and tag procedures ...).
 void bind_world(World& w);

@@ -1,0 +1,166 @@
+// A long game stays as fast as a short one: one seeded headless game of 10,000 turns in which
+// the player's character, made invincible through the debug keys (and topped up when a crowd
+// takes more than that gives back), walks, waits, fires bolts and raises columns (a fixed stream
+// of choices).  Every input is the key press (or the two of a bolt or a column) and the game's
+// frames (16 ms of game time each, drawn into a canvas that draws nothing) until it takes input
+// again.  The wall time of the inputs is summed per window: turns 500 to 1,000 (early) and the
+// last 500 turns (late), in the same run, so the early window is the late one's baseline.
+// At turns 1,000 and 10,000: the live entities, the live duremes never started and the
+// resident set size (VmRSS, MB = 10^6 bytes).
+// Targets: late_ms_per_turn <= 1.2 x early_ms_per_turn; entities at 10,000 within 1.5 x those at
+// 1,000; RSS growth from 1,000 to 10,000 at most 5 MB.  The label says which hold.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ecs/registry.h"
+#include "game/headless.h"
+#include "game/world/body.h"
+#include "game/world/dureme.h"
+#include "game/world/store.h"
+
+namespace {
+
+double resident_mb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
+  return 0.0;
+}
+
+double load_average() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0.0;
+  in >> one;
+  return one;
+}
+
+constexpr int key_right = 4, key_left = 5, key_up = 6, key_down = 7;
+constexpr std::int64_t total_turns = 10000;
+constexpr std::int64_t early_from = 500, early_to = 1000;
+constexpr std::int64_t late_from = total_turns - 500;
+
+struct Window {
+  double seconds = 0.0;
+  std::int64_t turns = 0;
+  long frames = 0;
+  double ms_per_turn() const { return turns > 0 ? 1000.0 * seconds / turns : 0.0; }
+  double us_per_frame() const { return frames > 0 ? 1e6 * seconds / frames : 0.0; }
+};
+
+struct Snapshot {
+  std::size_t entities = 0;
+  std::size_t never_started = 0;
+  double rss_mb = 0.0;
+};
+
+Snapshot snapshot(game::Game& g) {
+  const game::LiveCounts c = game::live_counts(g);
+  return {c.entities, c.never_started_duremes, resident_mb()};
+}
+
+void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
+  game::ensure_engine_tables();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("morrowgast-bench-long-game-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  game::db_set((dir / "db-tutorial").string(), core::Value::symbol("stage"),
+               core::Value::keyword("done"));
+  Window early, late;
+  Snapshot at_1000, at_end;
+  std::int64_t turns = 0;
+  int inputs = 0, not_idle = 0, new_games = 0;
+  const double load_before = load_average();
+  for (auto _ : state) {
+    auto h = std::make_unique<game::HeadlessGame>(7, dir.string());
+    game::Game& g = h->game();
+    long frames = 0;
+    auto press = [&](int code) {
+      h->key(code);
+      frames += h->settle(600);
+      ++inputs;
+    };
+    h->settle();
+    press('t');
+    press('i');  // invincible mode
+    const game::Entity player = g.the_player;
+    std::mt19937 choose(11);
+    const int dirs[] = {key_right, key_left, key_up, key_down};
+    while (g.turn_counter < total_turns && inputs < 20 * total_turns) {
+      const std::int64_t before = g.turn_counter;
+      const long frames_before = frames;
+      const auto c = choose() % 20;
+      const int d = dirs[choose() % 4];
+      const auto t0 = std::chrono::steady_clock::now();
+      if (c < 13) {
+        press(d);
+      } else if (c < 16) {
+        press(' ');
+      } else if (c < 18) {
+        press('z');
+        press(d);
+      } else {
+        press('c');
+        press(d);
+      }
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      not_idle += h->idle() ? 0 : 1;
+      const std::int64_t after = g.turn_counter;
+      Window* w = before >= early_from && after <= early_to ? &early
+                  : before >= late_from                     ? &late
+                                                            : nullptr;
+      if (w) {
+        w->seconds += s;
+        w->turns += after - before;
+        w->frames += frames - frames_before;
+      }
+      if (before < early_to && after >= early_to) at_1000 = snapshot(g);
+      // A crowd can take more in one turn than invincible mode gives back at the next.
+      if (ecs::entity_has_component_p(g.the_player, game::c_health) &&
+          game::get_health(g.the_player) < 30.0)
+        game::heal(g.the_player, 30.0 - game::get_health(g.the_player));
+      if (g.the_player != player) ++new_games;  // must stay 0: one game throughout
+    }
+    turns = g.turn_counter;
+    at_end = snapshot(g);
+  }
+  state.counters["turns"] = static_cast<double>(turns);
+  state.counters["inputs"] = inputs;
+  state.counters["new_games"] = new_games;
+  state.counters["inputs_not_settled"] = not_idle;
+  state.counters["early_ms_per_turn"] = early.ms_per_turn();
+  state.counters["late_ms_per_turn"] = late.ms_per_turn();
+  state.counters["late_over_early"] =
+      early.ms_per_turn() > 0 ? late.ms_per_turn() / early.ms_per_turn() : 0.0;
+  state.counters["early_us_per_frame"] = early.us_per_frame();
+  state.counters["late_us_per_frame"] = late.us_per_frame();
+  state.counters["entities_1000"] = static_cast<double>(at_1000.entities);
+  state.counters["entities_end"] = static_cast<double>(at_end.entities);
+  state.counters["never_started_1000"] = static_cast<double>(at_1000.never_started);
+  state.counters["never_started_end"] = static_cast<double>(at_end.never_started);
+  state.counters["rss_1000_MB"] = at_1000.rss_mb;
+  state.counters["rss_end_MB"] = at_end.rss_mb;
+  state.counters["rss_growth_MB"] = at_end.rss_mb - at_1000.rss_mb;
+  state.counters["load_before"] = load_before;
+  state.counters["load_after"] = load_average();
+  const bool time_ok = late.ms_per_turn() <= 1.2 * early.ms_per_turn();
+  const bool entities_ok =
+      static_cast<double>(at_end.entities) <= 1.5 * static_cast<double>(at_1000.entities);
+  const bool rss_ok = at_end.rss_mb - at_1000.rss_mb <= 5.0;
+  state.SetLabel(std::string(time_ok ? "time ok" : "time OVER 1.2x") + ", " +
+                 (entities_ok ? "entities ok" : "entities OVER 1.5x") + ", " +
+                 (rss_ok ? "rss ok" : "rss OVER 5 MB"));
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_TenThousandTurnsStayAsFast)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -16,6 +16,7 @@ World::World(const Seams& s, std::string dir)
       tutorial_db(directory + "/db-tutorial"),
       tables(make_sprite_tables()),
       scripts(std::make_unique<ScriptHost>()) {
+  clock_ms = &now_ms;
   lore_debug_file = directory + "/lore.txt";
   declare_hooks(hooks);
   bind_world(*this);
@@ -24,7 +25,8 @@ World::World(const Seams& s, std::string dir)
 World::~World() = default;
 
 LiveCounts live_counts(World& w) {
-  return {ecs::live_entities().size(), live_dureme_count(w), never_started_dureme_count(w)};
+  return {ecs::live_entities().size(), live_dureme_count(w),
+          never_started_dureme_count(w, never_started_after_ms)};
 }
 
 }  // namespace game

@@ -287,7 +287,7 @@ TEST_F(MonstersTurn, KilledThingsGoWithTheirFallOrWithTheTurnsDeletion) {
     EXPECT_TRUE(gone(body));
     run_for(250);  // the fall's own carriers finish and go
     EXPECT_EQ(ecs::system_count_entities(g().sys.hopping), 0);
-    EXPECT_EQ(live_counts(g()).never_started_duremes, 0u);
+    EXPECT_EQ(never_started_dureme_count(g()), 0u);
   }
   {
     SCOPED_TRACE("fall freed without ending");

@@ -310,7 +310,7 @@ TEST_F(FullGame, KilledThingsFallAndLeaveTheGame) {
     for (int i = 0; i < 150; ++i) h->frame();
     EXPECT_EQ(ecs::system_count_entities(g().sys.hopping), 0);
     EXPECT_EQ(ecs::system_count_entities(g().sys.shaking), 0);
-    EXPECT_EQ(live_counts(g()).never_started_duremes, 0u);
+    EXPECT_EQ(never_started_dureme_count(g()), 0u);
   }
 }
 

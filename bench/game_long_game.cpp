@@ -5,8 +5,8 @@
 // frames (16 ms of game time each, drawn into a canvas that draws nothing) until it takes input
 // again.  The wall time of the inputs is summed per window: turns 500 to 1,000 (early) and the
 // last 500 turns (late), in the same run, so the early window is the late one's baseline.
-// At turns 1,000 and 10,000: the live entities, the live duremes never started and the
-// resident set size (VmRSS, MB = 10^6 bytes).
+// At turns 1,000 and 10,000: the live entities, those killed and not yet gone, the live duremes
+// never started (live_counts) and the resident set size (VmRSS, MB = 10^6 bytes).
 // Targets: late_ms_per_turn <= 1.2 x early_ms_per_turn; entities at 10,000 within 1.5 x those at
 // 1,000; RSS growth from 1,000 to 10,000 at most 5 MB.  The label says which hold.
 #include <benchmark/benchmark.h>
@@ -57,13 +57,14 @@ struct Window {
 
 struct Snapshot {
   std::size_t entities = 0;
+  std::size_t killed = 0;  // marked for deletion, not gone yet
   std::size_t never_started = 0;
   double rss_mb = 0.0;
 };
 
 Snapshot snapshot(game::Game& g) {
   const game::LiveCounts c = game::live_counts(g);
-  return {c.entities, c.never_started_duremes, resident_mb()};
+  return {c.entities, c.marked_for_deletion, c.never_started_duremes, resident_mb()};
 }
 
 void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
@@ -144,6 +145,8 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
   state.counters["late_us_per_frame"] = late.us_per_frame();
   state.counters["entities_1000"] = static_cast<double>(at_1000.entities);
   state.counters["entities_end"] = static_cast<double>(at_end.entities);
+  state.counters["killed_1000"] = static_cast<double>(at_1000.killed);
+  state.counters["killed_end"] = static_cast<double>(at_end.killed);
   state.counters["never_started_1000"] = static_cast<double>(at_1000.never_started);
   state.counters["never_started_end"] = static_cast<double>(at_end.never_started);
   state.counters["rss_1000_MB"] = at_1000.rss_mb;

@@ -25,8 +25,13 @@ World::World(const Seams& s, std::string dir)
 World::~World() = default;
 
 LiveCounts live_counts(World& w) {
-  return {ecs::live_entities().size(), live_dureme_count(w),
-          never_started_dureme_count(w, never_started_after_ms)};
+  LiveCounts c;
+  const std::vector<Entity> entities = ecs::live_entities();
+  c.entities = entities.size();
+  for (const Entity& e : entities) c.marked_for_deletion += ecs::entity_has_tag_p(e, t_to_delete);
+  c.duremes = live_dureme_count(w);
+  c.never_started_duremes = never_started_dureme_count(w, never_started_after_ms);
+  return c;
 }
 
 }  // namespace game

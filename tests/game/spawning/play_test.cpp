@@ -53,6 +53,10 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   // More than a full board with its items, the pools, the screen's controls and a turn's
   // effects (this game stays under 500).
   constexpr std::size_t entity_bound = 1000;
+  // Killed things still on their way out once a turn has played out (the fall of a kill made
+  // after the player's action may still be under way).
+  constexpr std::size_t killed_bound = 20;
+  std::size_t most_marked = 0;
   int inputs = 0, tomes = 0;
   while (g.turn_counter < 2000 && inputs < 8000) {
     // Steps (a step into a monster strikes it) and now and then a pass.
@@ -68,6 +72,8 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
     // played, and its carriers go.
     const LiveCounts live = live_counts(g);
     ASSERT_LE(live.entities, entity_bound) << "turn " << g.turn_counter;
+    ASSERT_LE(live.marked_for_deletion, killed_bound) << "turn " << g.turn_counter;
+    most_marked = std::max(most_marked, live.marked_for_deletion);
     ASSERT_EQ(live.never_started_duremes, 0u) << "turn " << g.turn_counter;
     const std::size_t entities = live.entities;
     most_entities = std::max(most_entities, entities);
@@ -82,7 +88,8 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   EXPECT_LT(most_entities, 3000u);
   EXPECT_LT(ecs::live_entities().size(), entities_at_1000 + 1000);
   std::cout << "play: at most " << most_entities << " entities, " << entities_at_1000
-            << " at turn 1000, " << ecs::live_entities().size() << " at the end\n";
+            << " at turn 1000, " << ecs::live_entities().size() << " at the end, at most "
+            << most_marked << " killed on their way out\n";
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ const std::vector<int>& storm_keys() {
 }
 
 constexpr double cap_excess_limit = 100.0;
+// Killed things still on their way out once a turn has played out (the fall of a kill made
+// after the player's action may still be under way).
+constexpr std::size_t killed_limit = 20;
 
 // The game's invariants after a turn; the first broken one is returned as text.
 std::string broken_invariant(Game& g, const fs::path& dir, std::size_t entity_limit) {
@@ -121,6 +124,8 @@ std::string broken_invariant(Game& g, const fs::path& dir, std::size_t entity_li
   // Nothing of a turn stays behind: the killed leave, every animation built was played.
   const LiveCounts live = live_counts(g);
   if (live.entities > entity_limit) return std::to_string(live.entities) + " entities alive";
+  if (live.marked_for_deletion > killed_limit)
+    return std::to_string(live.marked_for_deletion) + " killed things not gone";
   if (live.never_started_duremes > 0)
     return std::to_string(live.never_started_duremes) + " animations built and never started";
   // A store is parsed again only when its size or time changed since it last parsed well.
@@ -232,7 +237,7 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
   int new_games = 0;
   long frames = 0;
   double check_s = 0;
-  std::size_t most_entities = 0;
+  std::size_t most_entities = 0, most_marked = 0;
   const auto started = std::chrono::steady_clock::now();
   for (int game_index = 0; game_index < games; ++game_index) {
     const std::uint64_t seed = 1000 + static_cast<std::uint64_t>(game_index);
@@ -276,7 +281,9 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
       const auto t0 = std::chrono::steady_clock::now();
       const std::string why = broken_invariant(h.game(), dir.path(), entity_limit);
       check_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      most_entities = std::max(most_entities, ecs::live_entities().size());
+      const LiveCounts live = live_counts(h.game());
+      most_entities = std::max(most_entities, live.entities);
+      most_marked = std::max(most_marked, live.marked_for_deletion);
       if (!why.empty()) {
         std::string trail;
         for (const std::string& r : recent) trail += "  " + r + "\n";
@@ -286,7 +293,8 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
     }
   }
   std::cout << "storm: " << turns_taken << " turns, " << new_games << " new games, " << frames
-            << " frames, at most " << most_entities << " entities, checks " << check_s << " s, "
+            << " frames, at most " << most_entities << " entities and " << most_marked
+            << " killed on their way out, checks " << check_s << " s, "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
             << " s\n";
   // The storm really played: turns were taken and games ended and began again.

@@ -25,15 +25,11 @@
 #include "game/world/body.h"
 #include "game/world/dureme.h"
 #include "game/world/store.h"
+#include "game_long_play.h"
 
 namespace {
 
-double resident_mb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
-  return 0.0;
-}
+using game_bench::resident_mb;
 
 double load_average() {
   std::ifstream in("/proc/loadavg");
@@ -42,7 +38,6 @@ double load_average() {
   return one;
 }
 
-constexpr int key_right = 4, key_left = 5, key_up = 6, key_down = 7;
 constexpr std::int64_t total_turns = 10000;
 constexpr std::int64_t early_from = 500, early_to = 1000;
 constexpr std::int64_t late_from = total_turns - 500;
@@ -94,24 +89,11 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
     press('i');  // invincible mode
     const game::Entity player = g.the_player;
     std::mt19937 choose(11);
-    const int dirs[] = {key_right, key_left, key_up, key_down};
     while (g.turn_counter < total_turns && inputs < 20 * total_turns) {
       const std::int64_t before = g.turn_counter;
       const long frames_before = frames;
-      const auto c = choose() % 20;
-      const int d = dirs[choose() % 4];
       const auto t0 = std::chrono::steady_clock::now();
-      if (c < 13) {
-        press(d);
-      } else if (c < 16) {
-        press(' ');
-      } else if (c < 18) {
-        press('z');
-        press(d);
-      } else {
-        press('c');
-        press(d);
-      }
+      game_bench::play_one_choice(choose, press);
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       not_idle += h->idle() ? 0 : 1;
       const std::int64_t after = g.turn_counter;

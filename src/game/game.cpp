@@ -79,8 +79,10 @@ void bind_game(Game& g) {
       {"spawn_mucus_x", spawn_mucus_x},
       {"spawn_dummy_x", spawn_dummy_x},
   };
-  for (const auto& [name, spawner] : at_cell)
+  for (const auto& [name, spawner_at] : at_cell) {
+    auto spawner = spawner_at;  // clang 14 cannot capture a structured binding
     bind(s, name, [&g, spawner](double x, double y) { return spawner(g, x, y); });
+  }
   bind(s, "spawn_egg_x", [&g](double x, double y) { return spawn_egg_x(g, x, y); });
   bind(s, "spawn_evil_column_x", [&g](double x, double y, std::optional<double> health) {
     return spawn_evil_column_x(g, x, y, health.value_or(3));

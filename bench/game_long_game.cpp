@@ -3,13 +3,18 @@
 // takes more than that gives back), walks, waits, fires bolts and raises columns (a fixed stream
 // of choices).  Every input is the key press (or the two of a bolt or a column) and the game's
 // frames (16 ms of game time each, drawn into a canvas that draws nothing) until it takes input
-// again.  The wall time of the inputs is summed per window: turns 500 to 1,000 (early) and the
-// last 500 turns (late), in the same run, so the early window is the late one's baseline.
+// again.  The processor time of the inputs (this thread's; the wall time beside it) is summed per
+// window: turns 500 to 1,000 (early) and the last 500 turns (late), in the same run, so the early
+// window is the late one's baseline.
 // At turns 1,000 and 10,000: the live entities, those killed and not yet gone, the live duremes
 // never started (live_counts) and the resident set size (VmRSS, MB = 10^6 bytes).
-// Targets: late_ms_per_turn <= 1.2 x early_ms_per_turn; entities at 10,000 within 1.5 x those at
-// 1,000; RSS growth from 1,000 to 10,000 at most 5 MB.  The label says which hold.
+// The machine's baseline runs after every input (A* searches, baseline_seconds) and each window's
+// time is counted in its units: late_over_early is (late / its baseline) / (early / its
+// baseline); late_over_early_raw compares the bare times.
+// Targets: late_over_early <= 1.2; entities at 10,000 within 1.5 x those at 1,000; RSS growth
+// from 1,000 to 10,000 at most 5 MB.  The label says which hold.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +25,7 @@
 #include <random>
 #include <string>
 
+#include "ecs/grid.h"
 #include "ecs/registry.h"
 #include "game/headless.h"
 #include "game/world/body.h"
@@ -42,12 +48,43 @@ constexpr std::int64_t total_turns = 10000;
 constexpr std::int64_t early_from = 500, early_to = 1000;
 constexpr std::int64_t late_from = total_turns - 500;
 
+// The processor time of this thread, in seconds: on a shared machine it moves far less with the
+// load than the wall time does.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The machine's baseline, run after every input so that it shares each window's conditions
+// (the speed of this shared machine moves by half within minutes): the engine's A* across a fixed
+// 18 x 18 grid with a wall in it, 50 searches.  Returns the processor time they took.
+double baseline_seconds(ecs::Grid& grid) {
+  const double c0 = thread_cpu_seconds();
+  for (int i = 0; i < 50; ++i) {
+    ecs::grid_reset(grid);
+    for (int y = 0; y < 16; ++y) ecs::grid_forbid_single(grid, 9, y);
+    benchmark::DoNotOptimize(ecs::a(0, 0, 17, 0, grid));
+  }
+  return thread_cpu_seconds() - c0;
+}
+
 struct Window {
-  double seconds = 0.0;
+  double seconds = 0.0;  // processor time
+  double wall_seconds = 0.0;
+  double baseline_seconds = 0.0;
   std::int64_t turns = 0;
   long frames = 0;
-  double ms_per_turn() const { return turns > 0 ? 1000.0 * seconds / turns : 0.0; }
-  double us_per_frame() const { return frames > 0 ? 1e6 * seconds / frames : 0.0; }
+  double ms_per_turn() const { return per_turn(seconds); }
+  double wall_ms_per_turn() const { return per_turn(wall_seconds); }
+  double per_turn(double s) const {
+    return turns > 0 ? 1000.0 * s / static_cast<double>(turns) : 0.0;
+  }
+  double us_per_frame() const {
+    return frames > 0 ? 1e6 * seconds / static_cast<double>(frames) : 0.0;
+  }
+  // A turn's time in baseline units: what the comparison of the windows uses.
+  double per_baseline() const { return baseline_seconds > 0 ? seconds / baseline_seconds : 0.0; }
 };
 
 struct Snapshot {
@@ -89,12 +126,17 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
     press('i');  // invincible mode
     const game::Entity player = g.the_player;
     std::mt19937 choose(11);
+    ecs::Grid grid = ecs::make_grid(18, 18);
     while (g.turn_counter < total_turns && inputs < 20 * total_turns) {
       const std::int64_t before = g.turn_counter;
       const long frames_before = frames;
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = thread_cpu_seconds();
       game_bench::play_one_choice(choose, press);
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const double s = thread_cpu_seconds() - c0;
+      const double wall =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const double base = baseline_seconds(grid);
       not_idle += h->idle() ? 0 : 1;
       const std::int64_t after = g.turn_counter;
       Window* w = before >= early_from && after <= early_to ? &early
@@ -102,6 +144,8 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
                                                             : nullptr;
       if (w) {
         w->seconds += s;
+        w->wall_seconds += wall;
+        w->baseline_seconds += base;
         w->turns += after - before;
         w->frames += frames - frames_before;
       }
@@ -121,8 +165,14 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
   state.counters["inputs_not_settled"] = not_idle;
   state.counters["early_ms_per_turn"] = early.ms_per_turn();
   state.counters["late_ms_per_turn"] = late.ms_per_turn();
-  state.counters["late_over_early"] =
+  const double ratio = early.per_baseline() > 0 ? late.per_baseline() / early.per_baseline() : 0.0;
+  state.counters["late_over_early"] = ratio;
+  state.counters["late_over_early_raw"] =
       early.ms_per_turn() > 0 ? late.ms_per_turn() / early.ms_per_turn() : 0.0;
+  state.counters["early_baseline_ms"] = 1000.0 * early.baseline_seconds;
+  state.counters["late_baseline_ms"] = 1000.0 * late.baseline_seconds;
+  state.counters["early_wall_ms_per_turn"] = early.wall_ms_per_turn();
+  state.counters["late_wall_ms_per_turn"] = late.wall_ms_per_turn();
   state.counters["early_us_per_frame"] = early.us_per_frame();
   state.counters["late_us_per_frame"] = late.us_per_frame();
   state.counters["entities_1000"] = static_cast<double>(at_1000.entities);
@@ -136,7 +186,7 @@ void BM_TenThousandTurnsStayAsFast(benchmark::State& state) {
   state.counters["rss_growth_MB"] = at_end.rss_mb - at_1000.rss_mb;
   state.counters["load_before"] = load_before;
   state.counters["load_after"] = load_average();
-  const bool time_ok = late.ms_per_turn() <= 1.2 * early.ms_per_turn();
+  const bool time_ok = ratio <= 1.2;
   const bool entities_ok =
       static_cast<double>(at_end.entities) <= 1.5 * static_cast<double>(at_1000.entities);
   const bool rss_ok = at_end.rss_mb - at_1000.rss_mb <= 5.0;

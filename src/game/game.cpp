@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "ecs/system.h"
+#include "game/bindings.h"
 #include "game/board/drawing.h"
 #include "game/board/hop_shake.h"
 #include "game/board/items.h"
@@ -49,46 +50,6 @@ SystemBodies system_bodies(Game& g) {
     health_capped_every(g, e, p, h, cap);
   };
   return b;
-}
-
-// The procedures of the areas above the world that start-up scripts may call (game.<name>).
-void bind_game(Game& g) {
-  ScriptHost& s = *g.scripts;
-  bind(s, "splash_now", [&g](std::string text) { splash_now(g, text); });
-  bind(s, "turn_plus", [&g] { turn_plus(g); });
-  bind(s, "put_monster_in_gate", [&g](Entity m) { return put_monster_in_gate(g, m); });
-  bind(s, "spawn_skeleton_x",
-       [&g](double x, double y, std::optional<double> health, std::optional<int> speed) {
-         SkeletonOptions o;
-         if (health) o.health = *health;
-         if (speed) o.speed = *speed;
-         return spawn_skeleton_x(g, x, y, o);
-       });
-  using XY = Entity (*)(Game&, double, double);
-  const std::pair<const char*, XY> at_cell[] = {
-      {"spawn_brute_x", spawn_brute_x},
-      {"spawn_bloat_x", spawn_bloat_x},
-      {"spawn_lamb_x", spawn_lamb_x},
-      {"spawn_mari_lwyd_x", spawn_mari_lwyd_x},
-      {"spawn_skeleton_archer_x", spawn_skeleton_archer_x},
-      {"spawn_lithoxoos_x", spawn_lithoxoos_x},
-      {"spawn_spectral_mage_x", spawn_spectral_mage_x},
-      {"spawn_tongue_amalgam_x", spawn_tongue_amalgam_x},
-      {"spawn_skeleton_valkyrie", spawn_skeleton_valkyrie},
-      {"spawn_undead_knight", spawn_undead_knight},
-      {"spawn_mucus_x", spawn_mucus_x},
-      {"spawn_dummy_x", spawn_dummy_x},
-  };
-  for (const auto& [name, spawner_at] : at_cell) {
-    auto spawner = spawner_at;  // clang 14 cannot capture a structured binding
-    bind(s, name, [&g, spawner](double x, double y) { return spawner(g, x, y); });
-  }
-  bind(s, "spawn_egg_x", [&g](double x, double y) { return spawn_egg_x(g, x, y); });
-  bind(s, "spawn_evil_column_x", [&g](double x, double y, std::optional<double> health) {
-    return spawn_evil_column_x(g, x, y, health.value_or(3));
-  });
-  bind(s, "spawn_lightning_x",
-       [&g](double x, double y, Direction d) { return spawn_lightning_x(g, x, y, d); });
 }
 
 }  // namespace

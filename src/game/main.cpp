@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/platform/seams.h"
 #include "game/world/random.h"
+#include "game/world/script.h"
 #include "glcore/frame.h"
 #include "gui/render.h"
 #include "gui/startup.h"
@@ -60,9 +61,17 @@ void game_init(int, int) {
       static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   p.rules = game::SeededRng(seed);
   p.cosmetic = game::SeededRng(seed ^ 0x5bd1e995u);
-  game::game_init_procedure(*p.game);
+  try {
+    game::game_init_procedure(*p.game);
+  } catch (const game::ScriptInterrupted&) {
+    return;  // a signal stopped a start-up script: the host's loop ends at once
+  }
   glcore::glCore_registerhook([] {
-    if (program().game) game::do_game(*program().game);
+    try {
+      if (program().game) game::do_game(*program().game);
+    } catch (const game::ScriptInterrupted&) {
+      // A signal stopped a script's callback; the shutdown it asked for follows this frame.
+    }
     // The sound output opens once the first frame is on the screen, on a thread of its own:
     // its start loads every sound library the system names, which can take longer than
     // everything else before the first frame.  Sounds played meanwhile are heard from then.
@@ -109,6 +118,8 @@ void game_startup() {
   p.game =
       std::make_unique<game::Game>(game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
                                    game::GameOptions{core::system_directory()});
+  // A signal stops a running script (an endless loop must not hold the shutdown back).
+  p.game->scripts->set_stop_request(host::stop_signal_received);
   host::main(game_init, game_event, game_terminate, game_suspend, game_resume);
 }
 

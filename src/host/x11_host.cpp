@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,11 +45,14 @@ int window_fullscreen = 0;
 int glx_error_base = 0;  // first GLX error code, 0 without GLX
 XErrorHandler default_error_handler = nullptr;
 volatile std::sig_atomic_t run_flag = 1;
-volatile std::sig_atomic_t signalled_flag = 0;
+// Read from other threads too (stop_signal_received): an atomic that needs no lock is also safe
+// in a signal handler.
+std::atomic<int> signalled_flag{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void host_on_signal(int) {
   run_flag = 0;
-  signalled_flag = 1;
+  signalled_flag.store(1, std::memory_order_relaxed);
 }
 
 // Start-up cannot go on: says why on standard error and, when logging is on, in the log.
@@ -349,6 +353,10 @@ std::string display_name() {
 
 }  // namespace
 
+bool stop_signal_received() {
+  return signalled_flag.load(std::memory_order_relaxed) != 0;
+}
+
 int host_screen_width() {
   return screen_width;
 }
@@ -403,7 +411,7 @@ int host_main(int argc, char** argv, std::function<void()> app_startup) {
     host_request_redraw();
     usleep(10000);
   }
-  if (signalled_flag) platform_event(core::EVENT_CLOSE, 0, 0);
+  if (stop_signal_received()) platform_event(core::EVENT_CLOSE, 0, 0);
   platform_event(core::EVENT_TERMINATE, 0, 0);
   host_close_window();
   return 1;

@@ -20,6 +20,10 @@ int host_main(int argc, char** argv, std::function<void()> app_startup);
 // number of calls; system calls only.
 void install_signal_handlers();
 
+// True once SIGHUP, SIGTERM or SIGINT has asked the program to end.  Safe from any thread (a
+// long-running task asks it to stop in time).
+bool stop_signal_received();
+
 int host_screen_width();
 int host_screen_height();
 // True when the window is full screen and the keyboard and pointer grabs succeeded.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "game/board/effects.h"
+#include "game/board/occupancy.h"
 #include "game/board/splash.h"
 #include "game/combat/attack.h"
 #include "game/combat/dash.h"
@@ -14,6 +15,12 @@
 namespace game {
 
 namespace {
+
+// Speeds in cells per ms: slower would keep an animation going for hours.
+constexpr double slowest = 0.001, fastest = 100.0;
+// A chip throw takes at most this many directions, an absorb effect this many particles.
+constexpr std::size_t most_directions = 16;
+constexpr int most_particles = 100;
 
 CombatData combat_data(std::optional<double> magic, std::optional<double> bash,
                        std::optional<double> slice) {
@@ -28,6 +35,8 @@ std::vector<Direction> directions_of(const std::string& text) {
     if (w.back() != ':') w += ':';
     const auto d = direction_from_string(w);
     if (!d) throw ScriptError("no such direction: " + w);
+    if (out.size() == most_directions)
+      throw ScriptError("more than " + std::to_string(most_directions) + " directions");
     out.push_back(*d);
   }
   return out;
@@ -46,85 +55,152 @@ EntityHandler entity_handler(const std::optional<std::string>& name) {
   throw ScriptError("no such collision handler: " + *name);
 }
 
+// The entity of argument i, which must not be the player (the player leaves the board only by
+// losing its health).
+Entity not_the_player(Game& g, const ScriptCall& c, int i) {
+  Entity e = c.entity(i);
+  if (e == g.the_player) c.fail("the player cannot be made to die or be deleted this way");
+  return e;
+}
+
 }  // namespace
 
 void bind_combat(Game& g) {
   ScriptHost& s = *g.scripts;
-  auto play = [](const DuremePtr& d) { start_x(d); };
 
   // Hits and deaths.
-  bind(s, "calculate_damage", [](double am, double ab, double as, double dm, double db, double ds) {
-    return calculate_damage(make_combat_data_x(am, ab, as), make_combat_data_x(dm, db, ds));
+  s.bind("calculate_damage", [](ScriptCall& c) {
+    c.push(calculate_damage(make_combat_data_x(c.number(1), c.number(2), c.number(3)),
+                            make_combat_data_x(c.number(4), c.number(5), c.number(6))));
   });
-  bind(s, "attack_x",
-       [&g, play](Entity attacker, Entity target, std::optional<double> magic,
-                  std::optional<double> bash, std::optional<double> slice) {
-         AttackOptions o;
-         if (magic || bash || slice) o.ersatz_attack = combat_data(magic, bash, slice);
-         play(attack_x(g, attacker, target, o));
-       });
-  bind(s, "die_x", [&g, play](Entity e) { play(die_x(g, e)); });
-  bind(s, "die_and_delete_x", [&g, play](Entity e) { play(die_and_delete_x(g, e)); });
-  bind(s, "delete_dureme_x", [&g, play](Entity e) { play(delete_dureme_x(g, e)); });
-  bind(s, "explode_x", [&g, play](Entity e) { play(explode_x(g, e)); });
-  bind(s, "spit_x", [&g, play](Entity spitter, double x, double y) {
-    play(spit_x(g, spitter, {x, y}));
+  s.bind("attack_x", [&g](ScriptCall& c) {
+    const Entity attacker = c.entity(1);
+    const Entity target = c.entity(2);
+    const auto magic = c.optional_number(3), bash = c.optional_number(4),
+               slice = c.optional_number(5);
+    AttackOptions o;
+    if (magic || bash || slice) o.ersatz_attack = combat_data(magic, bash, slice);
+    start_x(attack_x(g, attacker, target, o));
   });
-  bind(s, "player_alive_p", [&g] { return player_alive_p(g); });
-  bind(s, "get_bolt_range", [&g] { return get_bolt_range(g); });
+  using Ending = DuremePtr (*)(Game&, const Entity&);
+  const std::pair<const char*, Ending> endings[] = {
+      {"die_x", die_x},
+      {"die_and_delete_x", die_and_delete_x},
+      {"delete_dureme_x", delete_dureme_x},
+  };
+  for (const auto& [name, f] : endings)
+    s.bind(name, [&g, ending = f](ScriptCall& c) { start_x(ending(g, not_the_player(g, c, 1))); });
+  s.bind("explode_x", [&g](ScriptCall& c) { start_x(explode_x(g, c.entity(1))); });
+  s.bind("spit_x", [&g](ScriptCall& c) {
+    const Entity spitter = c.entity(1);
+    start_x(spit_x(g, spitter, c.cell(2)));
+  });
+  s.bind("player_alive_p", [&g](ScriptCall& c) { c.push(player_alive_p(g)); });
+  s.bind("get_bolt_range", [&g](ScriptCall& c) { c.push(get_bolt_range(g)); });
 
   // Dashes and throws.
-  bind(s, "dash_x",
-       [&g, play](Entity e, Direction d, double length, double speed,
-                  std::optional<std::string> wall, std::optional<std::string> entity) {
-         play(dash_x(g, e, d, length, speed, wall_handler(wall), entity_handler(entity)));
-       });
-  bind(s, "get_push_clearance",
-       [&g](Entity e, Direction d) { return get_push_clearance(g, e, d); });
-  bind(s, "bone_chip_x", [&g, play](Entity thrower, std::string directions, double speed) {
-    play(bone_chip_x(g, thrower, directions_of(directions), speed));
+  s.bind("dash_x", [&g](ScriptCall& c) {
+    const Entity e = c.entity(1);
+    const Direction d = c.direction(2);
+    const auto length = static_cast<double>(c.whole(3, 0, 100));
+    const double speed = c.number(4, slowest, fastest);
+    const WallHandler wall = wall_handler(c.optional_string(5));
+    const EntityHandler entity = entity_handler(c.optional_string(6));
+    start_x(dash_x(g, e, d, length, speed, wall, entity));
   });
-  bind(s, "bone_chip_single_x", [&g, play](Entity thrower, Direction d, double speed) {
-    play(bone_chip_single_x(g, thrower, d, speed));
+  s.bind("get_push_clearance", [&g](ScriptCall& c) {
+    const Entity e = c.entity(1);
+    c.push(get_push_clearance(g, e, c.direction(2)));
   });
-  bind(s, "cloudy_eye_x", [&g, play](Entity e, Direction d) { play(cloudy_eye_x(g, e, d)); });
-  bind(s, "cloudy_eye_simple_x", [&g, play](Entity e, Direction d, std::optional<bool> explode) {
-    play(cloudy_eye_simple_x(g, e, d, explode.value_or(false)));
+  s.bind("bone_chip_x", [&g](ScriptCall& c) {
+    const Entity thrower = c.entity(1);
+    const std::vector<Direction> ds = directions_of(c.string(2, script_text_limit));
+    start_x(bone_chip_x(g, thrower, ds, c.number(3, slowest, fastest)));
   });
-  bind(s, "teleport_x", [&g, play](Entity caster, Entity e, double x, double y) {
-    play(teleport_x(g, caster, e, {x, y}));
+  s.bind("bone_chip_single_x", [&g](ScriptCall& c) {
+    const Entity thrower = c.entity(1);
+    const Direction d = c.direction(2);
+    start_x(bone_chip_single_x(g, thrower, d, c.number(3, slowest, fastest)));
+  });
+  using Aimed = DuremePtr (*)(Game&, const Entity&, Direction);
+  const std::pair<const char*, Aimed> aimed[] = {
+      {"cloudy_eye_x", cloudy_eye_x},
+      {"bolt", [](Game& game, const Entity& e, Direction d) { return bolt(game, e, d); }},
+  };
+  for (const auto& [name, f] : aimed)
+    s.bind(name, [&g, aim = f](ScriptCall& c) {
+      const Entity e = c.entity(1);
+      start_x(aim(g, e, c.direction(2)));
+    });
+  s.bind("cloudy_eye_simple_x", [&g](ScriptCall& c) {
+    const Entity e = c.entity(1);
+    const Direction d = c.direction(2);
+    start_x(cloudy_eye_simple_x(g, e, d, c.optional_boolean(3).value_or(false)));
+  });
+  s.bind("teleport_x", [&g](ScriptCall& c) {
+    const Entity caster = c.entity(1);
+    const Entity e = c.entity(2);
+    const Pos to = c.cell(3);
+    const Occupant there = living_thing_at(g, to.x, to.y);
+    if (there.is_entity() && there.entity != e)
+      c.fail("cell (" + number_text(to.x) + ", " + number_text(to.y) + ") is taken");
+    start_x(teleport_x(g, caster, e, to));
   });
 
   // Pools.
-  bind(s, "init_pool", [&g] { init_pool(g); });
-  bind(s, "add_absorb_pool", [&g] { add_absorb_pool(g, g.pool); });
-  bind(s, "add_empty_health_pool", [&g] { add_empty_health_pool(g, g.pool); });
-  bind(s, "add_full_health_pool", [&g] { add_full_health_pool(g, g.pool); });
-  bind(s, "add_pop_pool", [&g] { add_pop_pool(g, g.pool); });
-  bind(s, "add_tween_pool", [&g] { add_tween_pool(g, g.pool); });
+  s.bind("init_pool", [&g](ScriptCall&) { init_pool(g); });
+  using AddPool = void (*)(Game&, EntityPool&);
+  const std::pair<const char*, AddPool> pools[] = {
+      {"add_absorb_pool", add_absorb_pool},
+      {"add_empty_health_pool", add_empty_health_pool},
+      {"add_full_health_pool", add_full_health_pool},
+      {"add_pop_pool", add_pop_pool},
+      {"add_tween_pool", add_tween_pool},
+  };
+  for (const auto& [name, f] : pools) s.bind(name, [&g, add = f](ScriptCall&) { add(g, g.pool); });
 
   // Highlights.
-  bind(s, "breakdown_highlights", [&g] { breakdown_highlights(g); });
-  bind(s, "setup_bolt_highlights", [&g] { setup_bolt_highlights(g); });
-  bind(s, "setup_dash_highlights", [&g] { setup_dash_highlights(g); });
-  bind(s, "setup_column_highlights", [&g] { setup_column_highlights(g); });
-  bind(s, "setup_eyeball_shard_highlights", [&g](std::optional<bool> eyeball_mode) {
-    setup_eyeball_shard_highlights(g, eyeball_mode.value_or(false));
+  using Step = void (*)(Game&);
+  const std::pair<const char*, Step> highlights[] = {
+      {"breakdown_highlights", breakdown_highlights},
+      {"setup_bolt_highlights", setup_bolt_highlights},
+      {"setup_dash_highlights", setup_dash_highlights},
+      {"setup_column_highlights", setup_column_highlights},
+  };
+  for (const auto& [name, f] : highlights) s.bind(name, [&g, step = f](ScriptCall&) { step(g); });
+  s.bind("setup_eyeball_shard_highlights", [&g](ScriptCall& c) {
+    setup_eyeball_shard_highlights(g, c.optional_boolean(1).value_or(false));
   });
-  bind(s, "spawn_dust_circle_x", [&g](double x, double y) { return spawn_dust_circle_x(g, x, y); });
+  s.bind("spawn_dust_circle_x", [&g](ScriptCall& c) {
+    const Pos at = c.cell(1);
+    c.push(spawn_dust_circle_x(g, at.x, at.y));
+  });
 
   // Effects and texts.
-  bind(s, "pop_text", [&g, play](Entity e, std::string text) { play(pop_text(g, e, text)); });
-  bind(s, "splash", [&g, play](std::string text) { play(splash(g, text)); });
-  bind(s, "number_text", [](double x) { return number_text(x); });
-  bind(s, "arrow_angle",
-       [](double x1, double y1, double x2, double y2) { return arrow_angle(x1, y1, x2, y2); });
-  bind(s, "explode_effect", [&g, play](double x, double y) { play(explode_effect(g, x, y)); });
-  bind(s, "tiny_explode_effect",
-       [&g, play](double x, double y) { play(tiny_explode_effect(g, x, y)); });
-  bind(s, "bolt", [&g, play](Entity e, Direction d) { play(bolt(g, e, d)); });
-  bind(s, "absorb_effect", [&g, play](Entity from, Entity to, std::optional<int> count) {
-    play(absorb_effect(g, from, to, 0.005, count.value_or(5)));
+  s.bind("pop_text", [&g](ScriptCall& c) {
+    const Entity e = c.entity(1);
+    start_x(pop_text(g, e, c.string(2, script_text_limit)));
+  });
+  s.bind("splash", [&g](ScriptCall& c) { start_x(splash(g, c.string(1, script_text_limit))); });
+  s.bind("number_text", [](ScriptCall& c) { c.push(number_text(c.number(1))); });
+  s.bind("arrow_angle", [](ScriptCall& c) {
+    c.push(arrow_angle(c.number(1), c.number(2), c.number(3), c.number(4)));
+  });
+  using Effect = DuremePtr (*)(Game&, double, double);
+  const std::pair<const char*, Effect> effects[] = {
+      {"explode_effect", explode_effect},
+      {"tiny_explode_effect", tiny_explode_effect},
+  };
+  for (const auto& [name, f] : effects)
+    s.bind(name, [&g, effect = f](ScriptCall& c) {
+      const Pos at = c.cell(1);
+      start_x(effect(g, at.x, at.y));
+    });
+  s.bind("absorb_effect", [&g](ScriptCall& c) {
+    const Entity from = c.entity(1);
+    const Entity to = c.entity(2);
+    const int count = c.is_nil(3) ? 5 : static_cast<int>(c.whole(3, 0, most_particles));
+    start_x(absorb_effect(g, from, to, 0.005, count));
   });
 }
 

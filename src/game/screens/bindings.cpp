@@ -58,28 +58,33 @@ std::string joined_lines(const lore::LoreBook& b) {
 
 void bind_screens(Game& g) {
   ScriptHost& s = *g.scripts;
-  bind(s, "lore_book", [](std::string name) { return joined_lines(book_named(name)); });
-  bind(s, "add_lore_book", [&g](std::string names) { return add_lore_book(g, names); });
-  bind(s, "lore_data_fragment_count", [&g] { return lore_data_fragment_count(g); });
-  bind(s, "mark_next_unfound_page_found", [&g](std::int64_t f) {
-    if (f < 0 || f >= lore_data_fragment_count(g))
-      throw ScriptError("no lore book " + std::to_string(f));
-    return mark_next_unfound_page_found(g, static_cast<int>(f));
+  s.bind("lore_book", [](ScriptCall& c) { c.push(joined_lines(book_named(c.string(1)))); });
+  s.bind("add_lore_book",
+         [&g](ScriptCall& c) { c.push(add_lore_book(g, c.string(1, script_text_limit))); });
+  s.bind("lore_data_fragment_count", [&g](ScriptCall& c) { c.push(lore_data_fragment_count(g)); });
+  s.bind("mark_next_unfound_page_found", [&g](ScriptCall& c) {
+    const int count = lore_data_fragment_count(g);
+    if (count == 0) c.fail("there is no lore book");
+    c.push(mark_next_unfound_page_found(g, static_cast<int>(c.whole(1, 0, count - 1))));
   });
-  bind_variable<std::string>(
-      s, "tutorial_stage",
-      [&g] {
+  s.bind_variable(
+      "tutorial_stage",
+      [&g](ScriptCall& c) {
         const std::optional<TutorialStage> st = get_tutorial_stage(g);
-        return st ? to_string(*st) : std::string();
+        c.push(st ? to_string(*st) : std::string());
       },
-      [&g](std::string name) {
+      [&g](ScriptCall& c) {
+        std::string name = c.string(1);
         if (!name.empty() && name.back() != ':') name += ':';
         const std::optional<TutorialStage> st = tutorial_stage_from_string(name);
-        if (!st) throw ScriptError("no such tutorial stage: " + name);
+        if (!st) throw ScriptError("no such tutorial stage: " + name.substr(0, 100));
         set_tutorial_stage_x(g, *st);
       });
-  bind(s, "cue_cardinal_hints", [&g](double x, double y) { cue_cardinal_hints(g, x, y); });
-  bind(s, "kill_cardinal_hints", [&g] { kill_cardinal_hints(g); });
+  s.bind("cue_cardinal_hints", [&g](ScriptCall& c) {
+    const Pos at = c.cell(1);
+    cue_cardinal_hints(g, at.x, at.y);
+  });
+  s.bind("kill_cardinal_hints", [&g](ScriptCall&) { kill_cardinal_hints(g); });
 }
 
 }  // namespace game

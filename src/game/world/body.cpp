@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace game {
 
@@ -91,35 +93,46 @@ int get_skulls(const Entity& e) {
 int get_eyeballs(const Entity& e) {
   return ecs::entity_component(e, c_inventory).eyeballs;
 }
+namespace {
+
+// Counts saturate at the ends of int's range instead of overflowing.
+void add_to_count(const Entity& e, int Inventory::*count, std::int64_t n) {
+  int& c = ecs::entity_component(e, c_inventory).*count;
+  c = static_cast<int>(std::clamp<std::int64_t>(c + n, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 void incr_dust(const Entity& e, int n) {
-  ecs::entity_component(e, c_inventory).dust += n;
+  add_to_count(e, &Inventory::dust, n);
 }
 void incr_chips(const Entity& e, int n) {
-  ecs::entity_component(e, c_inventory).chips += n;
+  add_to_count(e, &Inventory::chips, n);
 }
 void incr_entrails(const Entity& e, int n) {
-  ecs::entity_component(e, c_inventory).entrails += n;
+  add_to_count(e, &Inventory::entrails, n);
 }
 void incr_skulls(const Entity& e, int n) {
-  ecs::entity_component(e, c_inventory).skulls += n;
+  add_to_count(e, &Inventory::skulls, n);
 }
 void incr_eyeballs(const Entity& e, int n) {
-  ecs::entity_component(e, c_inventory).eyeballs += n;
+  add_to_count(e, &Inventory::eyeballs, n);
 }
 void decr_dust(const Entity& e, int n) {
-  incr_dust(e, -n);
+  add_to_count(e, &Inventory::dust, -std::int64_t{n});
 }
 void decr_chips(const Entity& e, int n) {
-  incr_chips(e, -n);
+  add_to_count(e, &Inventory::chips, -std::int64_t{n});
 }
 void decr_entrails(const Entity& e, int n) {
-  incr_entrails(e, -n);
+  add_to_count(e, &Inventory::entrails, -std::int64_t{n});
 }
 void decr_skulls(const Entity& e, int n) {
-  incr_skulls(e, -n);
+  add_to_count(e, &Inventory::skulls, -std::int64_t{n});
 }
 void decr_eyeballs(const Entity& e, int n) {
-  incr_eyeballs(e, -n);
+  add_to_count(e, &Inventory::eyeballs, -std::int64_t{n});
 }
 
 bool sticky_p(const Entity& e) {

@@ -45,6 +45,7 @@ int get_chips(const Entity& e);
 int get_entrails(const Entity& e);
 int get_skulls(const Entity& e);
 int get_eyeballs(const Entity& e);
+// The counts saturate at the ends of int's range.
 void incr_dust(const Entity& e, int amount = 1);
 void incr_chips(const Entity& e, int amount = 1);
 void incr_entrails(const Entity& e, int amount = 1);

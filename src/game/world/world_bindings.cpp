@@ -1,5 +1,10 @@
 // The world's procedures and variables as start-up scripts see them (game.<name>).
+#include <cstdio>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "game/world/body.h"
 #include "game/world/geometry.h"
@@ -9,103 +14,183 @@
 
 namespace game {
 
+namespace {
+
+// The whole numbers a double holds exactly: the turn counter also lives in meta data as one.
+constexpr std::int64_t turn_limit = std::int64_t{1} << 53;
+constexpr std::size_t display_limit = 4000;
+
+std::string health_text(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+// Runs a change of e's health (or cap) and keeps it only when the result lies in
+// [0, script_health_limit]; otherwise the old value stays and the script fails.
+void change_health(const Entity& e, bool cap, const std::function<void()>& change) {
+  const double old = cap ? get_health_cap(e) : get_health(e);
+  change();
+  const double now = cap ? get_health_cap(e) : get_health(e);
+  if (now >= 0 && now <= script_health_limit) return;
+  const auto back = [old](double) { return old; };
+  if (cap)
+    modify_health_cap(e, back);
+  else
+    modify_health(e, back);
+  throw ScriptError(std::string(cap ? "the health cap" : "health") + " would be " +
+                    health_text(now) + "; scripts keep it from 0 to " +
+                    health_text(script_health_limit));
+}
+
+// game.<name>(e): what read says of the entity.
+template <class R>
+void bind_readers(ScriptHost& s,
+                  std::initializer_list<std::pair<const char*, R (*)(const Entity&)>> table) {
+  for (const auto& [name, f] : table)
+    s.bind(name, [read = f](ScriptCall& c) { c.push(read(c.entity(1))); });
+}
+
+}  // namespace
+
 void bind_world(World& w) {
   ScriptHost& s = *w.scripts;
 
   // Time.
-  bind(s, "timeout_x",
-       [&w](double delay, ScriptFunction f) { timeout_x(w, delay, [f] { f.call({}); }); });
-  bind(s, "reset_simple_timeouts", [&w] { reset_simple_timeouts(w); });
-  bind_variable<double>(s, "now_ms", [&w] { return w.now_ms; });
-  bind_variable<double>(s, "dt", [&w] { return w.dt; });
+  s.bind("timeout_x", [&w](ScriptCall& c) {
+    const double delay = c.number(1);
+    timeout_x(w, delay, [f = c.function(2)] { f.call({}); });
+  });
+  s.bind("reset_simple_timeouts", [&w](ScriptCall&) { reset_simple_timeouts(w); });
+  s.bind_variable("now_ms", [&w](ScriptCall& c) { c.push(w.now_ms); });
+  s.bind_variable("dt", [&w](ScriptCall& c) { c.push(w.dt); });
 
   // Hooks.  A Lua function added to a hook is the same hook procedure for every later call,
   // so that removing it finds it.
   auto added = std::make_shared<std::map<const void*, HookProcedure>>();
-  auto procedure_of = [added](const ScriptFunction& f) {
+  s.bind("declare_hook", [&w](ScriptCall& c) { declare_hook(w.hooks, c.hook_name(1)); });
+  s.bind("add_to_hook", [&w, added](ScriptCall& c) {
+    const HookName name = c.hook_name(1);
+    const ScriptFunction f = c.function(2);
     HookProcedure& p = (*added)[f.identity()];
     if (!p) p = make_hook_procedure([f] { f.call({}); });
-    return p;
-  };
-  bind(s, "declare_hook", [&w](HookName name) { declare_hook(w.hooks, name); });
-  bind(s, "add_to_hook", [&w, procedure_of](HookName name, ScriptFunction f) {
-    add_to_hook(w.hooks, name, procedure_of(f));
+    add_to_hook(w.hooks, name, p);
   });
-  bind(s, "remove_from_hook", [&w, added](HookName name, ScriptFunction f) {
-    auto it = added->find(f.identity());
+  s.bind("remove_from_hook", [&w, added](ScriptCall& c) {
+    const HookName name = c.hook_name(1);
+    const auto it = added->find(c.function(2).identity());
     remove_from_hook(w.hooks, name, it == added->end() ? HookProcedure() : it->second);
   });
-  bind(s, "call_hook", [&w](HookName name) { call_hook(w.hooks, name); });
+  s.bind("call_hook", [&w](ScriptCall& c) { call_hook(w.hooks, c.hook_name(1)); });
 
   // Game-wide variables.
-  bind_variable(s, "turn_counter", &w.turn_counter);
+  bind_variable(s, "turn_counter", &w.turn_counter, -turn_limit, turn_limit);
   bind_variable(s, "invincible_mode", &w.invincible_mode);
-  bind_variable<SoundState>(
-      s, "sound_state", [&w] { return w.sound.sound_state; },
-      [&w](SoundState st) { w.sound.sound_state = st; });
-  bind_variable<Entity>(s, "the_player", [&w] { return w.the_player; });
-  bind_variable<Entity>(s, "floor", [&w] { return w.floor; });
-  bind(s, "display", [](std::string text) { display_x(text); });
+  s.bind_variable(
+      "sound_state", [&w](ScriptCall& c) { c.push(w.sound.sound_state); },
+      [&w](ScriptCall& c) { w.sound.sound_state = c.sound_state(1); });
+  s.bind_variable("the_player", [&w](ScriptCall& c) { c.push(w.the_player); });
+  s.bind_variable("floor", [&w](ScriptCall& c) { c.push(w.floor); });
+  s.bind("display", [](ScriptCall& c) {
+    std::string text = c.string(1);
+    if (text.size() > display_limit) text = text.substr(0, display_limit) + "...";
+    display_x(text);
+  });
 
-  // Bodies.
-  bind(s, "get_health", [](Entity e) { return get_health(e); });
-  bind(s, "damage", [](Entity e, double n) { damage(e, n); });
-  bind(s, "heal", [](Entity e, double n) { heal(e, n); });
-  bind(s, "health_zero_p", [](Entity e) { return health_zero_p(e); });
-  bind(s, "invigorate", [](Entity e, double n) { invigorate(e, n); });
-  bind(s, "enfeeble", [](Entity e, double n) { enfeeble(e, n); });
-  bind(s, "get_health_cap", [](Entity e) { return get_health_cap(e); });
-  bind(s, "modify_health", [](Entity e, std::function<double(double)> f) { modify_health(e, f); });
-  bind(s, "modify_health_cap",
-       [](Entity e, std::function<double(double)> f) { modify_health_cap(e, f); });
-  bind(s, "get_valence", [](Entity e) { return get_valence(e); });
-  bind(s, "displace", [](Entity e, double dx, double dy) { displace(e, dx, dy); });
-  bind(s, "maybe_displace", [](Entity e, double dx, double dy) { maybe_displace(e, dx, dy); });
-  bind(s, "undisplace", [](Entity e) { undisplace(e); });
-  bind(s, "displaced_p", [](Entity e) { return displaced_p(e); });
-  bind(s, "get_dust", [](Entity e) { return get_dust(e); });
-  bind(s, "get_chips", [](Entity e) { return get_chips(e); });
-  bind(s, "get_entrails", [](Entity e) { return get_entrails(e); });
-  bind(s, "get_skulls", [](Entity e) { return get_skulls(e); });
-  bind(s, "get_eyeballs", [](Entity e) { return get_eyeballs(e); });
-  bind(s, "incr_dust", [](Entity e, std::optional<int> n) { incr_dust(e, n.value_or(1)); });
-  bind(s, "incr_chips", [](Entity e, std::optional<int> n) { incr_chips(e, n.value_or(1)); });
-  bind(s, "incr_entrails", [](Entity e, std::optional<int> n) { incr_entrails(e, n.value_or(1)); });
-  bind(s, "incr_skulls", [](Entity e, std::optional<int> n) { incr_skulls(e, n.value_or(1)); });
-  bind(s, "incr_eyeballs", [](Entity e, std::optional<int> n) { incr_eyeballs(e, n.value_or(1)); });
-  bind(s, "decr_dust", [](Entity e, std::optional<int> n) { decr_dust(e, n.value_or(1)); });
-  bind(s, "decr_chips", [](Entity e, std::optional<int> n) { decr_chips(e, n.value_or(1)); });
-  bind(s, "decr_entrails", [](Entity e, std::optional<int> n) { decr_entrails(e, n.value_or(1)); });
-  bind(s, "decr_skulls", [](Entity e, std::optional<int> n) { decr_skulls(e, n.value_or(1)); });
-  bind(s, "decr_eyeballs", [](Entity e, std::optional<int> n) { decr_eyeballs(e, n.value_or(1)); });
-  bind(s, "sticky_p", [](Entity e) { return sticky_p(e); });
-  bind(s, "get_turn_created", [](Entity e) { return get_turn_created(e); });
-  bind(s, "get_age", [&w](Entity e) { return get_age(e, w.turn_counter); });
-  bind(s, "delete_", [](Entity e) { ecs::delete_(e); });
+  // Bodies: health and cap stay in [0, script_health_limit]; a script's function computes the
+  // new value before the entity is touched (it may change the entity itself).
+  using Amount = void (*)(const Entity&, double);
+  const std::tuple<const char*, Amount, bool> amounts[] = {
+      {"damage", damage, false},
+      {"heal", heal, false},
+      {"invigorate", invigorate, true},
+      {"enfeeble", enfeeble, true},
+  };
+  for (const auto& [name, f, of_cap] : amounts)
+    s.bind(name, [change = f, cap = of_cap](ScriptCall& c) {
+      const Entity e = c.entity(1);
+      const double n = c.number(2);
+      change_health(e, cap, [&] { change(e, n); });
+    });
+  using Modify = void (*)(const Entity&, const std::function<double(double)>&);
+  const std::tuple<const char*, Modify, bool> modifiers[] = {
+      {"modify_health", modify_health, false},
+      {"modify_health_cap", modify_health_cap, true},
+  };
+  for (const auto& [name, f, of_cap] : modifiers)
+    s.bind(name, [modify = f, cap = of_cap](ScriptCall& c) {
+      const Entity e = c.entity(1);
+      const double v = c.function(2).call_for_number({cap ? get_health_cap(e) : get_health(e)});
+      change_health(e, cap, [&] { modify(e, [v](double) { return v; }); });
+    });
+  s.bind("displace", [](ScriptCall& c) { displace(c.entity(1), c.number(2), c.number(3)); });
+  s.bind("maybe_displace",
+         [](ScriptCall& c) { maybe_displace(c.entity(1), c.number(2), c.number(3)); });
+  s.bind("undisplace", [](ScriptCall& c) { undisplace(c.entity(1)); });
+  s.bind("get_turn_created", [](ScriptCall& c) { c.push(get_turn_created(c.entity(1))); });
+  s.bind("get_age", [&w](ScriptCall& c) { c.push(get_age(c.entity(1), w.turn_counter)); });
+  s.bind("delete_", [&w](ScriptCall& c) {
+    const Entity e = c.entity(1);
+    if (e == w.the_player) c.fail("the player cannot be deleted");
+    ecs::delete_(e);
+  });
 
-  // Tags.
-  bind(s, "player_p", [](Entity e) { return player_p(e); });
-  bind(s, "column_p", [](Entity e) { return column_p(e); });
-  bind(s, "not_column_p", [](Entity e) { return not_column_p(e); });
-  bind(s, "impassable_p", [](Entity e) { return impassable_p(e); });
-  bind(s, "make_impassable", [](Entity e) { make_impassable(e); });
-  bind(s, "make_passable", [](Entity e) { make_passable(e); });
-  bind(s, "blocking_p", [](Entity e) { return blocking_p(e); });
-  bind(s, "make_blocking", [](Entity e) { make_blocking(e); });
-  bind(s, "make_non_blocking", [](Entity e) { make_non_blocking(e); });
-  bind(s, "health_absorbing_p", [](Entity e) { return health_absorbing_p(e); });
-  bind(s, "slick_p", [](Entity e) { return slick_p(e); });
-  bind(s, "not_slick_p", [](Entity e) { return not_slick_p(e); });
-  bind(s, "part_of_lore_viewer_p", [](Entity e) { return part_of_lore_viewer_p(e); });
-  bind(s, "make_part_of_lore_viewer", [](Entity e) { make_part_of_lore_viewer(e); });
-  bind(s, "make_not_part_of_lore_viewer", [](Entity e) { make_not_part_of_lore_viewer(e); });
-  bind(s, "to_delete_p", [](Entity e) { return to_delete_p(e); });
-  bind(s, "mark_as_to_delete", [](Entity e) { mark_as_to_delete(e); });
-  bind(s, "mark_as_not_to_delete", [](Entity e) { mark_as_not_to_delete(e); });
+  bind_readers<double>(s, {{"get_health", get_health},
+                           {"get_health_cap", get_health_cap},
+                           {"get_valence", get_valence}});
+
+  // Inventory counts: an amount is an int (1 when left out); the counts saturate at the ends
+  // of their range.
+  bind_readers<int>(s, {{"get_dust", get_dust},
+                        {"get_chips", get_chips},
+                        {"get_entrails", get_entrails},
+                        {"get_skulls", get_skulls},
+                        {"get_eyeballs", get_eyeballs}});
+  using Step = void (*)(const Entity&, int);
+  const std::pair<const char*, Step> steps[] = {
+      {"incr_dust", incr_dust},         {"incr_chips", incr_chips},
+      {"incr_entrails", incr_entrails}, {"incr_skulls", incr_skulls},
+      {"incr_eyeballs", incr_eyeballs}, {"decr_dust", decr_dust},
+      {"decr_chips", decr_chips},       {"decr_entrails", decr_entrails},
+      {"decr_skulls", decr_skulls},     {"decr_eyeballs", decr_eyeballs},
+  };
+  for (const auto& [name, f] : steps)
+    s.bind(name, [step = f](ScriptCall& c) {
+      const Entity e = c.entity(1);
+      step(e, c.optional_integer(2).value_or(1));
+    });
+
+  // Predicates and tags.
+  bind_readers<bool>(s, {{"health_zero_p", health_zero_p},
+                         {"displaced_p", displaced_p},
+                         {"sticky_p", sticky_p},
+                         {"player_p", player_p},
+                         {"column_p", column_p},
+                         {"not_column_p", not_column_p},
+                         {"impassable_p", impassable_p},
+                         {"blocking_p", blocking_p},
+                         {"health_absorbing_p", health_absorbing_p},
+                         {"slick_p", slick_p},
+                         {"not_slick_p", not_slick_p},
+                         {"part_of_lore_viewer_p", part_of_lore_viewer_p},
+                         {"to_delete_p", to_delete_p}});
+  using Tag = void (*)(const Entity&);
+  const std::pair<const char*, Tag> tags[] = {
+      {"make_impassable", make_impassable},
+      {"make_passable", make_passable},
+      {"make_blocking", make_blocking},
+      {"make_non_blocking", make_non_blocking},
+      {"make_part_of_lore_viewer", make_part_of_lore_viewer},
+      {"make_not_part_of_lore_viewer", make_not_part_of_lore_viewer},
+      {"mark_as_to_delete", mark_as_to_delete},
+      {"mark_as_not_to_delete", mark_as_not_to_delete},
+  };
+  for (const auto& [name, f] : tags) s.bind(name, [tag = f](ScriptCall& c) { tag(c.entity(1)); });
 
   // Geometry.
-  bind(s, "point_on_board_p", [](double x, double y) { return point_on_board_p(x, y); });
-  bind(s, "random_direction", [&w] { return random_direction(w.rules); });
+  s.bind("point_on_board_p",
+         [](ScriptCall& c) { c.push(point_on_board_p(c.number(1), c.number(2))); });
+  s.bind("random_direction", [&w](ScriptCall& c) { c.push(random_direction(w.rules)); });
 }
 
 }  // namespace game

@@ -34,8 +34,8 @@ TEST_F(CombatScripts, ScriptsReachTheCombatProcedures) {
                      "assert(game.player_alive_p())\n"),
             "");
   EXPECT_EQ(error_of("game.attack_x(game.the_player, game.the_player, 0, 0, 0)"), "");
-  bind(*g().scripts, "test_monster", [m] { return m; });
-  bind(*g().scripts, "test_far", [far] { return far; });
+  g().scripts->bind("test_monster", [m](ScriptCall& c) { c.push(m); });
+  g().scripts->bind("test_far", [far](ScriptCall& c) { c.push(far); });
   EXPECT_EQ(error_of("game.attack_x(game.the_player, game.test_monster(), 0, 4, 0)"), "");
   EXPECT_EQ(get_health(m), 6);
   EXPECT_EQ(error_of("game.dash_x(game.test_far(), 'right', 4, 0.02, 'damage', 'entrails')"), "");

@@ -259,18 +259,25 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   game::db_set((dir.path() / "dbal2").string(), core::Value::symbol("mute-state"),
                core::Value::keyword("sound-only"));
   // The program beside its sounds, and a start-up script that puts three skeletons in the
-  // first game's top row (the second game is the program's own).
+  // first game's third row (the second game is the program's own), each on the free cell
+  // nearest to x = 3, 9 and 15 (a starting column's cell refuses a creature), and says where.
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
   fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
                                dir.path() / "sounds");
   fs::create_directory(dir.path() / "scripts");
-  std::ofstream(dir.path() / "scripts" / "post-init.lua") << "if not skeletons_placed then\n"
-                                                             "  skeletons_placed = true\n"
-                                                             "  game.spawn_skeleton_x(3, 2)\n"
-                                                             "  game.spawn_skeleton_x(9, 2)\n"
-                                                             "  game.spawn_skeleton_x(15, 2)\n"
-                                                             "end\n";
+  std::ofstream(dir.path() / "scripts" / "post-init.lua")
+      << "if not skeletons_placed then\n"
+         "  skeletons_placed = true\n"
+         "  for _, x in ipairs({3, 9, 15}) do\n"
+         "    for _, dx in ipairs({0, 1, -1, 2, -2}) do\n"
+         "      if pcall(game.spawn_skeleton_x, x + dx, 2) then\n"
+         "        print('skeleton at ' .. (x + dx))\n"
+         "        break\n"
+         "      end\n"
+         "    end\n"
+         "  end\n"
+         "end\n";
 
   ChildProcess program({exe.string()}, {{"DISPLAY", xvfb.display_name()},
                                         {"MESA_SHADER_CACHE_DISABLE", "true"},
@@ -305,13 +312,19 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     const Box p = cell_box(9, 9);
     EXPECT_GT(count(start, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
     EXPECT_LT(count(start, 16, 16, 304, 304, robe_blue), 400) << "and nowhere else";
+    std::vector<int> columns;  // where the script put the skeletons
+    const std::string log = log_text(dir.path());
+    for (std::size_t at = log.find("script: skeleton at "); at != std::string::npos;
+         at = log.find("script: skeleton at ", at + 1))
+      columns.push_back(std::stoi(log.substr(at + 20)));
+    EXPECT_EQ(columns.size(), 3u) << log;
     int skeletons = 0;
-    for (int cx : {3, 9, 15}) {
+    for (int cx : columns) {
       const Box s = cell_box(cx, 2);
       skeletons += count(start, s.x0, s.y0, s.x1, s.y1, bone) > 15;
     }
-    // A starting column may stand on one of the three cells.
-    EXPECT_GE(skeletons, 2) << "skeletons in (3, 2), (9, 2) and (15, 2)";
+    // A column in the row below may cover one of them.
+    EXPECT_GE(skeletons, 2) << "skeletons in row 2, near x = 3, 9 and 15";
     for (Point b : {column_button, wait_button, bolt_button, skull_button, dust_button, chip_button,
                     entrails_button, eyeball_button, lore_button, sound_button}) {
       SCOPED_TRACE(testing::Message() << "button at " << b.x << ", " << b.y);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "core/value.h"
 #include "game/world/store.h"
@@ -18,6 +19,19 @@ fs::path install(const fs::path& dir) {
   return exe;
 }
 
+std::unique_ptr<testing_support::ChildProcess> start_program(const fs::path& exe,
+                                                             const std::string& display) {
+  return std::make_unique<testing_support::ChildProcess>(
+      std::vector<std::string>{exe.string()},
+      std::vector<testing_support::ChildProcess::EnvChange>{{"DISPLAY", display},
+                                                            {"MESA_SHADER_CACHE_DISABLE", "true"}});
+}
+
+void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
+  fs::create_directories(dir / "scripts");
+  std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;
+}
+
 void pause_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -30,6 +44,14 @@ std::string log_text(const fs::path& dir) {
     for (std::string line; std::getline(in, line);) text += line + "\n";
   }
   return text;
+}
+
+bool wait_for_log(const fs::path& dir, const std::string& part, int ms) {
+  for (int waited = 0;; waited += 50) {
+    if (log_text(dir).find(part) != std::string::npos) return true;
+    if (waited >= ms) return false;
+    pause_ms(50);
+  }
 }
 
 std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {

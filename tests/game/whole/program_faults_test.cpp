@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
+using game_testing::wait_for_log;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::XClient;
@@ -127,9 +128,10 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     std::ofstream(dir.path() / "asound.conf") << c.config;
     auto game = start(exe, xvfb.display_name(),
                       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
+    // The output opens in the background after the first frame: its verdict may come late.
+    EXPECT_TRUE(wait_for_log(dir.path(), c.line, 30000)) << log_text(dir.path());
     run_briefly(*game, xvfb);
     const std::string log = log_text(dir.path());
-    EXPECT_NE(log.find(c.line), std::string::npos) << log;
     // No sounds folder beside it either: every sound is named as missing, and play goes on.
     EXPECT_NE(log.find("audiofile: file " + (dir.path() / "sounds" / "altFootstep").string()),
               std::string::npos)

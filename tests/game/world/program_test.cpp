@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,22 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
-using testing_support::ChildProcess;
+using game_testing::write_script;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
-
-void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
-  fs::create_directories(dir / "scripts");
-  std::ofstream(dir / "scripts" / (name + ".lua")) << text;
-}
-
-std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display) {
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{exe.string()},
-      std::vector<ChildProcess::EnvChange>{{"DISPLAY", display},
-                                           {"MESA_SHADER_CACHE_DISABLE", "true"}});
-}
 
 // The new game on screen: the arena (floor, walls and gates, the player, the columns) in the
 // upper two thirds, the controls and the hearts below it.
@@ -50,7 +37,7 @@ TEST(Program, OpensItsWindowAndShowsTheNewGame) {
   TempDir dir;
   const fs::path exe = install(dir.path());
   write_script(dir.path(), "post-init", "print('post-init ran at turn ' .. game.turn_counter)\n");
-  auto game = start(exe, xvfb.display_name());
+  auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
   auto w = client.find_window("Morrowgast", 30000);
   ASSERT_TRUE(w) << game->stderr_text();
@@ -85,7 +72,7 @@ TEST(Program, AScriptErrorEndsTheProgramWithItsFileLineAndMessage) {
   TempDir dir;
   const fs::path exe = install(dir.path());
   write_script(dir.path(), "pre-init", "game.turn_counter = 1\ngame.turn_counter = = 2\n");
-  auto game = start(exe, xvfb.display_name());
+  auto game = game_testing::start_program(exe, xvfb.display_name());
   EXPECT_EQ(game->wait_exit(30000), 1) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;

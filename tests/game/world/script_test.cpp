@@ -144,12 +144,13 @@ TEST_F(Scripts, EntitiesCrossAsHandlesThatKeepNothingAlive) {
 TEST_F(Scripts, AreasBindTheirOwnProcedures) {
   ScriptHost& s = *g().scripts;
   std::vector<std::string> seen;
-  bind(s, "say_direction", [&](Direction d, std::optional<int> times) {
-    for (int i = 0; i < times.value_or(1); ++i) seen.push_back(to_string(d));
-    return static_cast<int>(seen.size());
+  s.bind("say_direction", [&](ScriptCall& c) {
+    const Direction d = c.direction(1);
+    for (int i = 0; i < c.optional_integer(2).value_or(1); ++i) seen.push_back(to_string(d));
+    c.push(static_cast<int>(seen.size()));
   });
-  int counter = 5;
-  bind_variable(s, "counter", &counter);
+  std::int64_t counter = 5;
+  bind_variable(s, "counter", &counter, -100, 100);
   EXPECT_EQ(error_of("assert(game.say_direction('up:') == 1)\n"
                      "assert(game.say_direction('left', 2) == 3)\n"
                      "game.counter = game.counter * 2"),
@@ -158,7 +159,7 @@ TEST_F(Scripts, AreasBindTheirOwnProcedures) {
   EXPECT_EQ(counter, 10);
   EXPECT_NE(error_of("game.say_direction('sideways:')"), "");
   EXPECT_NE(error_of("game.counter = 2.5"), "") << "a whole number is wanted";
-  bind(s, "explode", [] { throw std::runtime_error("boom"); });
+  s.bind("explode", [](ScriptCall&) { throw std::runtime_error("boom"); });
   const std::string e = error_of("\ngame.explode()");
   EXPECT_NE(e.find("test:2: game.explode: boom"), std::string::npos) << e;
   EXPECT_TRUE(s.bound_p("timeout_x"));

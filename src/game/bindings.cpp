@@ -1,0 +1,76 @@
+#include "game/bindings.h"
+
+#include "game/board/effects.h"
+#include "game/board/occupancy.h"
+#include "game/board/splash.h"
+#include "game/game.h"
+#include "game/monsters/spawners.h"
+#include "game/spawning/gates.h"
+#include "game/world/script.h"
+
+namespace game {
+
+void bind_game(Game& g) {
+  ScriptHost& s = *g.scripts;
+  const auto free_cell = [&g](const ScriptCall& c, int i) {
+    const Pos at = c.cell(i);
+    if (living_thing_at(g, at.x, at.y).is_entity())
+      c.fail("cell (" + number_text(at.x) + ", " + number_text(at.y) + ") is taken");
+    return at;
+  };
+  s.bind("splash_now", [&g](ScriptCall& c) { splash_now(g, c.string(1, script_text_limit)); });
+  s.bind("turn_plus", [&g](ScriptCall&) { turn_plus(g); });
+  s.bind("put_monster_in_gate", [&g](ScriptCall& c) {
+    const Entity m = c.entity(1);
+    if (m == g.the_player) c.fail("the player cannot wait in a gate");
+    if (!ecs::entity_has_component_p(m, c_monster)) c.fail("only a monster can wait in a gate");
+    // Whether a gate took it: a script has no use for the gate itself, only ways to break it.
+    c.push(put_monster_in_gate(g, m) != nullptr);
+  });
+  s.bind("spawn_skeleton_x", [&g, free_cell](ScriptCall& c) {
+    const Pos at = free_cell(c, 1);
+    SkeletonOptions o;
+    if (!c.is_nil(3)) o.health = c.number(3, 1, script_health_limit);
+    if (!c.is_nil(4)) o.speed = static_cast<int>(c.whole(4, 1, 2));
+    c.push(spawn_skeleton_x(g, at.x, at.y, o));
+  });
+  using XY = Entity (*)(Game&, double, double);
+  const std::pair<const char*, XY> at_cell[] = {
+      {"spawn_brute_x", spawn_brute_x},
+      {"spawn_bloat_x", spawn_bloat_x},
+      {"spawn_lamb_x", spawn_lamb_x},
+      {"spawn_mari_lwyd_x", spawn_mari_lwyd_x},
+      {"spawn_skeleton_archer_x", spawn_skeleton_archer_x},
+      {"spawn_lithoxoos_x", spawn_lithoxoos_x},
+      {"spawn_spectral_mage_x", spawn_spectral_mage_x},
+      {"spawn_tongue_amalgam_x", spawn_tongue_amalgam_x},
+      {"spawn_skeleton_valkyrie", spawn_skeleton_valkyrie},
+      {"spawn_undead_knight", spawn_undead_knight},
+      {"spawn_dummy_x", spawn_dummy_x},
+  };
+  for (const auto& [name, f] : at_cell)
+    s.bind(name, [&g, free_cell, spawner = f](ScriptCall& c) {
+      const Pos at = free_cell(c, 1);
+      c.push(spawner(g, at.x, at.y));
+    });
+  s.bind("spawn_egg_x", [&g, free_cell](ScriptCall& c) {
+    const Pos at = free_cell(c, 1);
+    c.push(spawn_egg_x(g, at.x, at.y));
+  });
+  s.bind("spawn_evil_column_x", [&g, free_cell](ScriptCall& c) {
+    const Pos at = free_cell(c, 1);
+    const double health = c.is_nil(3) ? 3.0 : c.number(3, 1, script_health_limit);
+    c.push(spawn_evil_column_x(g, at.x, at.y, health));
+  });
+  // Mucus lies under whatever stands on its cell; lightning is only drawn there.
+  s.bind("spawn_mucus_x", [&g](ScriptCall& c) {
+    const Pos at = c.cell(1);
+    c.push(spawn_mucus_x(g, at.x, at.y));
+  });
+  s.bind("spawn_lightning_x", [&g](ScriptCall& c) {
+    const Pos at = c.cell(1);
+    c.push(spawn_lightning_x(g, at.x, at.y, c.direction(3)));
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,285 @@
+// Start-up scripts written to break the game, run in a whole headless game: each either fails
+// as a script error naming its file, line and what was wrong, or the game takes it and plays
+// on.  (The same scripts' crashes and hangs on the real program: program_scripts_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/events.h"
+#include "game/headless.h"
+#include "game/support/program_folder.h"
+#include "game/world/body.h"
+#include "game/world/script.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace game;
+namespace fs = std::filesystem;
+using game_testing::write_script;
+
+// A few turns of play: moves, a bolt, a pass, a column.
+void play(HeadlessGame& h) {
+  h.settle();
+  for (int k : {core::EVENT_KEYUP, int{'z'}, core::EVENT_KEYRIGHT, int{' '}, int{'c'},
+                core::EVENT_KEYLEFT, core::EVENT_KEYDOWN, core::EVENT_KEYUP}) {
+    h.key(k);
+    h.settle();
+  }
+}
+
+struct Hostile {
+  const char* name;
+  const char* script;  // scripts/post-init.lua
+  // Empty: the game plays on.  Otherwise the ScriptError begins with
+  // "scripts/post-init.lua:<line>: " and holds the message.
+  int line;
+  const char* message;
+};
+
+// What happens to each; the game is played for a few turns after the script ran.
+void run_table(const Hostile* begin, const Hostile* end) {
+  for (const Hostile* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    testing_support::TempDir dir;
+    write_script(dir.path(), "post-init", c->script);
+    std::string error;
+    try {
+      HeadlessGame h(7, dir.path().string());
+      play(h);
+    } catch (const ScriptError& e) {
+      error = e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "a failure that names no script: " << e.what();
+      continue;
+    }
+    if (!*c->message) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    const std::string place = "scripts/post-init.lua:" + std::to_string(c->line) + ": ";
+    EXPECT_EQ(error.rfind(place, 0), 0u) << error;
+    EXPECT_NE(error.find(c->message), std::string::npos) << error;
+  }
+}
+
+TEST(HostileScripts, TheHandlesAndTheirMetatablesCannotBeTurnedAgainstTheGame) {
+  const Hostile cases[] = {
+      {"metatables are names only",
+       "assert(getmetatable(game.the_player) == 'entity')\n"
+       "assert(getmetatable(game) == 'game')\n"
+       "assert(tostring(game.the_player):find('^entity %d+$'))\n"
+       "assert(game.the_player == game.the_player and game.the_player ~= game.floor)\n",
+       0, ""},
+      {"__tostring of a number", "getmetatable(game.the_player).__tostring(1)\n", 1,
+       "attempt to call a nil value"},
+      {"__gc dropped", "local mt = getmetatable(game.the_player)\nmt.__gc = nil\n", 2,
+       "attempt to index a string value"},
+      {"game replaced", "setmetatable(game, nil)\n", 1, "table expected"},
+      {"a protected metatable replaced",
+       "local t = setmetatable({}, {__metatable = 'mine'})\nsetmetatable(t, {})\n", 2,
+       "cannot change a protected metatable"},
+      {"game written raw", "rawset(game, 'turn_counter', 5)\n", 1, "table expected"},
+      {"a finalizer", "\nsetmetatable({}, {__gc = function() end})\n", 2,
+       "finalizers (__gc) are not available to scripts"},
+      {"handles of gone entities",
+       "local m = game.spawn_brute_x(4, 4)\ngame.delete_(m)\ngame.mark_as_to_delete(m)\n", 3,
+       "argument 1 is an entity that no longer exists"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(HostileScripts, ErrorObjectsOfAnyKindNameTheirPlace) {
+  const Hostile cases[] = {
+      {"a table", "\nerror({})\n", 2, "table: 0x"},
+      {"a table with __tostring",
+       "error(setmetatable({}, {__tostring = function() return 'custom' end}))\n", 1, "custom"},
+      {"nil", "error(nil)\n", 1, "nil"},
+      {"a number", "error(42)\n", 1, "42"},
+      {"a message without its place", "error('plain', 0)\n", 1, "plain"},
+      {"a message with line ends", "error('one\\ntwo')\n", 1, "one two"},
+      {"a huge message", "error(string.rep('x', 100000))\n", 1, "more bytes)"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(HostileScripts, NumbersAreCheckedAgainstWhatTheyBecome) {
+  const Hostile cases[] = {
+      {"dust beyond an int", "game.incr_dust(game.the_player, 1e10)\n", 1,
+       "game.incr_dust: argument 2 must be a whole number from -2147483648 to 2147483647"},
+      {"half a dust", "game.decr_chips(game.the_player, 0.5)\n", 1, "must be a whole number"},
+      {"dust saturates",
+       "game.incr_dust(game.the_player, 2147483647)\n"
+       "game.incr_dust(game.the_player, 2147483647)\n"
+       "assert(game.get_dust(game.the_player) == 2147483647)\n"
+       "game.decr_chips(game.the_player, -2147483648)\n"
+       "assert(game.get_chips(game.the_player) == 2147483647)\n"
+       "game.decr_skulls(game.the_player, 2147483647)\n"
+       "game.decr_skulls(game.the_player, 2147483647)\n"
+       "assert(game.get_skulls(game.the_player) == -2147483648)\n",
+       0, ""},
+      {"turn counter beyond 2^53", "game.turn_counter = 2^53 + 2\n", 1,
+       "game.turn_counter: the value must be a whole number from -9007199254740992"},
+      {"turn counter 2^63", "game.turn_counter = math.maxinteger\n", 1, "must be a whole number"},
+      {"turn counter NaN", "game.turn_counter = 0/0\n", 1, "must be a whole number"},
+      {"a NaN delay", "game.timeout_x(0/0, print)\n", 1,
+       "game.timeout_x: argument 1 must be a finite number"},
+      {"an endless heal", "game.heal(game.the_player, math.huge)\n", 1, "must be a finite number"},
+      {"a huge heal", "game.heal(game.the_player, 1e9)\n", 1,
+       "game.heal: health would be 1000000010; scripts keep it from 0 to 1000"},
+      {"a negative cap", "game.enfeeble(game.the_player, 100)\n", 1, "the health cap would be"},
+      {"a NaN health", "game.modify_health(game.the_player, function(h) return 0/0 end)\n", 1,
+       "game.modify_health: a script callback returned something other than a finite number"},
+      {"a health function deleting its entity",
+       "local m = game.spawn_brute_x(4, 4)\n"
+       "game.modify_health(m, function(h) game.delete_(m) return 1 end)\n",
+       2, "game.modify_health:"},
+      {"a generous heal plays on",
+       "game.heal(game.the_player, 990)\ngame.invigorate(game.the_player, 5)\n", 0, ""},
+      {"a speed of nothing", "game.dash_x(game.the_player, 'up', 4, 0)\n", 1,
+       "argument 4 must be a number from 0.001 to 100"},
+      {"an endless dash", "game.dash_x(game.the_player, 'up', 1e9, 0.02)\n", 1,
+       "argument 3 must be a whole number from 0 to 100"},
+      {"a million particles", "game.absorb_effect(game.the_player, game.the_player, 1e6)\n", 1,
+       "argument 3 must be a whole number from 0 to 100"},
+      {"a screenful of splash", "game.splash_now(string.rep('x', 2000))\n", 1,
+       "argument 1 is longer than 1000 bytes"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
+  const Hostile cases[] = {
+      {"a NaN cell", "game.spawn_brute_x(0/0, 1)\n", 1, "game.spawn_brute_x: cell ("},
+      {"an endless cell", "game.spawn_lamb_x(1, math.huge)\n", 1,
+       "game.spawn_lamb_x: cell (1, inf) is not on the board"},
+      {"off the board", "game.spawn_skeleton_x(18, 3)\n", 1,
+       "game.spawn_skeleton_x: cell (18, 3) is not on the board"},
+      {"between cells", "game.spawn_bloat_x(2.5, 3)\n", 1, "cell (2.5, 3) is not on the board"},
+      {"on the player", "game.spawn_dummy_x(9, 9)\n", 1,
+       "game.spawn_dummy_x: cell (9, 9) is taken"},
+      {"on another creature", "game.spawn_egg_x(4, 4)\ngame.spawn_evil_column_x(4, 4)\n", 2,
+       "game.spawn_evil_column_x: cell (4, 4) is taken"},
+      {"a teleport onto the player",
+       "local m = game.spawn_brute_x(4, 4)\ngame.teleport_x(m, m, 9, 9)\n", 2,
+       "game.teleport_x: cell (9, 9) is taken"},
+      {"an effect off the board", "game.explode_effect(-1, 3)\n", 1, "is not on the board"},
+      {"the player in a gate", "game.put_monster_in_gate(game.the_player)\n", 1,
+       "game.put_monster_in_gate: the player cannot wait in a gate"},
+      {"the floor in a gate", "game.put_monster_in_gate(game.floor)\n", 1,
+       "only a monster can wait in a gate"},
+      {"the player deleted", "game.delete_(game.the_player)\n", 1,
+       "game.delete_: the player cannot be deleted"},
+      {"the player dying on command", "game.die_and_delete_x(game.the_player)\n", 1,
+       "game.die_and_delete_x: the player cannot"},
+      {"a monster spawned and sent to a gate, which a script cannot get hold of",
+       "local m = game.spawn_brute_x(3, 3)\n"
+       "assert(game.put_monster_in_gate(m) == true)\n"
+       "game.spawn_mucus_x(9, 9)\n"
+       "game.teleport_x(game.the_player, game.spawn_lamb_x(5, 5), 6, 5)\n"
+       "game.delete_(game.spawn_dust_circle_x(4, 4))\n"
+       "game.delete_(game.floor)\n",
+       0, ""},
+      {"a waiting monster dies, is hit and goes",
+       "local m = game.spawn_brute_x(3, 3)\n"
+       "game.put_monster_in_gate(m)\n"
+       "game.die_x(m)\n"
+       "game.attack_x(game.the_player, m, 0, 5, 0)\n"
+       "local gone = false\n"
+       "game.add_to_hook('move:', function()\n"
+       "  if not gone and game.to_delete_p(m) then game.delete_(m) gone = true end\n"
+       "end)\n",
+       0, ""},
+      {"the player hurt to death by a hook",
+       "game.add_to_hook('move:', function()\n"
+       "  game.attack_x(game.the_player, game.the_player, 0, 100, 0)\n"
+       "end)\n",
+       0, ""},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
+  const Hostile cases[] = {
+      {"an endless loop", "local n = 0\nwhile true do n = n + 1 end\n", 2, "script ran too long"},
+      {"an endless loop that catches its error",
+       "while true do\n  pcall(function() while true do end end)\nend\n", 2, "script ran too long"},
+      {"an endless __tostring of an error",
+       "error(setmetatable({}, {__tostring = function() while true do end end}))\n", 1,
+       "script ran too long"},
+      {"an endless __close",
+       "do\n  local x <close> = setmetatable({}, {__close = function() while true do end end})\n"
+       "end\n",
+       2, "script ran too long"},
+      {"an endless timeout", "game.timeout_x(50, function()\n  while true do end\nend)\n", 2,
+       "script ran too long"},
+      {"an endless hook", "game.add_to_hook('move:', function() while true do end end)\n", 1,
+       "script ran too long"},
+      {"a hook calling itself",
+       "game.add_to_hook('move:', function() game.call_hook('move:') end)\n", 1, "stack overflow"},
+      {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory"},
+      {"too many calls", "for i = 1, 20000 do game.get_dust(game.the_player) end\n", 1,
+       "game.the_player: too many calls into the game (a script may make 10000 in one run)"},
+      {"a flood of log lines", "for i = 1, 20000 do print(i) end\n", 1,
+       "print: too many calls into the game"},
+      {"a memory bomb", "\nlocal s = string.rep('x', 1e9)\n", 2,
+       "not enough memory (a script may hold 64 MB)"},
+      {"a string too long for Lua", "local s = string.rep('x', 1e10)\n", 1,
+       "resulting string too large"},
+      {"a doubling string", "local s = 'x'\nwhile true do s = s .. s end\n", 2,
+       "not enough memory"},
+      {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory"},
+  };
+  run_table(std::begin(cases), std::end(cases));
+}
+
+// Every entry's error reaches the log as ERROR lines: the message with its place, then the
+// Lua traceback, before the failure travels on.
+TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* message;
+    const char* frame;  // a line of the traceback
+  };
+  const Case cases[] = {
+      {"the body", "local function f()\n  error({})\nend\nf()\n",
+       "script error: scripts/post-init.lua:2: table: 0x",
+       "scripts/post-init.lua:4: in main chunk"},
+      {"a timeout", "game.timeout_x(10, function()\n  error('late')\nend)\n",
+       "script error: scripts/post-init.lua:2: late", "scripts/post-init.lua:2: in function"},
+      {"a hook", "game.add_to_hook('move:', function()\n  local x = nil + 1\nend)\n",
+       "script error: scripts/post-init.lua:2: attempt to perform arithmetic on a nil value",
+       "scripts/post-init.lua:2: in function"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    write_script(dir.path(), "post-init", c.script);
+    testing_support::LogCapture log;
+    EXPECT_THROW(
+        {
+          HeadlessGame h(7, dir.path().string());
+          play(h);
+        },
+        ScriptError);
+    EXPECT_TRUE(log.contains("ERROR", c.message));
+    EXPECT_TRUE(log.contains("ERROR", "stack traceback:"));
+    EXPECT_TRUE(log.contains("ERROR", c.frame));
+  }
+}
+
+TEST(HostileScripts, APrintedLineIsCutAfter4000Bytes) {
+  testing_support::TempDir dir;
+  write_script(dir.path(), "post-init", "print(string.rep('y', 5000))\n");
+  testing_support::LogCapture log;
+  HeadlessGame h(7, dir.path().string());
+  EXPECT_TRUE(
+      log.contains("SYSTEM", "script: " + std::string(4000, 'y') + "... (1000 more bytes)"));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The real program on a private Xvfb running start-up scripts written to crash or hang it.
+// Each ends on its own within 15 s, never by a signal: a script error with the script's file
+// and line in the log and exit status 1.  A script that is refused something can catch the
+// refusal and the game plays on.  A signal during an endless script ends the program as any
+// SIGTERM does: within 5 s, status 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/support/program_folder.h"
+#include "support/alsa_harness.h"
+#include "support/temp_dir.h"
+#include "support/x_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game_testing::install;
+using game_testing::log_text;
+using game_testing::write_script;
+using testing_support::TempDir;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+struct Hostile {
+  const char* name;
+  const char* script;  // pre-init or post-init
+  const char* text;
+  const char* logged;  // in an ERROR line
+};
+
+TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  const Hostile cases[] = {
+      {"__tostring of a number", "post-init", "getmetatable(game.the_player).__tostring(1)\n",
+       "scripts/post-init.lua:1: attempt to call a nil value"},
+      {"__gc of a table", "post-init", "\ngetmetatable(game.the_player).__gc({})\n",
+       "scripts/post-init.lua:2: attempt to call a nil value"},
+      {"__gc twice", "post-init",
+       "local p = game.the_player\nlocal gc = getmetatable(p).__gc\ngc(p)\n",
+       "scripts/post-init.lua:3: attempt to call a nil value"},
+      {"__gc dropped", "post-init", "getmetatable(game.the_player).__gc = nil\n",
+       "scripts/post-init.lua:1: attempt to index a string value"},
+      {"an endless pre-init", "pre-init", "local n = 0\nwhile true do n = n + 1 end\n",
+       "scripts/pre-init.lua:2: script ran too long"},
+      {"an endless post-init", "post-init", "while true do end\n",
+       "scripts/post-init.lua:1: script ran too long"},
+      {"an endless timeout", "post-init",
+       "game.timeout_x(100, function()\n  while true do end\nend)\n",
+       "scripts/post-init.lua:2: script ran too long"},
+      {"an endless hook", "post-init",
+       "game.add_to_hook('start:', function()\n  while true do pcall(error) end\nend)\n",
+       "scripts/post-init.lua:2: script ran too long"},
+      {"a memory bomb", "pre-init", "local s = string.rep('x', 1e9)\n",
+       "scripts/pre-init.lua:1: not enough memory (a script may hold 64 MB)"},
+      {"a pattern that never finishes", "pre-init",
+       "\nlocal s = string.rep('a', 40)\nreturn s:find(string.rep('a*', 40) .. 'b')\n",
+       "scripts/pre-init.lua: script ran too long (stuck in a library call"},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    write_script(dir.path(), c.script, c.text);
+    const auto started = std::chrono::steady_clock::now();
+    auto game = game_testing::start_program(exe, xvfb.display_name());
+    const std::optional<int> status = game->wait_exit(15000);
+    ASSERT_TRUE(status) << "still running after 15 s";
+    EXPECT_EQ(*status, 1) << "a negative status is the signal that ended it\n"
+                          << game->stderr_text();
+    const std::string log = log_text(dir.path());
+    EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(": HALT\n"), std::string::npos) << log;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  }
+}
+
+TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(dir.path());
+  write_script(dir.path(), "post-init",
+               "local ok, err = pcall(game.delete_, game.the_player)\n"
+               "print('refused: ' .. err)\n"
+               "ok, err = pcall(game.spawn_brute_x, 9, 9)\n"
+               "print('refused: ' .. err)\n");
+  auto game = game_testing::start_program(exe, xvfb.display_name());
+  XClient client(xvfb.display_name());
+  auto w = client.find_window("Morrowgast", 30000);
+  ASSERT_TRUE(w) << game->stderr_text();
+  game->drain(800);
+  for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
+    client.key(sym);
+    game->drain(300);
+  }
+  EXPECT_FALSE(game->wait_exit(0)) << "still playing";
+  game->send_signal(SIGTERM);
+  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  const std::string log = log_text(dir.path());
+  EXPECT_NE(log.find("script: refused: scripts/post-init.lua:1: game.delete_: the player cannot "
+                     "be deleted"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("script: refused: scripts/post-init.lua:3: game.spawn_brute_x: cell (9, 9) "
+                     "is taken"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+// SIGTERM while a script runs forever: the script stops at once and the program shuts down
+// through its usual close and terminate deliveries.
+TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* text;
+    const char* stopped;  // the SYSTEM line that says where the script stopped
+    bool usual_shutdown;  // false: stuck in a library call, the watchdog ends the program
+  };
+  const Case cases[] = {
+      {"pre-init", "pre-init", "print('spinning')\nwhile true do end\n",
+       "scripts/pre-init.lua:2: script stopped: the program is shutting down", true},
+      {"a timeout", "post-init",
+       "game.timeout_x(50, function()\n  print('spinning')\n  while true do end\nend)\n",
+       "scripts/post-init.lua:3: script stopped: the program is shutting down", true},
+      {"a pattern that never finishes", "pre-init",
+       "print('spinning')\nreturn string.rep('a', 40):find(string.rep('a*', 40) .. 'b')\n",
+       "did not stop for the shutdown", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    write_script(dir.path(), c.script, c.text);
+    auto game = game_testing::start_program(exe, xvfb.display_name());
+    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", 30000))
+        << game->stderr_text();
+    game->send_signal(SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(game->wait_exit(5000), 0) << game->stderr_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    const std::string log = log_text(dir.path());
+    EXPECT_NE(log.find(c.stopped), std::string::npos) << log;
+    EXPECT_EQ(log.find(": System shutdown\n") != std::string::npos, c.usual_shutdown) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+  }
+}
+
+}  // namespace

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,25 +19,12 @@
 #include "game/board/occupancy.h"
 #include "game/headless.h"
 #include "game/world/store.h"
+#include "game_long_play.h"
 
 namespace {
 
-// Peak resident set size of this process so far, in MB.
-double peak_mb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
-  return 0.0;
-}
-
-double resident_mb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
-  return 0.0;
-}
-
-constexpr int key_right = 4, key_left = 5, key_up = 6, key_down = 7;
+using game_bench::peak_mb;
+using game_bench::resident_mb;
 
 void BM_PeakMemoryOver1000Turns(benchmark::State& state) {
   const double process_mb = peak_mb();
@@ -66,23 +52,10 @@ void BM_PeakMemoryOver1000Turns(benchmark::State& state) {
     };
     start();
     std::mt19937 choose(11);
-    const int dirs[] = {key_right, key_left, key_up, key_down};
     while (turns < 1000 && inputs < 20000) {
       game::Game& g = h->game();
       const std::int64_t before = g.turn_counter;
-      const auto c = choose() % 20;
-      const int d = dirs[choose() % 4];
-      if (c < 13) {
-        press(d);
-      } else if (c < 16) {
-        press(' ');
-      } else if (c < 18) {
-        press('z');
-        press(d);
-      } else {
-        press('c');
-        press(d);
-      }
+      game_bench::play_one_choice(choose, press);
       if (g.turn_counter > before) turns += static_cast<int>(g.turn_counter - before);
       if (!h->idle()) {
         // A turn whose animation has not ended after ten seconds of game time: the game

@@ -81,6 +81,7 @@ Game::~Game() {
 }
 
 void reset_all_systems_x(Game& g) {
+  g.board.bodies.clear();
   ecs::reset_all_systems();
   ecs::wipe_unlinked_entities();
   wipe(static_cast<DuremeCensus&>(g));

@@ -151,4 +151,12 @@ std::optional<Pos> random_empty_edge_position(Game& g) {
   return cells.front();
 }
 
+void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall) {
+  std::weak_ptr<ecs::EntityRecord> weak = body;
+  on_end(fall, [weak] {
+    if (const Entity e = weak.lock()) ecs::delete_(e);
+  });
+  g.board.bodies.push_back({body, fall, g.now_ms});
+}
+
 }  // namespace game

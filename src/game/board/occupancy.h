@@ -1,6 +1,7 @@
 #pragma once
 // What stands where: board queries over the living entities (those with a board position and
-// health) and free cells from the shared path-finding grid.
+// health), free cells from the shared path-finding grid, and the killed things on their way
+// off the board.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,5 +46,13 @@ std::vector<Pos> shuffled_empty_positions_on_board(Game& g);
 std::vector<Pos> shuffled_empty_edge_positions_on_board(Game& g);
 std::optional<Pos> random_empty_position(Game& g);
 std::optional<Pos> random_empty_edge_position(Game& g);
+
+// A killed thing leaves the game when its fall has played: body is deleted when fall ends.
+// Should nothing have started the fall unplayed_fall_ms after the kill (an animation built and
+// dropped), the turn's deletion (get_monster_deletion_dureme, monsters/monsters_turn.h) ends it
+// at once, so that the body and the fall's own carriers go all the same; a body whose fall has
+// been dropped altogether is deleted then too.
+void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall);
+inline constexpr double unplayed_fall_ms = 5000.0;
 
 }  // namespace game

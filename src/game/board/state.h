@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,15 @@ struct BoardState {
   std::uint64_t splash_generation = 0;  // raised when the queue is dropped
   // Effects' shared buffer.
   Pos pop_text_buffer;
+  // Killed things on their way off the board, each with its fall (deleting it when it ends)
+  // and the game time of the kill; the turn's deletion looks at them
+  // (monsters/monsters_turn.h).
+  struct Body {
+    std::weak_ptr<ecs::EntityRecord> entity;
+    std::weak_ptr<Dureme> fall;
+    double killed_ms = 0.0;
+  };
+  std::vector<Body> bodies;
 };
 
 }  // namespace game

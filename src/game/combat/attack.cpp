@@ -80,7 +80,10 @@ DuremePtr die_x(Game& g, const Entity& e) {
   if (to_delete_p(e) && !ecs::entity_has_component_p(e, c_health)) return trivial_dureme(g);
   if (!to_delete_p(e)) mark_as_to_delete(e);
   std::vector<DuremePtr> hooks = call_death_hooks(e);  // they read the body where it fell
-  std::vector<DuremePtr> parts{die_effect_x(g, e, std::nullopt, 35.0, 211.0)};
+  DuremePtr fall = die_effect_x(g, e, std::nullopt, 35.0, 211.0);
+  // The player's body stays for the kill screen, which clears the board.
+  if (!player_p(e)) delete_when_fallen(g, e, fall);
+  std::vector<DuremePtr> parts{fall};
   for (DuremePtr& d : hooks) parts.push_back(std::move(d));
   return in_parallel(g, std::move(parts));
 }

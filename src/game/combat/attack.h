@@ -28,9 +28,9 @@ DuremePtr attack_x(Game& g, const Entity& attacker, const Entity& target,
 // All targets in order, played at once (an empty list changes nothing).
 DuremePtr attack_x(Game& g, const Entity& attacker, const std::vector<Entity>& targets,
                    const AttackOptions& options = {});
-// Marks e for deletion, runs its death hooks and sends its body off the board.  An entity whose
-// death has already been played (marked and without health) is left alone: its hooks never
-// run twice.
+// Marks e for deletion, runs its death hooks and sends its body off the board; once there, the
+// body is deleted (the player's stays for the kill screen).  An entity whose death has already
+// been played (marked and without health) is left alone: its hooks never run twice.
 DuremePtr die_x(Game& g, const Entity& e);
 // The health a health-absorbing attacker takes from a target it has just killed (the target's
 // valence, when above 0); a dureme that ends at once otherwise.

@@ -131,8 +131,8 @@ DuremePtr try_bolt(Game& g, Direction d) {
   DuremePtr p = k == 0  ? trivial_dureme(g)
                 : k > 0 ? s.pop_text(g, g.the_player, "+" + std::to_string(k), core::SkyBlue)
                         : s.pop_text(g, g.the_player, std::to_string(k), core::Red);
-  // The hits' own animation is not played: the lightning and the particles show them.
-  s.attack_x_list(g, g.the_player, hits);
+  // Played with the particles: each hit's hop, shake and number, and the fall of what it killed.
+  DuremePtr struck = s.attack_x_list(g, g.the_player, hits);
   heal(g.the_player, k);
   turn_plus(g, g.sound.zap);
   call_hook(g.hooks, HookName::bolt);
@@ -141,7 +141,7 @@ DuremePtr try_bolt(Game& g, Direction d) {
     return nullptr;
   });
   DuremePtr all = in_parallel(g, std::move(absorbs));
-  return in_parallel(g, {all, p, m});
+  return in_parallel(g, {all, p, m, struck});
 }
 
 DuremePtr try_dash(Game& g, Direction d) {

@@ -74,10 +74,26 @@ DuremePtr get_monster_deletion_dureme(Game& g) {
         if (ecs::entity_has_tag_p(e, t_to_delete)) doomed.push_back(e);
       },
       g.sys.monsters);
+  // The killed things: gone with their fall, or left behind by a fall that cannot play.
+  std::vector<DuremePtr> unplayed;
+  std::erase_if(g.board.bodies, [&](const BoardState::Body& b) {
+    const Entity body = b.entity.lock();
+    if (!body || body->memberships == 0) return true;  // deleted, or in no system any more
+    const DuremePtr fall = b.fall.lock();
+    if (!fall) {  // dropped, and freed, without ever ending
+      doomed.push_back(body);
+      return true;
+    }
+    if (fall->ended) return true;
+    if (fall->started || g.now_ms - b.killed_ms < unplayed_fall_ms) return false;
+    unplayed.push_back(fall);
+    return true;
+  });
   DuremePtr d = make_dureme_x(g);
   std::weak_ptr<Dureme> self = d;
-  on_start(d, [doomed, self] {
+  on_start(d, [doomed, unplayed, self] {
     for (const Entity& e : doomed) ecs::delete_(e);
+    for (const DuremePtr& fall : unplayed) end_x(fall);  // starts it, deletes the body
     if (DuremePtr me = self.lock()) end_x(me);
   });
   return d;

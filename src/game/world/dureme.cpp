@@ -11,6 +11,7 @@ DuremePtr census_add(DuremeCensus& c, DuremePtr d) {
     std::erase_if(c.duremes, [](const std::weak_ptr<Dureme>& w) { return w.expired(); });
     c.prune_at = 2 * c.duremes.size() + 1024;
   }
+  if (c.clock_ms) d->built_ms = *c.clock_ms;
   c.duremes.push_back(d);
   return d;
 }
@@ -38,6 +39,14 @@ void wipe(DuremeCensus& c) {
 std::size_t live_dureme_count(DuremeCensus& c) {
   std::size_t n = 0;
   for (auto& w : c.duremes) n += w.expired() ? 0 : 1;
+  return n;
+}
+
+std::size_t never_started_dureme_count(DuremeCensus& c, double older_than_ms) {
+  const double now = c.clock_ms ? *c.clock_ms : 0.0;
+  std::size_t n = 0;
+  for (auto& w : c.duremes)
+    if (const DuremePtr d = w.lock(); d && !d->started && now - d->built_ms >= older_than_ms) ++n;
   return n;
 }
 

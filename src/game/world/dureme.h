@@ -30,12 +30,14 @@ struct Dureme {
   bool ended = false;
   // The entities whose action this one must follow (the monsters' turn reads it).
   std::vector<ecs::Entity> user_data;
+  double built_ms = 0.0;  // the census's clock when it was made
   virtual ~Dureme() = default;
 };
 
 struct DuremeCensus {
   std::vector<std::weak_ptr<Dureme>> duremes;
   std::size_t prune_at = 1024;
+  const double* clock_ms = nullptr;  // the game clock that stamps built_ms, when there is one
 };
 
 // Records d in the census and returns it.
@@ -51,6 +53,10 @@ DuremePtr make_dureme_x(DuremeCensus& c);
 // Empties the hooks and user data of every dureme still alive, breaking every cycle.
 void wipe(DuremeCensus& c);
 std::size_t live_dureme_count(DuremeCensus& c);
+// The live duremes never started though built at least older_than_ms ago (census clock).  A
+// member of a sequence waits only for the members before it; one still waiting seconds later
+// was built and then neither started nor handed on, or belongs to a composition that was.
+std::size_t never_started_dureme_count(DuremeCensus& c, double older_than_ms = 0.0);
 
 void call_dureme_hook(const DuremeHook& h);
 // Starting twice does nothing; ending a dureme that never started starts it first.

@@ -16,11 +16,22 @@ World::World(const Seams& s, std::string dir)
       tutorial_db(directory + "/db-tutorial"),
       tables(make_sprite_tables()),
       scripts(std::make_unique<ScriptHost>()) {
+  clock_ms = &now_ms;
   lore_debug_file = directory + "/lore.txt";
   declare_hooks(hooks);
   bind_world(*this);
 }
 
 World::~World() = default;
+
+LiveCounts live_counts(World& w) {
+  LiveCounts c;
+  const std::vector<Entity> entities = ecs::live_entities();
+  c.entities = entities.size();
+  for (const Entity& e : entities) c.marked_for_deletion += ecs::entity_has_tag_p(e, t_to_delete);
+  c.duremes = live_dureme_count(w);
+  c.never_started_duremes = never_started_dureme_count(w, never_started_after_ms);
+  return c;
+}
 
 }  // namespace game

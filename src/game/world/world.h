@@ -66,6 +66,20 @@ struct World : DuremeCensus, TimeState, ChordState {
   std::string lore_debug_file;
 };
 
+// What a game holds, for debugging and the long tests: the live entities (of the process-wide
+// registry), those of them marked for deletion (killed things on their way out), the live
+// duremes, and those of them built more than never_started_after_ms of game time ago and still
+// not started: animations that were dropped, which keep their carriers for good.  Over a long
+// game the first three stay bounded and the last stays 0.
+struct LiveCounts {
+  std::size_t entities = 0;
+  std::size_t marked_for_deletion = 0;
+  std::size_t duremes = 0;
+  std::size_t never_started_duremes = 0;
+};
+inline constexpr double never_started_after_ms = 5000.0;
+LiveCounts live_counts(World& w);
+
 // Binds the world's procedures and variables for start-up scripts (game.timeout_x, the hooks,
 // the turn counter, invincible mode, the sound state, the body and tag procedures ...).
 void bind_world(World& w);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+#include "ecs/system.h"
 #include "game/board/board_fixture.h"
 #include "game/world/body.h"
 #include "game/world/geometry.h"

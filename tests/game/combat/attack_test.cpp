@@ -102,10 +102,13 @@ TEST_F(Attack, KillRunsTheDeathAtOnceAndPlaysItAfterTheHit) {
   EXPECT_FALSE(ecs::entity_has_component_p(t, c_health));  // no longer a living thing
   EXPECT_EQ(deaths, std::vector<std::string>{"target"});
   EXPECT_TRUE(living_thing_at(g(), 4, 3).none());
-  const double took = play(d);
+  start_x(d);
+  run_for(350.0, 10.0);
+  EXPECT_GT(drawn(t).y, 20.0);  // the body is flying off the board
+  const double took = 350.0 + play(d);
   EXPECT_GE(took, 150.0 + 211.0);
   EXPECT_LE(took, 150.0 + 211.0 + 30.0);
-  EXPECT_GT(drawn(t).y, 20.0);  // the body has flown off the board
+  EXPECT_EQ(t->memberships, 0);  // once off the board it has left the game
 }
 
 TEST_F(Attack, DeferredDeathLeavesTheTargetToTheCaller) {
@@ -295,9 +298,12 @@ TEST_F(Attack, BurstHitsInOrderAndTheBurstingCreatureDiesLast) {
   // The neighbours' bodies are flying while the bloat's still stands.
   EXPECT_GT(drawn(n1).y, 5.0);
   EXPECT_EQ(drawn(bloat).y, 5.0);
-  run_for(400.0, 10.0);
-  EXPECT_TRUE(d->ended);
+  run_for(250.0, 10.0);
+  EXPECT_EQ(n1->memberships, 0);  // gone once off the board
   EXPECT_GT(drawn(bloat).y, 20.0);
+  run_for(150.0, 10.0);
+  EXPECT_TRUE(d->ended);
+  EXPECT_EQ(bloat->memberships, 0);
 }
 
 TEST_F(Attack, BurstThatLeavesHealthDoesNotKill) {

@@ -13,6 +13,7 @@
 
 #include "core/events.h"
 #include "ecs/registry.h"
+#include "ecs/system.h"
 #include "game/board/buttons.h"
 #include "game/board/dust_mark.h"
 #include "game/board/occupancy.h"
@@ -248,6 +249,87 @@ TEST_F(FullGame, EveryActionThroughTheQueue) {
     EXPECT_TRUE(player_alive_p(g()));
     r.check(*this);
   }
+}
+
+// However a thing is killed, its body jumps and falls off the board, and once the turn has
+// played out it has left the game: the entity deleted, and nothing of the animation left behind
+// (no hop or shake still waiting, no animation built and never started).
+TEST_F(FullGame, KilledThingsFallAndLeaveTheGame) {
+  struct Row {
+    const char* name;
+    std::function<void(FullGame&)> setup;  // sets target, the thing to be killed
+    std::vector<int> keys;
+  };
+  const SkeletonOptions weak{.health = 1};
+  const Row rows[] = {
+      {"bolt", [&](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 12, 9, weak); }, {'z', right}},
+      {"two struck by one bolt",
+       [&](FullGame& f) {
+         spawn_skeleton_x(f.g(), 13, 9, weak);
+         f.target = spawn_skeleton_x(f.g(), 11, 9, weak);
+       },
+       {'z', right}},
+      {"step", [&](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 10, 9, weak); }, {right}},
+      {"dash", [&](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 11, 9, weak); }, {'4', right}},
+      {"chip against the wall",
+       [&](FullGame& f) { f.target = spawn_skeleton_x(f.g(), 17, 9, weak); },
+       {'3', right}},
+      {"a bloat's burst",
+       [&](FullGame& f) {
+         heal(f.g().the_player, 40);  // the burst strikes the player too
+         f.target = spawn_skeleton_x(f.g(), 11, 9, weak);
+         spawn_bloat_x(f.g(), 10, 9);  // the newer acts first: it bursts beside the player
+       },
+       {' '}},
+      {"another monster's blow",
+       [&](FullGame& f) {
+         f.target = spawn_skeleton_x(f.g(), 9, 7, weak);
+         spawn_brute_x(f.g(), 9, 6);  // acts first, and the skeleton stands in its way
+       },
+       {' '}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    restart();
+    r.setup(*this);
+    const double start_y = get_position_copy(target).y;
+    keys(std::vector<int>(r.keys.begin(), r.keys.end() - 1));
+    h->key(r.keys.back());
+    double lowest = start_y;  // the lowest point (greatest y) the body was drawn at
+    for (int i = 0; i < 600 && (i == 0 || !h->idle()); ++i) {
+      h->frame();
+      if (ecs::entity_has_component_p(target, c_position))
+        lowest = std::max(lowest, get_position_copy(target).y);
+    }
+    ASSERT_TRUE(h->idle());
+    EXPECT_TRUE(player_alive_p(g()));
+    EXPECT_GT(lowest, start_y + 10.0);  // it fell off the board (35 cells down)
+    EXPECT_FALSE(ecs::entity_has_component_p(target, c_position));
+    EXPECT_EQ(target->memberships, 0);  // deleted: in no system, not drawn
+    // The pop-up numbers fly on for a while after the turn; then nothing may be left running.
+    for (int i = 0; i < 150; ++i) h->frame();
+    EXPECT_EQ(ecs::system_count_entities(g().sys.hopping), 0);
+    EXPECT_EQ(ecs::system_count_entities(g().sys.shaking), 0);
+    EXPECT_EQ(never_started_dureme_count(g()), 0u);
+  }
+}
+
+// The player's own body stays where it fell until the kill screen clears the board.
+TEST_F(FullGame, KilledByAMonsterThePlayerGetsTheKillScreen) {
+  damage(g().the_player, 9);
+  spawn_skeleton_x(g(), 10, 9);
+  h->key(' ');
+  const Entity player = g().the_player;
+  bool kept = true;
+  for (int i = 0; i < 200 && g().top_level_state != TopLevelState::kill_screen; ++i) {
+    h->frame();
+    if (g().top_level_state != TopLevelState::kill_screen)
+      kept = kept && ecs::entity_has_component_p(player, c_position);
+  }
+  ASSERT_EQ(g().top_level_state, TopLevelState::kill_screen);
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(shown("YOU DIED AFTER 1 TURNS."));
+  EXPECT_TRUE(shown("(BEST: 1)"));
 }
 
 TEST_F(FullGame, DebugCommandsSpawnAndSwitch) {

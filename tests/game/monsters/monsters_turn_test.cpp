@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ecs/system.h"
 #include "game/board/board_fixture.h"
+#include "game/board/effects.h"
 #include "game/board/movement.h"
 #include "game/board/occupancy.h"
 #include "game/monsters/monster.h"
@@ -124,6 +126,51 @@ TEST_F(MonstersTurn, DoomedMonstersAreDeletedAfterTheAnimations) {
   EXPECT_TRUE(d->ended);
   EXPECT_FALSE(ecs::entity_has_component_p(doomed, c_monster));
   EXPECT_TRUE(ecs::entity_has_component_p(kept, c_monster));
+}
+
+// A killed thing leaves with its fall; a fall that nobody plays does not keep it on: the turn's
+// deletion plays such a fall out at once some seconds after the kill, or deletes the body when
+// the fall itself is gone.
+TEST_F(MonstersTurn, KilledThingsGoWithTheirFallOrWithTheTurnsDeletion) {
+  auto deletion = [&] { start_x(update_monsters(g(), trivial_dureme(g()))); };
+  auto gone = [](const Entity& e) { return e->memberships == 0; };
+  {
+    SCOPED_TRACE("fall played");
+    Entity body = living(3, 3);
+    DuremePtr fall = die_effect_x(g(), body, 1.0, 35.0, 211.0);
+    delete_when_fallen(g(), body, fall);
+    start_x(fall);
+    run_for(100);
+    deletion();  // a fall under way is left to play
+    EXPECT_FALSE(gone(body));
+    EXPECT_GT(get_position_copy(body).y, 3.0);
+    run_for(150);
+    EXPECT_TRUE(fall->ended);
+    EXPECT_TRUE(gone(body));
+  }
+  {
+    SCOPED_TRACE("fall built and never started");
+    Entity body = living(4, 4);
+    DuremePtr fall = die_effect_x(g(), body, 1.0, 35.0, 211.0);
+    delete_when_fallen(g(), body, fall);
+    fall.reset();  // dropped: only its carriers hold it
+    deletion();    // too early to tell
+    EXPECT_FALSE(gone(body));
+    run_for(unplayed_fall_ms);
+    deletion();
+    EXPECT_TRUE(gone(body));
+    run_for(250);  // the fall's own carriers finish and go
+    EXPECT_EQ(ecs::system_count_entities(g().sys.hopping), 0);
+    EXPECT_EQ(never_started_dureme_count(g()), 0u);
+  }
+  {
+    SCOPED_TRACE("fall freed without ending");
+    Entity body = living(5, 5);
+    delete_when_fallen(g(), body, make_dureme_x(g()));
+    deletion();
+    EXPECT_TRUE(gone(body));
+  }
+  EXPECT_TRUE(g().board.bodies.empty());
 }
 
 // Moves decided in one turn see the moves decided before them: however many things want the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +50,13 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
                             core::EVENT_KEYRIGHT};
   const auto arrow = [&] { return arrows[player_choice.random_integer(4)]; };
   std::size_t most_entities = 0, entities_at_1000 = 0;
+  // More than a full board with its items, the pools, the screen's controls and a turn's
+  // effects (this game stays under 500).
+  constexpr std::size_t entity_bound = 1000;
+  // Killed things still on their way out once a turn has played out (the fall of a kill made
+  // after the player's action may still be under way).
+  constexpr std::size_t killed_bound = 20;
+  std::size_t most_marked = 0;
   int inputs = 0, tomes = 0;
   while (g.turn_counter < 2000 && inputs < 8000) {
     // Steps (a step into a monster strikes it) and now and then a pass.
@@ -60,7 +68,14 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
     ASSERT_TRUE(player_alive_p(g)) << "turn " << g.turn_counter;
     ASSERT_EQ(shared_cell(g), "") << "turn " << g.turn_counter;
     tomes += count_items(g, ItemTag::tome);
-    const std::size_t entities = ecs::live_entities().size();
+    // Nothing of a turn stays behind: the killed leave the game, every animation built is
+    // played, and its carriers go.
+    const LiveCounts live = live_counts(g);
+    ASSERT_LE(live.entities, entity_bound) << "turn " << g.turn_counter;
+    ASSERT_LE(live.marked_for_deletion, killed_bound) << "turn " << g.turn_counter;
+    most_marked = std::max(most_marked, live.marked_for_deletion);
+    ASSERT_EQ(live.never_started_duremes, 0u) << "turn " << g.turn_counter;
+    const std::size_t entities = live.entities;
     most_entities = std::max(most_entities, entities);
     if (g.turn_counter == 1000) entities_at_1000 = entities;
     // The debug mode tops the health up by 10 at a turn's start; a crowd can still take more
@@ -72,6 +87,9 @@ TEST(SpawningPlay, TwoThousandInvincibleTurnsKeepOneThingPerCell) {
   // Monsters, items and effects come and go; pooled effects are reused.
   EXPECT_LT(most_entities, 3000u);
   EXPECT_LT(ecs::live_entities().size(), entities_at_1000 + 1000);
+  std::cout << "play: at most " << most_entities << " entities, " << entities_at_1000
+            << " at turn 1000, " << ecs::live_entities().size() << " at the end, at most "
+            << most_marked << " killed on their way out\n";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Input storms: seeded random keys (every key the game knows, the debug commands behind t
 // included, and some it does not), taps and swipes over many games on the headless driver,
 // with the game's invariants checked after every turn: no failure, at most one living thing
-// per cell, health from 0 to not far above its (soft) cap, a bounded number of entities, stores
-// that still parse, and a game that takes input again after every turn.
+// per cell, health from 0 to not far above its (soft) cap, a bounded number of entities, no
+// animation built and left unstarted, stores that still parse, and a game that takes input
+// again after every turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -82,6 +84,9 @@ const std::vector<int>& storm_keys() {
 }
 
 constexpr double cap_excess_limit = 100.0;
+// Killed things still on their way out once a turn has played out (the fall of a kill made
+// after the player's action may still be under way).
+constexpr std::size_t killed_limit = 20;
 
 // The game's invariants after a turn; the first broken one is returned as text.
 std::string broken_invariant(Game& g, const fs::path& dir, std::size_t entity_limit) {
@@ -116,8 +121,13 @@ std::string broken_invariant(Game& g, const fs::path& dir, std::size_t entity_li
     if (ecs::entity_has_component_p(p, c_health_cap) && get_health_cap(p) < 0.0)
       return "the player's health cap is negative";
   }
-  const std::size_t n = ecs::live_entities().size();
-  if (n > entity_limit) return std::to_string(n) + " entities alive";
+  // Nothing of a turn stays behind: the killed leave, every animation built was played.
+  const LiveCounts live = live_counts(g);
+  if (live.entities > entity_limit) return std::to_string(live.entities) + " entities alive";
+  if (live.marked_for_deletion > killed_limit)
+    return std::to_string(live.marked_for_deletion) + " killed things not gone";
+  if (live.never_started_duremes > 0)
+    return std::to_string(live.never_started_duremes) + " animations built and never started";
   // A store is parsed again only when its size or time changed since it last parsed well.
   static std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> parsed;
   for (const char* store : {"dbal2", "db-lore", "db-tutorial"}) {
@@ -218,13 +228,16 @@ void write_broken_lore_text(const fs::path& dir) {
 TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
   constexpr int games = 20;
   constexpr int events_per_game = 1000;  // 20,000 in all
-  constexpr std::size_t entity_limit = 3000;
+  // More than a full board with its items, the pools, the controls and a turn's effects: the
+  // storm's games stay under 500.
+  constexpr std::size_t entity_limit = 1000;
   // A turn's animation lasts seconds at most; 400 frames of 60 ms is 24 s of game time.
   constexpr int settle_limit = 400;
   int turns_taken = 0;
   int new_games = 0;
   long frames = 0;
   double check_s = 0;
+  std::size_t most_entities = 0, most_marked = 0;
   const auto started = std::chrono::steady_clock::now();
   for (int game_index = 0; game_index < games; ++game_index) {
     const std::uint64_t seed = 1000 + static_cast<std::uint64_t>(game_index);
@@ -268,6 +281,9 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
       const auto t0 = std::chrono::steady_clock::now();
       const std::string why = broken_invariant(h.game(), dir.path(), entity_limit);
       check_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const LiveCounts live = live_counts(h.game());
+      most_entities = std::max(most_entities, live.entities);
+      most_marked = std::max(most_marked, live.marked_for_deletion);
       if (!why.empty()) {
         std::string trail;
         for (const std::string& r : recent) trail += "  " + r + "\n";
@@ -277,7 +293,8 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
     }
   }
   std::cout << "storm: " << turns_taken << " turns, " << new_games << " new games, " << frames
-            << " frames, checks " << check_s << " s, "
+            << " frames, at most " << most_entities << " entities and " << most_marked
+            << " killed on their way out, checks " << check_s << " s, "
             << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
             << " s\n";
   // The storm really played: turns were taken and games ended and began again.

@@ -224,4 +224,25 @@ TEST(Dureme, CompositionsLeaveNothingBehind) {
   EXPECT_EQ(live_dureme_count(c), 0u);
 }
 
+// A dropped animation is told from one still queued by its age: the second member of a running
+// sequence waits for the first; one that nothing will ever start waits for ever.
+TEST(Dureme, NeverStartedOnesAreCountedByTheirAge) {
+  DuremeCensus c;
+  double now = 1000.0;
+  c.clock_ms = &now;
+  DuremePtr first = make_dureme_x(c), second = make_dureme_x(c);
+  DuremePtr run = sequentially(c, {first, second});
+  DuremePtr dropped = make_dureme_x(c);
+  start_x(run);
+  EXPECT_EQ(never_started_dureme_count(c), 2u);  // second, dropped
+  EXPECT_EQ(dropped->built_ms, 1000.0);
+  now = 3000.0;
+  EXPECT_EQ(never_started_dureme_count(c, 2500.0), 0u);
+  EXPECT_EQ(never_started_dureme_count(c, 2000.0), 2u);
+  end_x(first);  // second starts
+  EXPECT_EQ(never_started_dureme_count(c, 2000.0), 1u);
+  EXPECT_EQ(never_started_dureme_count(c), 1u);
+  wipe(c);
+}
+
 }  // namespace

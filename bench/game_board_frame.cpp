@@ -31,7 +31,7 @@
 #include "game/combat/projectiles.h"
 #include "game/game.h"
 #include "game/headless.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/world/positions.h"
 #include "game/world/random.h"
 #include "glcore/glcore.h"

@@ -16,6 +16,7 @@
 #include "game/headless.h"
 #include "game/monsters/bloat.h"
 #include "game/monsters/monster.h"
+#include "game/monsters/monsters_turn.h"
 #include "game/monsters/spawners.h"
 #include "game/world/positions.h"
 #include "game/world/random.h"

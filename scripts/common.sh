@@ -16,6 +16,10 @@ TEST_PACKAGES=(
   xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata clang-format
 )
 
+# What the clang build (scripts/test --clang) and the fuzz targets need: clang and its
+# sanitizer and libFuzzer runtimes.
+CLANG_PACKAGES=(clang libclang-rt-14-dev)
+
 # ensure_packages NAME...: installs those that are missing (needs root or sudo).
 ensure_packages() {
   local missing=()

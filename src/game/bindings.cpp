@@ -1,6 +1,7 @@
 #include "game/bindings.h"
 
 #include "game/board/effects.h"
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/board/splash.h"
 #include "game/game.h"

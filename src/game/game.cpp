@@ -15,6 +15,7 @@
 #include "game/screens/sound.h"
 #include "game/screens/tutorial.h"
 #include "game/spawning/gates.h"
+#include "game/spawning/items.h"
 #include "game/spawning/schedule.h"
 #include "game/world/script.h"
 
@@ -59,6 +60,7 @@ Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(opt
   sound_setup(*this);
   sys = register_entity_model(*this, system_bodies(*this));
   spawning.spawn_scheme = make_standard_spawn_scheme(*this);
+  monsters.spawn_item = spawn_item_of;  // a slot: the monsters' drops make items through it
   init_lore_data(*this);
   install_tutorial(*this);
   bind_game(*this);

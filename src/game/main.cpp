@@ -17,7 +17,7 @@
 #include "game/flow/input.h"
 #include "game/flow/new_game.h"
 #include "game/game.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/world/random.h"
 #include "game/world/script.h"
 #include "glcore/frame.h"

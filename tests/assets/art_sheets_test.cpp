@@ -163,7 +163,8 @@ TEST_F(ArtSheets, EveryFamilyDrawsAtOneAndThreeTimes) {
   for (const auto& a : assets::image_assets()) families[family_of(a.name)].push_back(&a);
   ASSERT_EQ(families.size(), 9u);
   std::size_t drawn = 0;
-  for (const auto& [family, members] : families) {
+  for (const auto& [family, in_family] : families) {
+    const auto& members = in_family;  // clang 14 cannot capture a structured binding
     for (int scale : {1, 3}) {
       SCOPED_TRACE(family + " at " + std::to_string(scale) + "x");
       // Shelf packing, left to right, top to bottom, 4 pixels apart.

@@ -96,9 +96,10 @@ TEST_F(AudiofileTest, AFileThatIsThereButUnusableSaysWhy) {
   }
 }
 
-// Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes (kept as the
-// fuzz corpus): each is refused with a log line saying it could not be decoded.  The valid
-// ones, and those whose headers are sound but whose audio is not ("decodes-"), load and play.
+// Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes, and those
+// that fuzzing found and the decoder refuses ("refused-"), all kept as the fuzz corpus: each is
+// refused with a log line saying it could not be decoded.  The valid ones, and those whose
+// headers are sound but whose audio is not ("decodes-"), load and play.
 TEST_F(AudiofileTest, MalformedOggFilesAreRefusedAsUndecodable) {
   namespace fs = std::filesystem;
   int malformed = 0;

@@ -10,7 +10,6 @@
 #include "game/board/movement.h"
 #include "game/board/occupancy.h"
 #include "game/game.h"
-#include "game/monsters/spawners.h"
 #include "game/world/geometry.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"
@@ -151,6 +150,17 @@ Pos get_apparent_position(Game& g, const Entity& e, bool) {
 }
 
 // ---- the bolt -------------------------------------------------------------------------------
+
+Entity spawn_lightning_x(Game& g, double x, double y, Direction d) {
+  const SpriteTables& t = g.tables;
+  const Frames& frames = d == Direction::left    ? t.left_lightning_sprites
+                         : d == Direction::right ? t.right_lightning_sprites
+                         : d == Direction::up    ? t.up_lightning_sprites
+                                                 : t.down_lightning_sprites;
+  return ecs::entity({with(c_position, x, y),
+                      with(c_transform, Transform(game_pos_to_screen_pos_x)),
+                      with(c_sprite, frames->front()), with(c_animation_cycle, frames, 50.0)});
+}
 
 DuremePtr bolt(Game& g, const Entity& e, Direction d, double duration, std::optional<int> range) {
   const int reach = range ? *range : (player_on_dust_mark_p(g) ? 9 : 6);

@@ -43,6 +43,8 @@ DuremePtr hop_and_shake_x(Game& g, const std::vector<Entity>& entities, double h
 // Where e is drawn now (its c-position), also left in the board's shared buffer.  The copy
 // flag is kept for the callers' sake: the value returned is always the caller's own.
 Pos get_apparent_position(Game& g, const Entity& e, bool copy = false);
+// One piece of the bolt's lightning on a cell, animated, facing d; not on the board.
+Entity spawn_lightning_x(Game& g, double x, double y, Direction d);
 // When started: lightning on every cell from e's board cell on, up to range cells (9 on the
 // dust mark, else 6), stopping before a cell the bolt cannot enter; duration ms later the
 // pieces go and the dureme ends.

@@ -65,6 +65,14 @@ void health_capped_every(Game& g, const Entity& e, PosRef&, double& health, doub
   health = health - d;
 }
 
+Entity spawn_mucus_x(Game& g, double x, double y) {
+  const Frames& frames = g.tables.mucus_frames;
+  return ecs::entity({with(c_position, x, y), with(c_board_position, x, y),
+                      with(c_sprite, frames->front()), with(c_animation_cycle, frames, 1000.0),
+                      with(c_offset, -20.0), with(c_sticky, 3),
+                      with(c_transform, Transform(game_pos_to_screen_pos_x))});
+}
+
 Entity sticky_thing_at(Game& g, double x, double y) {
   Entity found;
   ecs::system_for_each_entity_x(

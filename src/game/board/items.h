@@ -19,6 +19,8 @@ Entity get_item_at(Game& g, double x, double y);
 double calc_health_cap_decrement(double health, double cap);
 void health_capped_every(Game& g, const Entity& e, PosRef& position, double& health, double& cap);
 
+// Mucus on a cell: sticky 3 (holds a living thing that steps on it), animated, no health.
+Entity spawn_mucus_x(Game& g, double x, double y);
 Entity sticky_thing_at(Game& g, double x, double y);
 int stickyness_at(Game& g, double x, double y);
 bool decrease_stickyness_at(Game& g, double x, double y);

@@ -1,6 +1,7 @@
 #pragma once
 // What stands where: board queries over the living entities (those with a board position and
-// health), free cells from the shared path-finding grid, and the monsters' part of a turn.
+// health), free cells from the shared path-finding grid, and the killed things on their way
+// off the board.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,16 +47,11 @@ std::vector<Pos> shuffled_empty_edge_positions_on_board(Game& g);
 std::optional<Pos> random_empty_position(Game& g);
 std::optional<Pos> random_empty_edge_position(Game& g);
 
-// Every monster acts once (the animates-first group first; in a group the newest first); the
-// result is their combined animation followed by the deletion of the monsters that died.
-DuremePtr update_monsters(Game& g, const DuremePtr& player_dureme);
-// When it starts: deletes the monsters marked for deletion, and the killed things whose fall
-// can no longer play (see delete_when_fallen).
-DuremePtr get_monster_deletion_dureme(Game& g);
 // A killed thing leaves the game when its fall has played: body is deleted when fall ends.
 // Should nothing have started the fall unplayed_fall_ms after the kill (an animation built and
-// dropped), the turn's deletion ends it at once, so that the body and the fall's own carriers
-// go all the same; a body whose fall has been dropped altogether is deleted then too.
+// dropped), the turn's deletion (get_monster_deletion_dureme, monsters/monsters_turn.h) ends it
+// at once, so that the body and the fall's own carriers go all the same; a body whose fall has
+// been dropped altogether is deleted then too.
 void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall);
 inline constexpr double unplayed_fall_ms = 5000.0;
 

@@ -61,7 +61,8 @@ struct BoardState {
   // Effects' shared buffer.
   Pos pop_text_buffer;
   // Killed things on their way off the board, each with its fall (deleting it when it ends)
-  // and the game time of the kill; the turn's deletion looks at them (occupancy.h).
+  // and the game time of the kill; the turn's deletion looks at them
+  // (monsters/monsters_turn.h).
   struct Body {
     std::weak_ptr<ecs::EntityRecord> entity;
     std::weak_ptr<Dureme> fall;

@@ -12,6 +12,7 @@
 #include "game/combat/projectiles.h"
 #include "game/flow/new_game.h"
 #include "game/game.h"
+#include "game/monsters/monsters_turn.h"
 #include "game/screens/controls.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/screen_entities.h"

@@ -19,8 +19,6 @@
 #include "game/monsters/spectral_mage.h"
 #include "game/monsters/tongue_amalgam.h"
 #include "game/monsters/undead_knight.h"
-#include "game/spawning/items.h"
-#include "game/spawning/schedule.h"
 #include "game/world/body.h"
 #include "game/world/geometry.h"
 #include "game/world/positions.h"
@@ -82,6 +80,11 @@ Entity make(Additions parts) {
 std::optional<Pos> drop_cell(const Entity& e) {
   if (!e || !ecs::entity_has_component_p(e, c_board_position)) return std::nullopt;
   return get_board_position_copy(e);
+}
+
+// The item of tag dropped on cell.
+void drop(Game& g, ItemTag tag, const Pos& cell) {
+  g.monsters.spawn_item(g, tag, cell.x, cell.y);
 }
 
 }  // namespace
@@ -290,29 +293,7 @@ Entity spawn_fast_skeleton_x(Game& g, double x, double y) {
   return make(std::move(parts));
 }
 
-// ---- hazards and effects --------------------------------------------------------------------
-
-Entity spawn_mucus_x(Game& g, double x, double y) {
-  const Frames& frames = g.tables.mucus_frames;
-  Additions parts{with(c_position, x, y),
-                  with(c_board_position, x, y),
-                  with(c_sprite, frames->front()),
-                  with(c_animation_cycle, frames, 1000.0),
-                  with(c_offset, -20.0),
-                  with(c_sticky, 3),
-                  with(c_transform, Transform(game_pos_to_screen_pos_x))};
-  return make(std::move(parts));
-}
-
-Entity spawn_lightning_x(Game& g, double x, double y, Direction d) {
-  const SpriteTables& t = g.tables;
-  const Frames& frames = d == Direction::left    ? t.left_lightning_sprites
-                         : d == Direction::right ? t.right_lightning_sprites
-                         : d == Direction::up    ? t.up_lightning_sprites
-                                                 : t.down_lightning_sprites;
-  return make({with(c_position, x, y), with(c_transform, Transform(game_pos_to_screen_pos_x)),
-               with(c_sprite, frames->front()), with(c_animation_cycle, frames, 50.0)});
-}
+// ---- the training dummy ---------------------------------------------------------------------
 
 Entity spawn_dummy_x(Game& g, double x, double y) {
   Additions parts = placed(x, y);
@@ -333,9 +314,9 @@ DuremePtr skeleton_death(Game& g, const Entity& e) {
     display_x("skeleton death after get-pos ", cell->x, " ", cell->y);
     const double p = age > 30 ? 0.175 : 0.05;
     if (g.rules.random_real() < p)
-      spawn_skull(g, cell->x, cell->y);
+      drop(g, ItemTag::skull, *cell);
     else if (g.rules.random_real() < 0.13)
-      spawn_dust_and_chips(g, cell->x, cell->y);
+      drop(g, ItemTag::dust_and_chips, *cell);
   }
   display_x("Exiting skeleton-death");
   return nullptr;
@@ -346,14 +327,14 @@ DuremePtr brute_death(Game& g, const Entity& e) {
   if (!cell) return nullptr;
   const double p = get_age(e, g.turn_counter) > 10 ? 0.75 : 0.1;
   if (g.rules.random_real() < p)
-    spawn_entrails(g, cell->x, cell->y);
+    drop(g, ItemTag::entrails, *cell);
   else if (g.rules.random_real() < 0.8)
-    spawn_cloudy_eye(g, cell->x, cell->y);
+    drop(g, ItemTag::cloudy_eye, *cell);
   return nullptr;
 }
 
 DuremePtr skeleton_archer_death(Game& g, const Entity& e) {
-  if (const std::optional<Pos> cell = drop_cell(e)) spawn_skull(g, cell->x, cell->y);
+  if (const std::optional<Pos> cell = drop_cell(e)) drop(g, ItemTag::skull, *cell);
   return nullptr;
 }
 
@@ -361,26 +342,26 @@ DuremePtr lithoxoos_death(Game& g, const Entity& e) {
   const std::optional<Pos> cell = drop_cell(e);
   if (!cell) return nullptr;
   if (g.rules.random_real() < 0.1)
-    spawn_skull(g, cell->x, cell->y);
+    drop(g, ItemTag::skull, *cell);
   else
-    spawn_entrails(g, cell->x, cell->y);
+    drop(g, ItemTag::entrails, *cell);
   return nullptr;
 }
 
 DuremePtr tongue_amalgam_death(Game& g, const Entity& e) {
-  if (const std::optional<Pos> cell = drop_cell(e)) spawn_entrails(g, cell->x, cell->y);
+  if (const std::optional<Pos> cell = drop_cell(e)) drop(g, ItemTag::entrails, *cell);
   return nullptr;
 }
 
 DuremePtr evil_column_death(Game& g, const Entity& e) {
   const std::optional<Pos> cell = drop_cell(e);
-  if (cell && g.rules.random_real() < 0.3) spawn_dust_and_chips(g, cell->x, cell->y);
+  if (cell && g.rules.random_real() < 0.3) drop(g, ItemTag::dust_and_chips, *cell);
   return nullptr;
 }
 
 std::function<Entity(Game&, double, double)> keyword_to_item_spawner(ItemTag tag) {
   if (tag == ItemTag::unknown) core::match_failed(core::Value::keyword("unknown"));
-  return [tag](Game& g, double x, double y) { return spawn_item_of(g, tag, x, y); };
+  return [tag](Game& g, double x, double y) { return g.monsters.spawn_item(g, tag, x, y); };
 }
 
 DuremePtr egg_death(Game& g, const Entity& e) {
@@ -393,7 +374,7 @@ DuremePtr egg_death(Game& g, const Entity& e) {
 }
 
 DuremePtr dummy_death(Game& g, const Entity& e) {
-  if (const std::optional<Pos> cell = drop_cell(e)) spawn_cloudy_eye(g, cell->x, cell->y);
+  if (const std::optional<Pos> cell = drop_cell(e)) drop(g, ItemTag::cloudy_eye, *cell);
   return nullptr;
 }
 

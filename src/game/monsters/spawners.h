@@ -1,8 +1,9 @@
 #pragma once
 // One spawner per creature kind and the player's character, each building the entity on a cell
-// (picture, health, combat data, behaviour, drops); gates are the caller's business.  Also mucus,
-// lightning and the training dummy, and the death hooks that drop items where a creature died
-// (draws from the rules stream).  Main thread only.
+// (picture, health, combat data, behaviour, drops); gates are the caller's business.  Also the
+// training dummy, and the death hooks that drop items where a creature died (draws from the
+// rules stream; the items are made through the slot MonsterState::spawn_item).  Main thread
+// only.  Mucus is the board's (board/items.h), lightning the bolt's (board/effects.h).
 #include <functional>
 #include <optional>
 #include <utility>
@@ -47,8 +48,6 @@ std::pair<Entity, Entity> spawn_undead_knight_valkyrie(Game& g, double x1, doubl
 // A red skeleton of health 3 that walks as a plain fast monster.
 Entity spawn_fast_skeleton_x(Game& g, double x, double y);
 
-Entity spawn_mucus_x(Game& g, double x, double y);
-Entity spawn_lightning_x(Game& g, double x, double y, Direction d);
 Entity spawn_dummy_x(Game& g, double x, double y);
 
 // The skeleton's picture by speed and health (speed 1 or 2).

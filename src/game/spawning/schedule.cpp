@@ -9,10 +9,10 @@
 #include "game/board/splash.h"
 #include "game/game.h"
 #include "game/monsters/spawners.h"
-#include "game/screens/lore_viewer.h"
 #include "game/spawning/gates.h"
 #include "game/spawning/items.h"
 #include "game/world/geometry.h"
+#include "game/world/lore.h"
 
 namespace game {
 
@@ -206,7 +206,7 @@ SpawnAction d_splash_many(Game& g, std::vector<SplashTexts> texts) {
 
 int calculate_tome_interval(Game& g, std::int64_t turn) {
   const std::int64_t stretch = floor_div(floor_mod(turn, 1000), 100);
-  return static_cast<int>(floor_mod(stretch, lore_data_fragment_count(g)));
+  return static_cast<int>(floor_mod(stretch, lore::lore_data_fragment_count(g.screens.lore_data)));
 }
 
 // ---- the game's schedule ----------------------------------------------------------------------

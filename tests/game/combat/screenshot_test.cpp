@@ -15,7 +15,7 @@
 #include "game/combat/combat_fixture.h"
 #include "game/combat/highlights.h"
 #include "game/combat/projectiles.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "glcore/glcore.h"
 #include "support/gl_context.h"
 

@@ -35,25 +35,17 @@ using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
-// Why the program has ended, when it has: the failure it logged (or its exit status).
+// Why the program has ended, when it has: its exit status, its log and what it wrote.
 std::optional<std::string> ended(ChildProcess& game, const fs::path& dir) {
   const std::optional<int> status = game.wait_exit(0);
   if (!status) return std::nullopt;
-  const std::string log = log_text(dir);
-  const auto at = log.find("not built yet");
-  if (at != std::string::npos) return log.substr(at, log.find('\n', at) - at);
-  return "the program ended with status " + std::to_string(*status) + "\n" + log +
+  return "the program ended with status " + std::to_string(*status) + "\n" + log_text(dir) +
          game.stderr_text();
 }
 
-// A program that ended because a part of the game is still missing skips the test (the lead
-// runs it after the areas are joined); any other end fails it.
-#define STOP_IF_ENDED()                                         \
-  if (const auto why = ended(game, dir.path())) {               \
-    if (why->starts_with("not built yet"))                      \
-      GTEST_SKIP() << "the game is not complete yet: " << *why; \
-    FAIL() << *why;                                             \
-  }
+// The program must run until the test ends it: an earlier end fails the test.
+#define STOP_IF_ENDED() \
+  if (const auto why = ended(game, dir.path())) FAIL() << *why
 
 class Play {
  public:

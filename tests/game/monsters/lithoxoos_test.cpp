@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
 #include "assets/images.h"
 #include "game/board/columns.h"
@@ -78,15 +77,7 @@ TEST_F(LithoxoosTest, WithoutColumnsItRaisesARunWhereItArrives) {
     auto l = behaviour<Lithoxoos>(lithoxoos);
     l->set_state(GoingToCreate{make_pos_x(r.x, r.y)});
     rules.integers = {r.direction, r.extra};
-    DuremePtr d;
-    try {
-      d = l->act();
-    } catch (const std::logic_error& e) {
-      if (std::string(e.what()) == "not built yet: spawn_column_x")
-        GTEST_SKIP() << "the column spawner is not built yet";
-      throw;
-    }
-    play(std::move(d));
+    play(l->act());
     EXPECT_TRUE(std::holds_alternative<std::monostate>(l->get_state()));
     EXPECT_TRUE(pos_eq(cell(lithoxoos), make_pos_x(r.x, r.y)));
     for (int i = 1; i <= r.columns; ++i) {

@@ -1,7 +1,6 @@
 #include "game/monsters/monster_board.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "assets/images.h"
 #include "ecs/system.h"
@@ -72,22 +71,7 @@ void MonsterBoard::play(DuremePtr animation) {
 }
 
 std::optional<ItemTag> MonsterBoard::dropped(const std::function<void()>& hook, const Pos& at) {
-  try {
-    hook();
-  } catch (const std::logic_error& e) {
-    const std::string what = e.what();
-    const std::pair<const char*, ItemTag> spawners[] = {
-        {"spawn_skull", ItemTag::skull},
-        {"spawn_dust_and_chips", ItemTag::dust_and_chips},
-        {"spawn_entrails", ItemTag::entrails},
-        {"spawn_cloudy_eye", ItemTag::cloudy_eye},
-        {"spawn_heart_container_x", ItemTag::heart_container},
-        {"spawn_tome_x", ItemTag::tome},
-        {"calculate_tome_interval", ItemTag::tome}};
-    for (const auto& [name, tag] : spawners)
-      if (what == std::string("not built yet: ") + name) return tag;
-    throw;
-  }
+  hook();
   std::optional<ItemTag> found;
   ecs::system_for_each_entity(
       [&](const Entity&, PosRef& p, ItemData& data) {

@@ -42,8 +42,7 @@ class MonsterBoard : public GameTest {
   void play(game::DuremePtr animation);
 
   // Runs a death hook and tells which item it dropped on the entity's cell: the item's tag, or
-  // none.  While the item spawners are not built the call that would have made the item names
-  // it.
+  // none.
   std::optional<game::ItemTag> dropped(const std::function<void()>& hook, const game::Pos& at);
   // The image a sprite shows (compared by texture and texture rectangle).
   static bool shows(const game::Sprite& s, const assets::ImageDescriptor& img);

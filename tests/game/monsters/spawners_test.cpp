@@ -6,6 +6,8 @@
 
 #include "assets/images.h"
 #include "core/match.h"
+#include "game/board/effects.h"
+#include "game/board/items.h"
 #include "game/game.h"
 #include "game/monsters/monster_board.h"
 #include "game/world/body.h"

@@ -23,7 +23,7 @@
 #include "game/flow/new_game.h"
 #include "game/game.h"
 #include "game/headless.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/screens/sound.h"
 #include "support/alsa_harness.h"
 #include "support/log_capture.h"

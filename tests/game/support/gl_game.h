@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/support/fakes.h"
 #include "support/gl_context.h"
 #include "support/temp_dir.h"

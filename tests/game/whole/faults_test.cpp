@@ -18,7 +18,7 @@
 #include "game/flow/input.h"
 #include "game/flow/new_game.h"
 #include "game/headless.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/screens/lore_viewer.h"
 #include "game/world/positions.h"
 #include "game/world/sprite.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_state.h"
-#include "game/platform/seams.h"
+#include "game/platform/real_seams.h"
 #include "game/support/fixture.h"
 #include "glcore/gl_backend.h"
 #include "glcore/gl_interface.h"

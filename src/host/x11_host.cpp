@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "core/events.h"
 #include "core/log.h"
@@ -45,6 +46,38 @@ int glx_error_base = 0;  // first GLX error code, 0 without GLX
 XErrorHandler default_error_handler = nullptr;
 volatile std::sig_atomic_t run_flag = 1;
 volatile std::sig_atomic_t signalled_flag = 0;
+
+// The GL driver's start (loading it and the compiler it stands on, making its screen) is most
+// of what a window's first frame waits for, and it needs nothing of the program's.  A thread
+// makes it on a display connection of its own while the modules start; the window's visual and
+// context, made afterwards on the main connection, then find the driver loaded.  The warm-up
+// connection closes once the window's context exists (the driver stays: the window holds it).
+struct DriverWarmUp {
+  std::thread thread;
+  Display* display = nullptr;  // written by the thread, read after the join
+
+  void start() {
+    thread = std::thread([this] {
+      Display* d = XOpenDisplay(nullptr);
+      if (!d) return;
+      int error_base = 0, event_base = 0;
+      int depth16[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+      if (glXQueryExtension(d, &error_base, &event_base))
+        if (XVisualInfo* v = glXChooseVisual(d, kVisualScreen, depth16)) XFree(v);
+      display = d;
+    });
+  }
+  // Before the main connection's first GLX call: the two never load the driver at once.
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+  void close() {
+    join();
+    if (display) XCloseDisplay(display);
+    display = nullptr;
+  }
+};
+DriverWarmUp driver_warm_up;
 
 extern "C" void host_on_signal(int) {
   run_flag = 0;
@@ -165,6 +198,7 @@ int host_open_window(int w, int h, int fullscreen) {
   int depth16[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
   int depth24[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
   int error_base = 0, event_base = 0;
+  driver_warm_up.join();
   if (glXQueryExtension(display, &error_base, &event_base)) {
     glx_error_base = error_base;
     visual = glXChooseVisual(display, kVisualScreen, depth16);
@@ -174,6 +208,7 @@ int host_open_window(int w, int h, int fullscreen) {
   context = glXCreateContext(display, visual, nullptr, True);
   if (!context) return 0;
   glXMakeCurrent(display, window, context);
+  driver_warm_up.close();
   delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &delete_atom, 1);
   XMapWindow(display, window);
@@ -374,6 +409,11 @@ int host_main(int argc, char** argv, std::function<void()> app_startup) {
   // Before any start-up work, so that a signal during start-up still ends in close and
   // terminate deliveries.
   install_signal_handlers();
+  XInitThreads();  // the driver's warm-up uses Xlib on a thread of its own
+  driver_warm_up.start();
+  struct CloseWarmUp {
+    ~CloseWarmUp() { driver_warm_up.close(); }
+  } close_warm_up;  // on every way out, the window opened or not
   core::system_set_cmdargs(argc, argv);
   try {
     core::system_info_init();

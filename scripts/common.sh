@@ -45,8 +45,19 @@ ensure_packages() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# jobs: how many compile jobs this machine takes.
-build_jobs() { nproc 2>/dev/null || echo 2; }
+# build_jobs: how many jobs the build (and the test run) may use: MORROWGAST_JOBS when it is
+# set to a whole number of at least 1, else one per processor.
+build_jobs() {
+  if [[ "${MORROWGAST_JOBS:-}" =~ ^[1-9][0-9]*$ ]]; then
+    echo "$MORROWGAST_JOBS"
+    return 0
+  fi
+  if [ -n "${MORROWGAST_JOBS:-}" ]; then
+    echo "MORROWGAST_JOBS=${MORROWGAST_JOBS} is not a whole number of at least 1;" \
+      "using one job per processor" >&2
+  fi
+  nproc 2>/dev/null || echo 2
+}
 
 # start_xvfb WIDTHxHEIGHT: starts a virtual X server on a free display, exports DISPLAY and
 # registers its shutdown at exit.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -74,9 +75,16 @@ std::optional<SoundId> audiofile_load(const std::string& name) {
   const auto path =
       audiofile_path(platform, appdirectory(), core::system_pathseparator(), name, file_exists);
   SoundId id = 0;
-  if (path && (platform == "android" || file_exists(*path))) id = audiofile_load_path(*path);
+  const bool there = path && (platform == "android" || file_exists(*path));
+  if (there) id = audiofile_load_path(*path);
   if (id > 0) return id;
-  core::log_system("audiofile: file ", path.value_or(""), " not found");
+  if (!there)
+    core::log_system("audiofile: file ", path.value_or(""), " not found");
+  else if (std::error_code ec;
+           !std::filesystem::is_regular_file(*path, ec) || !std::ifstream(*path, std::ios::binary))
+    core::log_system("audiofile: file ", *path, " could not be read");
+  else
+    core::log_system("audiofile: file ", *path, " could not be decoded");
   return std::nullopt;
 }
 

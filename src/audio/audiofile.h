@@ -1,8 +1,8 @@
 #pragma once
 // The game's sound interface: sounds are found by name in the folder "sounds" of the
 // executable's folder, loaded once into the sound table and played, looped and stopped by
-// SoundId.  Main thread only.  A missing sound logs a SYSTEM line and gives no id; playing no
-// id does nothing; stopping no id throws std::invalid_argument with a fixed text.
+// SoundId.  Main thread only.  A missing or unusable sound logs a SYSTEM line and gives no id;
+// playing no id does nothing; stopping no id throws std::invalid_argument with a fixed text.
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +19,9 @@ void audiofile_init();
 void audiofile_init_in_background();
 
 // The id of the sound name (.wav, else .ogg), or nothing with the SYSTEM line
-// "audiofile: file <path> not found".  Every call registers a new slot.
+// "audiofile: file <path> not found" (no such file), "... could not be read" (not a file, or
+// it cannot be opened) or "... could not be decoded" (not a 44,100 Hz 16-bit WAV or 44,100 Hz Ogg
+// Vorbis sound, or a malformed one).  Every call registers a new slot.
 std::optional<SoundId> audiofile_load(const std::string& name);
 // The native load of a path: the id, or 0.
 SoundId audiofile_load_path(const std::string& path);

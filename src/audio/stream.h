@@ -3,8 +3,11 @@
 // 1,024 frames per buffer, mixed on PortAudio's thread.  Main thread only (but for the
 // background opening, which runs alone until the next call here waits for it).  Failures are
 // return values (-1 from init); nothing here throws.  This unit is the only PortAudio caller.
-// Without any sound device (no card, no PCM that PortAudio would list) PortAudio is never
-// initialised: one SYSTEM line says so, streams do not open and queries find no device.
+// Without any sound device (no card, no PCM that PortAudio would list), or with a sound
+// configuration file that is not a regular file (a device such as /dev/zero that ALSA would
+// read for ever), PortAudio is never initialised: one SYSTEM line says so, streams do not open
+// and queries find no device.  A running output stream that ends by itself (the device failed)
+// is said once in the log; play goes on unheard.
 
 namespace audio {
 
@@ -23,14 +26,19 @@ int audiofile_native_init();
 // (audiofile_native_init included) waits for it to finish first; the sound table takes sounds
 // and plays meanwhile, heard once the stream runs.
 void audiofile_native_init_in_background();
-// Waits until a background opening has finished (at once when none runs).
+// Waits until a background opening has finished (at once when none runs, or when it was
+// abandoned).
 void wait_for_output_stream();
 
 // The device the running output stream opened on, -1 when none runs.
 int audiofile_stream_device();
 
 // Stops and closes both streams, then terminates PortAudio; the next query or open
-// initialises it again.  Call before tearing down anything the callbacks use.
+// initialises it again.  Call before tearing down anything the callbacks use.  A background
+// opening that has not finished within 1 s (a device whose open never returns) is abandoned
+// instead: one SYSTEM line, PortAudio is left to that thread for good (every later call here
+// answers as without a device), and the process is asked to end without teardown
+// (core::exit_without_teardown).
 void audio_terminate();
 
 }  // namespace audio

@@ -3,25 +3,24 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
+#include "build_stamp.h"
 #include "core/app_state.h"
 #include "core/seconds.h"
-
-#ifndef MORROWGAST_BUILD_HASH
-#define MORROWGAST_BUILD_HASH "unknown"
-#endif
 
 namespace core {
 
 namespace {
 
-constexpr long kBuildEpoch = 1497189636;  // 2017-06-11 14:00:36 UTC
+constexpr long kBuildEpoch = MORROWGAST_BUILD_EPOCH;
 
 struct SystemInfo {
   bool ready = false;
@@ -142,8 +141,22 @@ void runtime_stop() {
   for (auto& stop : info().stops) stop();
 }
 
+namespace {
+std::atomic<bool> without_teardown{false};
+}  // namespace
+
+void exit_without_teardown() {
+  without_teardown = true;
+}
+
 void force_terminate() {
   runtime_stop();
+  if (without_teardown) {
+    // Only the program's own output: flushing every stream would wait for the lock of any
+    // stream the stuck thread holds.
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   std::exit(0);
 }
 

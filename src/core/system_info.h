@@ -47,5 +47,10 @@ void on_runtime_stop(std::function<void()> stop);
 void runtime_stop();
 // runtime_stop, then exit status 0.  Does not return.
 [[noreturn]] void force_terminate();
+// Asked by a procedure of runtime_stop that had to leave a thread of its own behind, stuck in
+// a library that cannot be interrupted (a sound device that never answers): force_terminate then
+// ends the process without static destructors and exit handlers, which that thread may still
+// be using (standard output is flushed first).  Any thread.
+void exit_without_teardown();
 
 }  // namespace core

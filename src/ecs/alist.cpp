@@ -194,7 +194,7 @@ void write_alist_to_file(const std::string& filename, const Value& alist) {
   throw Error("Cannot write store file " + filename + ": " + reason);
 }
 
-Value read_alist_from_file(const std::string& filename) {
+Value read_alist_from_file(const std::string& filename, bool* more_data) {
   std::ifstream in(filename, std::ios::binary);
   if (!in) throw Error("Cannot read store file " + filename);
   std::ostringstream buf;
@@ -202,6 +202,7 @@ Value read_alist_from_file(const std::string& filename) {
   if (in.bad()) throw Error("Cannot read store file " + filename);
   try {
     std::vector<Value> all = Value::read_all(buf.str());
+    if (more_data) *more_data = all.size() > 1;
     return all.empty() ? eof_object() : all.front();
   } catch (const core::ReadError& e) {
     throw Error("Malformed store file " + filename + ": " + e.what());

@@ -34,8 +34,9 @@ inline Value alist_set(const Value& alist, const Value& key, const Value& value)
 }
 
 void write_alist_to_file(const std::string& filename, const Value& alist);
-// The first datum of the file; an empty file gives eof_object().
-Value read_alist_from_file(const std::string& filename);
+// The first datum of the file; an empty file gives eof_object().  more_data, when given, tells
+// whether further data follow the first.
+Value read_alist_from_file(const std::string& filename, bool* more_data = nullptr);
 
 // The value read from an empty file: not a list, so alist_ref answers its default.
 const Value& eof_object();

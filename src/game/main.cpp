@@ -8,6 +8,7 @@
 
 #include "assets/assets.h"
 #include "audio/audiofile.h"
+#include "audio/library_messages.h"
 #include "audio/stream.h"
 #include "core/events.h"
 #include "core/log.h"
@@ -99,6 +100,9 @@ void game_startup() {
   gui::glgui_startup();
   gui::glgui_event_push = host::event_push;  // the keypad's key events join the event queue
   audio::register_selftests();
+  // The sound libraries' chatter (ALSA, JACK, PortAudio) goes to the log, not the terminal.
+  audio::keep_library_messages_off_the_terminal();
+  audio::send_library_messages_to_log();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();
   Program& p = program();

@@ -58,9 +58,7 @@ extern "C" void platform_event(int type, int x, int y) {
   } catch (...) {
     core::log_exception_handler(std::current_exception());
   }
-  if (type == core::EVENT_TERMINATE) {
-    host::runtime_stop();
-    std::exit(0);  // the process ends holding the delivery mutex
-  }
+  if (type == core::EVENT_TERMINATE)
+    core::force_terminate();  // the process ends holding the delivery mutex
   pthread_mutex_unlock(&host::delivery_mutex);
 }

@@ -411,7 +411,15 @@ void install_signal_handlers() {
   sa.sa_handler = host_on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    sigaction(sig, &sa, nullptr);
+    sigaddset(&ours, sig);
+  }
+  // The mask is inherited across exec: a parent that blocked them would leave the program deaf
+  // to them for good.  One that came while blocked is handled now.
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
 }
 
 int host_main(int argc, char** argv, std::function<void()> app_startup) {

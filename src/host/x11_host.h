@@ -15,8 +15,9 @@ namespace host {
 int host_main(int argc, char** argv, std::function<void()> app_startup);
 
 // Installs the handlers by which SIGHUP, SIGTERM and SIGINT end the frame loop in an orderly
-// way.  host_main does it first thing; host/early_signals.h does it before static
-// initialisation.  Any number of calls.
+// way, and unblocks the three (the signal mask is inherited from the parent).  host_main does
+// it first thing; host/early_signals.h does it before any initialiser of the process.  Any
+// number of calls; system calls only.
 void install_signal_handlers();
 
 int host_screen_width();

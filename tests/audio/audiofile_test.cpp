@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -65,18 +67,39 @@ TEST_F(AudiofileTest, MissingSoundLogsOggPathAndGivesNothing) {
             "audiofile: file " + sound("nowhere.ogg").string() + " not found");
 }
 
-TEST_F(AudiofileTest, BadFileLogsSameLine) {
-  audio_test::write_wav(sound("slow.wav"), audio_test::ramp(10), {.rate = 22050});
-  testing_support::LogCapture log;
-  EXPECT_EQ(audio::audiofile_load("slow"), std::nullopt);
-  EXPECT_TRUE(
-      log.contains("SYSTEM", "audiofile: file " + sound("slow.wav").string() + " not found"));
+// A file that is there but cannot be played is named as such, not as missing.
+TEST_F(AudiofileTest, AFileThatIsThereButUnusableSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* ext;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a WAV at 22,050 Hz",
+       [](const auto& p) { audio_test::write_wav(p, audio_test::ramp(10), {.rate = 22050}); },
+       ".wav", " could not be decoded"},
+      {"text named .ogg", [](const auto& p) { std::ofstream(p) << "not a sound"; }, ".ogg",
+       " could not be decoded"},
+      {"a folder named .wav", [](const auto& p) { std::filesystem::create_directory(p); }, ".wav",
+       " could not be read"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = "odd" + std::to_string(++n);
+    c.make(sound(stem + c.ext));
+    testing_support::LogCapture log;
+    EXPECT_EQ(audio::audiofile_load(stem), std::nullopt);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "audiofile: file " + sound(stem + c.ext).string() + c.said);
+  }
 }
 
 // Ogg files that once crashed the decoder, leaked, hung it or asked for gigabytes (kept as the
-// fuzz corpus): each is refused with the log line of a missing file.  The valid ones, and
-// those whose headers are sound but whose audio is not ("decodes-"), load and play.
-TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
+// fuzz corpus): each is refused with a log line saying it could not be decoded.  The valid
+// ones, and those whose headers are sound but whose audio is not ("decodes-"), load and play.
+TEST_F(AudiofileTest, MalformedOggFilesAreRefusedAsUndecodable) {
   namespace fs = std::filesystem;
   int malformed = 0;
   for (const auto& e : fs::directory_iterator(MORROWGAST_SOURCE_DIR "/fuzz/corpus/sound_ogg")) {
@@ -95,8 +118,8 @@ TEST_F(AudiofileTest, MalformedOggFilesAreRefusedLikeMissingOnes) {
     }
     ++malformed;
     EXPECT_EQ(id, std::nullopt);
-    EXPECT_TRUE(
-        log.contains("SYSTEM", "audiofile: file " + sound(stem + ".ogg").string() + " not found"));
+    EXPECT_TRUE(log.contains(
+        "SYSTEM", "audiofile: file " + sound(stem + ".ogg").string() + " could not be decoded"));
   }
   EXPECT_GE(malformed, 6);
 }

@@ -1,10 +1,14 @@
 // The real output stream through PortAudio on ALSA, with the harness's file device.
 #include "audio/stream.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -14,6 +18,7 @@
 #include "fixtures.h"
 #include "support/alsa_harness.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -212,6 +217,106 @@ TEST_F(NoSoundDeviceTest, ProgramRunsSilentlyWithOneLogLine) {
     said += line.message == "audio: no sound device; the program runs silently";
   EXPECT_EQ(said, 1);
   EXPECT_EQ(alsa.captured_bytes(), 0u);
+}
+
+int lines_with(const testing_support::LogCapture& log, const std::string& part) {
+  int n = 0;
+  for (const auto& l : log.lines()) n += l.message.find(part) != std::string::npos;
+  return n;
+}
+
+// The default PCM writes into a pipe that the test reads as a speaker would, then closes: the
+// device fails under the running stream.  One line says so; the sound table plays on (silently)
+// and the program's end closes the dead stream without a word more.
+class FailingDeviceTest : public ::testing::Test {
+ protected:
+  FailingDeviceTest()
+      : alsa({.pcm_config = "pcm.!default { type file slave.pcm \"null\" file \"@DIR@/speaker\" "
+                            "format \"raw\" }\npcm.null { type null }\n"}) {}
+  testing_support::AlsaHarness alsa;
+};
+
+TEST_F(FailingDeviceTest, AFailureDuringPlayIsLoggedOnceAndPlayGoesOn) {
+  const auto speaker_path = alsa.dir() / "speaker";
+  ASSERT_EQ(mkfifo(speaker_path.c_str(), 0600), 0);
+  const int speaker = open(speaker_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(speaker, 0);
+  std::filesystem::create_directory(alsa.dir() / "sounds");
+  audio::audiofile_set_appdirectory(alsa.dir().string());
+  audio_test::write_wav(alsa.dir() / "sounds" / "hum.wav", audio_test::ramp(20000));
+  testing_support::LogCapture log;
+  ASSERT_EQ(audio::audiofile_native_init(), 0);
+  const auto id = audio::audiofile_load("hum");
+  ASSERT_TRUE(id);
+  audio::audiofile_loop(id);
+  std::size_t heard = 0;
+  char buf[4096];
+  for (int i = 0; i < 500 && heard < 32 * 1024; ++i) {
+    const ssize_t n = read(speaker, buf, sizeof buf);
+    if (n > 0) heard += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_GE(heard, 32u * 1024);
+  close(speaker);
+  const std::string said =
+      "audio: the sound output failed while playing; the program plays on "
+      "silently";
+  for (int i = 0; i < 500 && lines_with(log, said) == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(lines_with(log, said), 1);
+  audio::audiofile_play(id);  // the game goes on playing, unheard
+  audio::audiofile_stop_all();
+  audio::audio_terminate();
+  EXPECT_EQ(lines_with(log, said), 1);
+  audio::audiofile_set_appdirectory(std::nullopt);
+}
+
+// ALSA reads its configuration files to their end: one that is a device (never ending) or a pipe
+// is named, and ALSA is never asked -- the opening neither hangs nor grows.
+TEST(SoundConfiguration, AConfigurationThatIsNotAFileLeavesTheProgramSilent) {
+  testing_support::TempDir dir;
+  const auto pipe = dir.path() / "asound.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string config : {std::string("/dev/zero"), pipe.string(), dir.path().string()}) {
+    SCOPED_TRACE(config);
+    testing_support::AlsaHarness alsa;  // restores ALSA_CONFIG_PATH when it goes
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    testing_support::LogCapture log;
+    EXPECT_EQ(audio::audiofile_native_init(), -1);
+    EXPECT_EQ(audio::pa_devcount(), 0);
+    EXPECT_EQ(lines_with(log, "audio: the sound configuration " + config +
+                                  " is not a file; the program runs silently"),
+              1);
+  }
+}
+
+// An opening that never finishes (the PCM's pipe has no reader) holds the program's end for
+// 1 s at most; then it is abandoned, said once, and PortAudio is left to that thread: every
+// later call answers as without a device.  (In a child process: the abandoned state lasts.)
+TEST(StreamDeathTest, AnOpeningThatNeverFinishesIsAbandonedAtTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing_support::AlsaHarness alsa(
+            {.pcm_config = "pcm.!default { type file slave.pcm \"null\" file \"@DIR@/nobody\" "
+                           "format \"raw\" }\npcm.null { type null }\n"});
+        mkfifo((alsa.dir() / "nobody").c_str(), 0600);
+        testing_support::LogCapture log;
+        audio::audiofile_native_init_in_background();
+        std::this_thread::sleep_for(500ms);
+        const auto start = std::chrono::steady_clock::now();
+        audio::audio_terminate();
+        const auto took = std::chrono::steady_clock::now() - start;
+        audio::audio_terminate();
+        const bool ok =
+            took < 1500ms && took > 900ms &&
+            lines_with(log,
+                       "audio: the sound output did not finish opening within 1 s; it was "
+                       "abandoned") == 1 &&
+            audio::audiofile_native_init() == -1 && audio::pa_devcount() == 0 &&
+            audio::audiofile_stream_device() == -1;
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

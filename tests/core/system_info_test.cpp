@@ -5,7 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +26,9 @@ TEST(SystemInfo, FolderIsTheExecutablesOwn) {
   EXPECT_EQ(core::system_appname(), "Morrowgast");
   EXPECT_EQ(core::system_appversion(), "0.8");
   EXPECT_FALSE(core::system_buildhash().empty());
-  EXPECT_EQ(core::system_buildepoch(), 1497189636);
+  // The build's own time (its last commit's), not a fixed example: this century, not ahead.
+  EXPECT_GT(core::system_buildepoch(), 1577836800);  // 2020-01-01
+  EXPECT_LE(core::system_buildepoch(), static_cast<long>(time(nullptr)) + 86400);
 }
 
 TEST(SystemInfo, CommandLineArgumentsByIndex) {
@@ -39,21 +44,78 @@ TEST(SystemInfo, CommandLineArgumentsByIndex) {
   EXPECT_EQ(core::system_cmdarg(), std::nullopt);
 }
 
+// The build stamp is shown in the local zone: 5 h 30 min later in a zone of +05:30 than in UTC.
 TEST(SystemInfo, BuildTimeInTheLocalZone) {
   const char* old = getenv("TZ");
   std::string saved = old ? old : "";
+  const auto utc_text = [](long seconds, const char* format) {
+    const time_t t = seconds;
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char text[64];
+    strftime(text, sizeof text, format, &parts);
+    return std::string(text);
+  };
+  const long epoch = core::system_buildepoch();
   setenv("TZ", "UTC", 1);
   tzset();
-  EXPECT_EQ(core::system_builddatetime(), "2017-06-11 14:00:36");
-  EXPECT_EQ(core::system_builddate(), "2017-06-11");
+  EXPECT_EQ(core::system_builddatetime(), utc_text(epoch, "%Y-%m-%d %H:%M:%S"));
+  EXPECT_EQ(core::system_builddate(), utc_text(epoch, "%Y-%m-%d"));
   setenv("TZ", "XST-5:30", 1);  // POSIX form, +05:30, no zone files needed
   tzset();
-  EXPECT_EQ(core::system_builddatetime(), "2017-06-11 19:30:36");
+  EXPECT_EQ(core::system_builddatetime(), utc_text(epoch + 19800, "%Y-%m-%d %H:%M:%S"));
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else
     unsetenv("TZ");
   tzset();
+}
+
+// The stamp script: SOURCE_DATE_EPOCH when set, else the last commit's date and hash, else (no
+// git) the date of the sources' CMakeLists.txt; the header is rewritten only when it changes.
+TEST(BuildStamp, SourceDateEpochElseTheLastCommit) {
+  testing_support::TempDir dir;
+  const std::filesystem::path src = dir.path() / "src";
+  const std::filesystem::path out = dir.path() / "out" / "build_stamp.h";
+  std::filesystem::create_directory(src);
+  { std::ofstream(src / "CMakeLists.txt") << "# sources\n"; }
+  std::filesystem::last_write_time(src / "CMakeLists.txt",
+                                   std::filesystem::file_time_type::clock::from_sys(
+                                       std::chrono::sys_seconds(std::chrono::seconds(1600000000))));
+  const auto stamp = [&](const std::string& env) {
+    const std::string command =
+        "cd '" + src.string() + "' && env -u SOURCE_DATE_EPOCH " + env +
+        " '" MORROWGAST_CMAKE "' -D SOURCE_DIR='" + src.string() + "' -D OUT='" + out.string() +
+        "' -P '" MORROWGAST_SOURCE_DIR "/cmake/build_stamp.cmake' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto epoch_line = [](long seconds) {
+    return "#define MORROWGAST_BUILD_EPOCH " + std::to_string(seconds) + "L\n";
+  };
+  std::string text = stamp("");
+  EXPECT_NE(text.find("#define MORROWGAST_BUILD_HASH \"unknown\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(epoch_line(1600000000)), std::string::npos) << text;
+  text = stamp("SOURCE_DATE_EPOCH=1700000000");
+  EXPECT_NE(text.find(epoch_line(1700000000)), std::string::npos) << text;
+
+  const std::string git = "cd '" + src.string() +
+                          "' && git init -q && git add . && GIT_AUTHOR_DATE=@1650000000 "
+                          "GIT_COMMITTER_DATE=@1650000000 git -c user.name=t -c user.email=t@t "
+                          "commit -qm t >/dev/null 2>&1";
+  ASSERT_EQ(std::system(git.c_str()), 0);
+  text = stamp("");
+  EXPECT_NE(text.find(epoch_line(1650000000)), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"unknown\""), std::string::npos) << text;
+  text = stamp("SOURCE_DATE_EPOCH=1700000000");
+  EXPECT_NE(text.find(epoch_line(1700000000)), std::string::npos) << text;
+
+  // The same stamp again leaves the file alone (nothing that includes it is compiled again).
+  const auto written = std::filesystem::last_write_time(out);
+  std::filesystem::last_write_time(out, written - std::chrono::hours(1));
+  stamp("SOURCE_DATE_EPOCH=1700000000");
+  EXPECT_EQ(std::filesystem::last_write_time(out), written - std::chrono::hours(1));
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/alsa_harness.h"
@@ -370,6 +376,87 @@ TEST(HostProgram, SignalHandlersComeBeforeStaticInitialisation) {
   EXPECT_EQ(probe.wait_exit(), 0) << probe.stderr_text();
   EXPECT_EQ(count(probe.lines(), "EVENT 14 0 0"), 1);
   EXPECT_EQ(count(probe.lines(), "TERMINATE"), 1);
+}
+
+// Whether the process has a handler for sig now (its SigCgt mask in /proc).
+bool catches(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u;
+  return false;
+}
+
+// The program the process runs now (the test's own copy until its exec).
+fs::path running(pid_t pid) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
+// The drill: SIGHUP, SIGTERM and SIGINT at random moments of the first 500 ms after the exec,
+// over runs that each start the real program in a folder with stores of an earlier run.  Every
+// signal the program can hear -- from its first instruction on, the handlers are installed
+// before any library's initialiser -- ends it with status 0; none is ever lost (no run outlives
+// its signal); the stores are never damaged.  Only the dynamic loader's work comes before the
+// first instruction: a signal there ends the process by its default action, which the drill
+// counts and reports.  MORROWGAST_SIGNAL_DRILL sets the number of runs (a few hundred for the
+// full drill, see docs/host.md); MORROWGAST_SIGNAL_DRILL_SEED replays one.
+TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
+  const char* runs_text = std::getenv("MORROWGAST_SIGNAL_DRILL");
+  const int runs = runs_text ? std::atoi(runs_text) : 12;
+  const char* seed_text = std::getenv("MORROWGAST_SIGNAL_DRILL_SEED");
+  const unsigned seed = seed_text ? static_cast<unsigned>(std::atol(seed_text))
+                                  : static_cast<unsigned>(std::random_device{}());
+  std::cout << "signal drill: " << runs << " runs, seed " << seed << "\n";
+  std::mt19937 random(seed);
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  testing_support::AlsaHarness alsa;
+  TempDir dir;
+  const fs::path exe = install(MORROWGAST_PATH, dir.path());
+  const std::string scores = "((best . 57) (last . 12) (mute-state . muted:))";
+  {
+    std::ofstream(dir.path() / "dbal2") << scores;
+    std::ofstream(dir.path() / "db-lore") << "((fragment-index: 0))";
+  }
+  const int signals[] = {SIGHUP, SIGTERM, SIGINT};
+  int before_the_program = 0;
+  for (int run = 0; run < runs; ++run) {
+    const int sig = signals[run % 3];
+    const int ms = std::uniform_int_distribution<int>(0, 500)(random);
+    SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(sig) + " at " +
+                 std::to_string(ms) + " ms");
+    ChildProcess game({exe.string()},
+                      {{"DISPLAY", xvfb.display_name()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (running(game.pid()) != exe && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_EQ(running(game.pid()), exe) << "the exec did not happen";
+    const auto exec_seen = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(exec_seen + std::chrono::milliseconds(ms));
+    const bool heard = catches(game.pid(), sig);
+    game.send_signal(sig);
+    const std::optional<int> status = game.wait_exit(60000);
+    ASSERT_TRUE(status) << "the program outlived its signal";
+    if (heard) {
+      EXPECT_EQ(*status, 0) << game.stderr_text();
+    } else {
+      EXPECT_EQ(*status, -sig) << "only the default action ends it before its first code";
+      ++before_the_program;
+    }
+    EXPECT_EQ(game.stderr_text(), "");
+    std::ifstream in(dir.path() / "dbal2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), scores);
+    for (const char* store : {"db-lore", "db-tutorial"}) {
+      if (!fs::exists(dir.path() / store)) continue;
+      std::ifstream s(dir.path() / store);
+      const std::string text(std::istreambuf_iterator<char>(s), {});
+      EXPECT_TRUE(text.size() > 1 && text.front() == '(' && text.back() == ')')
+          << store << ": " << text;
+    }
+  }
+  std::cout << "signal drill: " << before_the_program << " of " << runs
+            << " signals came before the program's first instruction\n";
 }
 
 TEST(HostProgram, FirstRunWritesNoLogSecondRunDoes) {

@@ -12,11 +12,26 @@ namespace game {
 
 namespace {
 
-// A stored count; anything but a number (or nothing) reads as 0.
+// A stored count (see as_count); anything else, or nothing, reads as 0.
 std::int64_t stored_count(Game& g, const char* key) {
   const std::optional<core::Value> v = db_ref(g.db, core::Value::symbol(key));
-  if (!v || !v->is_number()) return 0;
-  return v->is_integer() ? v->as_integer() : static_cast<std::int64_t>(v->as_number());
+  return v ? as_count(*v).value_or(0) : 0;
+}
+
+// The score of the game just ended goes under "last", and under "best" when it beats it.  The
+// best is never lowered: a best the game cannot read as a count (+nan.0, a text) is replaced
+// only after a copy of the store was kept.
+void store_score(Game& g) {
+  const core::Value best_key = core::Value::symbol("best");
+  const std::optional<core::Value> best = db_ref(g.db, best_key);
+  const std::optional<std::int64_t> best_count = best ? as_count(*best) : std::int64_t{0};
+  // The copy is of the store as the game found it, so the unreadable best goes first.
+  if (!best_count)
+    db_set_keeping_a_copy(g.db, best_key, core::Value::integer(g.turn_counter),
+                          "best holds " + best->write() + ", not a number of turns");
+  db_set(g.db, core::Value::symbol("last"), core::Value::integer(g.turn_counter));
+  if (best_count && g.turn_counter > *best_count)
+    db_set(g.db, best_key, core::Value::integer(g.turn_counter));
 }
 
 void show_shaking_text(Game& g, double x, double y, const std::string& text) {
@@ -49,10 +64,7 @@ void end_game(Game& g, const DuremePtr& last_turn) {
   Procedure after = [&g] {
     timeout_x(g, 100.0, [&g] {
       clear_dust_mark(g);
-      const std::int64_t best = stored_best(g);
-      db_set(g.db, core::Value::symbol("last"), core::Value::integer(g.turn_counter));
-      if (g.turn_counter > best)
-        db_set(g.db, core::Value::symbol("best"), core::Value::integer(g.turn_counter));
+      store_score(g);
       reset_simple_timeouts(g);
       reset_input_buffer(g);
       stop_buffering_input(g);

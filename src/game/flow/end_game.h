@@ -25,7 +25,8 @@ void splash_exception(Game& g, const std::exception& e);
 void splash_controls(Game& g);
 double help_wait(int n);
 
-// The turns stored under "last" and "best" in the settings store; 0 when absent.
+// The turns stored under "last" and "best" in the settings store (a count beyond the range
+// reads as its end); 0 when absent or not a number.
 std::int64_t stored_last(Game& g);
 std::int64_t stored_best(Game& g);
 

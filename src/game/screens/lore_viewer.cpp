@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "core/log.h"
 #include "core/utf8string.h"
@@ -223,6 +224,8 @@ void destroy_lore_backdrop(Game& g) {
 void init_lore_button(Game& g) {
   // A new game's viewer is closed and still.
   g.screens.lore_sliding = false;
+  g.screens.lore_opening = false;
+  g.screens.lore_turn_waiting.reset();
   g.screens.lore_backdrop.reset();
   g.screens.lore_button = ecs::entity(
       {with(c_position, 0.0, 456.0),
@@ -252,6 +255,7 @@ void lore_button_callback(Game& g, const Entity& button, int, int, int) {
 void lore_button_go_down(Game& g, const Entity& button) {
   ScreenState& s = g.screens;
   s.lore_sliding = true;
+  s.lore_opening = true;
   // Everything waits above and left of the screen.
   create_lore_blank_page(-320.0, 480.0);
   const auto shift = shift_position_by(-320.0, 480.0);
@@ -268,7 +272,15 @@ void lore_button_go_down(Game& g, const Entity& button) {
                        kept(move_relative_pos_x(g, button, slide_ms, Pos{-24.0, 24.0}))});
   on_end(whole, [&g] {
     create_lore_backdrop(g);
-    g.screens.lore_sliding = false;
+    ScreenState& screens = g.screens;
+    screens.lore_sliding = false;
+    screens.lore_opening = false;
+    // The page turn asked for while the viewer opened (the new page is laid out beside the
+    // open one, so it waits until the page has arrived).
+    if (const std::optional<Direction> d = std::exchange(screens.lore_turn_waiting, std::nullopt)) {
+      lore_slide(g, *d);
+      store_lore_indexes(g);
+    }
   });
   start_x(whole);
 }
@@ -313,6 +325,11 @@ Pos dir_to_initial_offset(Direction d) {
 void lore_slide(Game& g, Direction d) {
   ScreenState& s = g.screens;
   lore::display_lore_data(s.lore_data);
+  if (s.lore_opening) {
+    // Taken when the opening ends; one turn waits at most, as one runs at a time.
+    if (!s.lore_turn_waiting) s.lore_turn_waiting = d;
+    return;
+  }
   if (s.lore_sliding || !lore::lore_data_can_move_p(s.lore_data, d)) return;
   const Pos offset = dir_to_initial_offset(d);
   create_lore_blank_page(offset.x, offset.y);

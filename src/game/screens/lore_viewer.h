@@ -3,8 +3,9 @@
 // the board; swipes and arrow keys turn pages, each sliding in from its side; a second tap
 // slides everything out again.  A page that has slid out is deleted, so turning and closing
 // leave nothing behind.  While the viewer moves (opening, a turn and its clean-up, closing) a
-// further turn or tap on the button is ignored.  In lore-writing mode (a debug command) the
-// open page is re-read from lore.txt every half second.  Main thread only.
+// tap on the button is ignored, and so is a turn asked for while a turn runs; a turn asked for
+// while the viewer opens is taken as soon as the opening ends.  In lore-writing mode (a debug
+// command) the open page is re-read from lore.txt every half second.  Main thread only.
 #include <functional>
 #include <string>
 #include <vector>

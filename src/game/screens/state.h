@@ -64,9 +64,12 @@ struct ScreenState {
   // The lore collection and the viewer.
   lore::LoreData lore_data;
   Entity lore_backdrop;
-  // True while the viewer moves (opening, a page turn until its clean-up, closing): another
-  // turn or a tap on the lore button then is ignored.
+  // True while the viewer moves (opening, a page turn until its clean-up, closing): a tap on
+  // the lore button then is ignored, and so is a turn asked for while a turn runs.
   bool lore_sliding = false;
+  // True while the viewer opens; a turn asked for meanwhile waits here for the opening's end.
+  bool lore_opening = false;
+  std::optional<Direction> lore_turn_waiting;
   // Lore-writing mode: the timer chain that re-reads lore.txt (pending while the clock's timers
   // have not been dropped since), and whether the file's absence has been logged.
   bool lore_refresh_pending = false;

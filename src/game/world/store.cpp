@@ -1,10 +1,17 @@
 #include "game/world/store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "ecs/alist.h"
@@ -12,6 +19,8 @@
 namespace game {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // A list of (key value ...) entries, each a list of at least two elements.
 bool well_formed(const core::Value& alist, std::string& why) {
@@ -31,10 +40,6 @@ bool well_formed(const core::Value& alist, std::string& why) {
   return true;
 }
 
-void complain(const std::string& db, const std::string& why) {
-  core::log_warning("Store ", db, " reads as empty: ", why);
-}
-
 // What a file was when it was last read: a write replaces the file (a new inode) and any
 // change moves its modification time, so an unchanged identity means unchanged contents --
 // once the file is older than the file system's clock steps: two changes within one step
@@ -48,83 +53,163 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+struct CachedList {
+  FileIdentity identity;
+  core::Value alist;
+  bool more_data = false;
+};
+
 // The well-formed lists read last, by file name: the hooks of a turn read the same stores again
 // and again, and parsing a file is far dearer than looking at its identity.
-std::map<std::string, std::pair<FileIdentity, core::Value>>& read_cache() {
-  static std::map<std::string, std::pair<FileIdentity, core::Value>> cache;
+std::map<std::string, CachedList>& read_cache() {
+  static std::map<std::string, CachedList> cache;
   return cache;
 }
 
-// The stored list; why is set (and the list empty) when a file is there but does not read as
-// one.  Logs nothing.
-core::Value read_store_checked(const std::string& db, std::string& why) {
-  why.clear();
+// What reading a store found.  Logs nothing.
+struct Reading {
+  core::Value alist = core::Value::list({});  // the empty list unless the file reads well
+  std::string why;         // set when a file is there but does not read as a list
+  bool folder = false;     // a folder stands where the file should be
+  bool more_data = false;  // further data follow the list
+};
+
+Reading read_checked(const std::string& db) {
+  Reading r;
   auto& cache = read_cache();
   struct stat st {};
   if (::stat(db.c_str(), &st) != 0) {
     cache.erase(db);
-    return core::Value::list({});
+    return r;
   }
   if (!S_ISREG(st.st_mode)) {
     cache.erase(db);
-    why = "it is not a file";
-    return core::Value::list({});
+    r.folder = S_ISDIR(st.st_mode);
+    r.why = "it is not a file";
+    return r;
   }
   const FileIdentity identity{st.st_dev, st.st_ino, st.st_size,
                               std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
   if (const auto it = cache.find(db); it != cache.end()) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (it->second.first == identity && now.tv_sec - st.st_mtim.tv_sec > 1)
-      return it->second.second;
+    if (it->second.identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
+      r.alist = it->second.alist;
+      r.more_data = it->second.more_data;
+      return r;
+    }
     cache.erase(it);
   }
   try {
-    core::Value alist = ecs::read_alist_from_file(db);
-    if (well_formed(alist, why)) {
+    bool more_data = false;
+    core::Value alist = ecs::read_alist_from_file(db, &more_data);
+    if (well_formed(alist, r.why)) {
       // The game has three stores; a program that reads many (the tests) starts over.
       if (cache.size() >= 32) cache.clear();
-      cache.insert_or_assign(db, std::pair{identity, alist});
-      return alist;
+      cache.insert_or_assign(db, CachedList{identity, alist, more_data});
+      r.alist = std::move(alist);
+      r.more_data = more_data;
+      return r;
     }
   } catch (const std::exception& e) {
-    why = e.what();
+    r.why = e.what();
   }
-  if (why.empty()) why = "unreadable";
-  return core::Value::list({});
+  if (r.why.empty()) r.why = "unreadable";
+  return r;
 }
 
-// The store's list before a write.  A damaged file is renamed to "<db>.corrupt" (or
-// "<db>.corrupt-2" and on when that is taken) so that the write never destroys what it held;
-// one WARNING line says so.
-core::Value read_store_for_write(const std::string& db) {
-  std::string why;
-  core::Value alist = read_store_checked(db, why);
-  if (why.empty()) return alist;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(db, ec)) {
-    complain(db, why);
-    return alist;
+// Stores whose trouble has been logged since they last read well or were written: a store
+// that the game reads at every turn (or a folder in its place) is named once, not every time.
+std::set<std::string>& reported() {
+  static std::set<std::string> names;
+  return names;
+}
+
+template <class... Args>
+void report_once(const std::string& db, const Args&... args) {
+  if (reported().insert(db).second) core::log_warning(args...);
+}
+
+void report_folder(const std::string& db) {
+  report_once(db, "Store ", db,
+              " reads as empty: it is not a file but a folder, so it is never written");
+}
+
+// A copy of the store file beside it, "<db>.corrupt" or, when that is taken, "<db>.corrupt-2"
+// and on; never over an existing file.  A second name for the same file where the file system
+// allows (the write that follows replaces the store's name only), else a copy of its bytes.
+std::optional<std::string> keep_a_copy(const std::string& db) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? db + ".corrupt" : db + ".corrupt-" + std::to_string(n);
+    if (::linkat(AT_FDCWD, db.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno == EEXIST) continue;
+    std::error_code ec;
+    if (fs::copy_file(db, name, ec)) return name;
+    if (ec == std::errc::file_exists) continue;
+    return std::nullopt;
   }
-  std::string kept = db + ".corrupt";
-  for (int n = 2; std::filesystem::exists(kept, ec) && n < 1000; ++n)
-    kept = db + ".corrupt-" + std::to_string(n);
-  std::filesystem::rename(db, kept, ec);
-  if (ec)
-    core::log_warning("Store ", db, " reads as empty: ", why, "; it could not be kept aside (",
-                      ec.message(), ")");
-  else
-    core::log_warning("Store ", db, " reads as empty: ", why, "; it was kept as ", kept);
-  return alist;
+  return std::nullopt;
+}
+
+bool write_store(const std::string& db, const core::Value& alist) {
+  try {
+    ecs::write_alist_to_file(db, alist);
+    return true;
+  } catch (const std::exception& e) {
+    core::log_warning("Store ", db, " was not written: ", e.what());
+    return false;
+  }
+}
+
+// Reads the store, changes its list and writes it back.  A file that did not read well (or
+// whose old contents the caller cannot read: keep_why) is kept as a copy first, and the WARNING
+// that names the copy is written once the new store is in place.
+bool update_store(const std::string& db,
+                  const std::function<core::Value(const core::Value&)>& change,
+                  const std::string& keep_why = {}) {
+  const Reading before = read_checked(db);
+  if (before.folder) {
+    report_folder(db);
+    return false;
+  }
+  std::string said;
+  if (!before.why.empty())
+    said = "Store " + db + " reads as empty: " + before.why;
+  else if (before.more_data)
+    said = "Store " + db + " holds more than one datum: the game reads the first";
+  else if (!keep_why.empty())
+    said = "Store " + db + ": " + keep_why;
+  std::optional<std::string> kept;
+  std::error_code ec;
+  if (!said.empty() && fs::is_regular_file(db, ec)) {
+    kept = keep_a_copy(db);
+    if (!kept) {
+      core::log_warning(said, "; no copy of it could be kept, so it was not written");
+      return false;
+    }
+  }
+  if (!write_store(db, change(before.alist))) {
+    if (kept) fs::remove(*kept, ec);  // the store is still there as it was
+    return false;
+  }
+  reported().erase(db);
+  if (kept) core::log_warning(said, "; it was kept as ", *kept);
+  return true;
 }
 
 }  // namespace
 
 core::Value read_store(const std::string& db) {
-  std::string why;
-  core::Value alist = read_store_checked(db, why);
-  if (!why.empty()) complain(db, why);
-  return alist;
+  Reading r = read_checked(db);
+  if (r.folder)
+    report_folder(db);
+  else if (!r.why.empty())
+    report_once(db, "Store ", db, " reads as empty: ", r.why);
+  else if (r.more_data)
+    report_once(db, "Store ", db, " holds more than one datum: the game reads the first");
+  else
+    reported().erase(db);
+  return std::move(r.alist);
 }
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
@@ -135,25 +220,30 @@ std::optional<core::Value> db_ref(const std::string& db, const core::Value& key)
   return std::nullopt;
 }
 
-namespace {
-bool write_store(const std::string& db, const core::Value& alist) {
-  try {
-    ecs::write_alist_to_file(db, alist);
-    return true;
-  } catch (const std::exception& e) {
-    core::log_warning("Store ", db, " was not written: ", e.what());
-    return false;
-  }
-}
-}  // namespace
-
 bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return write_store(db, ecs::alist_set(read_store_for_write(db), key, value));
+  return update_store(db,
+                      [&](const core::Value& alist) { return ecs::alist_set(alist, key, value); });
+}
+
+bool db_set_keeping_a_copy(const std::string& db, const core::Value& key, const core::Value& value,
+                           const std::string& why) {
+  return update_store(
+      db, [&](const core::Value& alist) { return ecs::alist_set(alist, key, value); }, why);
 }
 
 bool clear_db(const std::string& db) {
-  read_store_for_write(db);
-  return write_store(db, core::Value::list({}));
+  return update_store(db, [](const core::Value&) { return core::Value::list({}); });
+}
+
+std::optional<std::int64_t> as_count(const core::Value& v) {
+  if (v.is_integer()) return v.as_integer();
+  if (!v.is_real()) return std::nullopt;
+  const double d = v.as_real();
+  if (std::isnan(d)) return std::nullopt;
+  // 2^63 is the first double beyond the range; every double below it floors into the range.
+  if (d >= 0x1p63) return std::numeric_limits<std::int64_t>::max();
+  if (d < -0x1p63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::floor(d));
 }
 
 }  // namespace game

@@ -8,15 +8,10 @@
 #include <string>
 
 #include "assets/images.h"
-#include "core/app_state.h"
-#include "game/board/board_fixture.h"
 #include "game/board/drawing.h"
 #include "game/board/health_markers.h"
 #include "game/combat/projectiles.h"
-#include "game/platform/seams.h"
-#include "glcore/glcore.h"
-#include "support/gl_context.h"
-#include "support/temp_dir.h"
+#include "game/support/gl_game.h"
 
 namespace game_testing {
 namespace {
@@ -24,36 +19,11 @@ namespace {
 using namespace game;
 using Rgb = std::array<int, 3>;
 
-class BoardPixels : public ::testing::Test {
+class BoardPixels : public GlGameTest {
  protected:
-  static constexpr int kWidth = 320, kHeight = 480;
-
   void SetUp() override {
-    GL_CONTEXT_OR_SKIP(ctx);
-    ensure_assets();
-    glcore::set_gl_backend(nullptr);
-    core::app_width = kWidth;
-    core::app_height = kHeight;
-    game = std::make_unique<Game>(Seams{clock, rules, cosmetic, gl, sound},
-                                  GameOptions{dir.path().string()});
-    init_pool(*game);
-    glcore::glCore_registerhook([this] { do_game(*game); });
-  }
-  void TearDown() override {
-    glcore::glCore_registerhook(nullptr);
-    game.reset();
-    if (ctx.ok()) glcore::glCoreTextureReset();  // the context's copies go with it
-    core::app_width.reset();
-    core::app_height.reset();
-  }
-  // One frame as the program draws it: the host's set-up, then the GL core's frame entry,
-  // which runs the game's frame procedure.
-  std::vector<std::uint8_t> frame(double ms) {
-    clock.ms += ms;
-    ctx.host_frame_setup();
-    glcore::glCoreInit();
-    ctx.finish();
-    return glcore::glCoreReadPixels(0, 0, kWidth, kHeight);
+    GlGameTest::SetUp();
+    if (game) init_pool(*game);
   }
   static Rgb at(const std::vector<std::uint8_t>& rgb, int x, int y) {
     const auto i = static_cast<std::size_t>((y * kWidth + x) * 3);
@@ -77,14 +47,6 @@ class BoardPixels : public ::testing::Test {
         }
     return box;
   }
-
-  testing_support::GlContext ctx{kWidth, kHeight};
-  testing_support::TempDir dir;
-  FakeClock clock;
-  ScriptedRng rules{1}, cosmetic{2};
-  GlCanvas gl;
-  RecordingSound sound;
-  std::unique_ptr<Game> game;
 };
 
 TEST_F(BoardPixels, FloorSpritesAndHearts) {

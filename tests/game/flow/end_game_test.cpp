@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "core/events.h"
@@ -12,6 +15,7 @@
 #include "game/game.h"
 #include "game/world/body.h"
 #include "game/world/store.h"
+#include "support/log_capture.h"
 
 namespace game_testing {
 namespace {
@@ -45,6 +49,62 @@ TEST_F(EndGame, BestIsNeverLoweredAcrossGames) {
     EXPECT_EQ(stored_last(g()), r.last);
     EXPECT_EQ(stored_best(g()), r.best);
     EXPECT_EQ(calls_of("text (BEST: " + std::to_string(r.best) + ")").size(), 10u);
+  }
+}
+
+// Whatever the settings store holds as the best, a death never leaves a lower best behind: a
+// count the game can read is raised or kept (a real beyond the range reads as the largest
+// count, so a death never beats it), and a best it cannot read, or a file it cannot read, is
+// kept whole in a copy before the store is written.
+TEST_F(EndGame, NoStoredBestIsEverLoweredByADeath) {
+  namespace fs = std::filesystem;
+  const std::string largest = std::to_string(std::numeric_limits<std::int64_t>::max());
+  struct Row {
+    const char* stored;      // the whole file before the death
+    std::int64_t turns;      // of the game that ends
+    const char* best_after;  // the best stored after it, as written
+    const char* shown;       // the kill screen's best
+    bool copy_kept;          // the file before, whole in dbal2.corrupt
+  };
+  const Row rows[] = {
+      {"((best . 1e308))", 40, "1e308", largest.c_str(), false},
+      {"((best . +inf.0))", 40, "+inf.0", largest.c_str(), false},
+      {"((best . 1e19))", 40, "1e19", largest.c_str(), false},
+      {"((best . 9223372036854775807))", 40, "9223372036854775807", largest.c_str(), false},
+      {"((best . 12.5))", 12, "12.5", "12", false},
+      {"((best . 12.5))", 13, "13", "13", false},
+      {"((best . -inf.0))", 4, "4", "4", false},
+      {"((best . -7))", 0, "0", "0", false},
+      {"((best . +nan.0))", 4, "4", "4", true},
+      {"((best . \"100\"))", 4, "4", "4", true},
+      {"((best 1 2 3))", 0, "1", "1", false},  // (best 1 2 3): the value is 1
+      {"((best . 99999999999999999999))", 4, "4", "4", true},  // no integer holds it: damaged
+      {"((best . 5)) ((best . 6) (kept . \"x\"))", 3, "5", "5", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.stored) + " then a death at " + std::to_string(r.turns));
+    restart();
+    const fs::path db = g().db;
+    std::ofstream(db) << r.stored;
+    testing_support::LogCapture log;
+    calls.clear();
+    die_at(r.turns);
+    const std::optional<core::Value> best = db_ref(db.string(), core::Value::symbol("best"));
+    ASSERT_TRUE(best);
+    EXPECT_EQ(*best, core::Value::read(r.best_after));
+    EXPECT_EQ(db_ref(db.string(), core::Value::symbol("last")), core::Value(r.turns));
+    EXPECT_EQ(calls_of(std::string("text (BEST: ") + r.shown + ")").size(), 10u);
+    const fs::path copy = db.string() + ".corrupt";
+    EXPECT_EQ(fs::exists(copy), r.copy_kept);
+    if (r.copy_kept) {
+      std::ifstream in(copy);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), r.stored);
+      int said = 0;
+      for (const auto& l : log.lines()) said += l.message.find("it was kept as ") != std::string::npos;
+      EXPECT_EQ(said, 1);
+      EXPECT_TRUE(log.contains("WARNING", "it was kept as " + copy.string()));
+    }
+    fs::remove(copy);
   }
 }
 

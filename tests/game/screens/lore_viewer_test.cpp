@@ -12,9 +12,11 @@
 #include "core/utf8string.h"
 #include "ecs/registry.h"
 #include "game/board/buttons.h"
+#include "game/flow/input.h"
 #include "game/game.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
+#include "game/world/store.h"
 #include "screens_fixture.h"
 #include "support/log_capture.h"
 
@@ -183,15 +185,14 @@ TEST_F(LoreViewerTest, EveryTurnAndCloseLeavesTheSameEntities) {
   EXPECT_EQ(ecs::total_entity_count(), total);
 }
 
-TEST_F(LoreViewerTest, TapsAndTurnsWhileTheViewerMovesAreIgnored) {
+TEST_F(LoreViewerTest, TapsWhileTheViewerMovesAreIgnored) {
   use_text_books({3});
   tap_button();
   run_for(50.0);
   tap_button();  // during the opening
-  game::lore_slide(g(), Direction::right);
   run_for(400.0);
   EXPECT_EQ(button_state(), game::MetaValue(Direction::down));
-  EXPECT_EQ(g().screens.lore_data.fragments[0].page_index, 0);
+  EXPECT_EQ(button_pos().x, 296.0);
   game::lore_slide(g(), Direction::right);
   run_for(100.0);
   tap_button();  // during the turn
@@ -199,9 +200,67 @@ TEST_F(LoreViewerTest, TapsAndTurnsWhileTheViewerMovesAreIgnored) {
   EXPECT_EQ(button_state(), game::MetaValue(Direction::down));
   EXPECT_EQ(button_pos().x, 296.0);
   tap_button();
+  run_for(50.0);
+  tap_button();  // during the closing
   run_for(400.0);
+  EXPECT_EQ(button_state(), game::MetaValue(Direction::up));
   EXPECT_EQ(button_pos().y, 456.0);
   EXPECT_EQ(part_count(), 1);
+}
+
+// An arrow key or a swipe made while the viewer opens turns the page once the opening has
+// ended, through the game's input queue and chord interpreter as a player makes it.
+TEST_F(LoreViewerTest, ATurnAskedForWhileTheViewerOpensIsTakenWhenItHasOpened) {
+  const auto key = [this](int k) { game::queue_input_event(g(), core::EVENT_KEYPRESS, k, 0); };
+  const auto swipe = [this](int from_x, int to_x) {
+    game::queue_input_event(g(), core::EVENT_BUTTON1DOWN, from_x, 240);
+    run_for(16.0);
+    game::queue_input_event(g(), core::EVENT_BUTTON1UP, to_x, 240);
+  };
+  struct Row {
+    const char* name;
+    double after_ms;  // after the tap that opens the viewer
+    std::function<void()> turn;
+    int page;  // the page shown once everything has settled
+  };
+  const Row rows[] = {
+      {"the right arrow at once", 0.0, [&] { key(core::EVENT_KEYRIGHT); }, 1},
+      {"the right arrow while the page slides in", 100.0, [&] { key(core::EVENT_KEYRIGHT); }, 1},
+      {"a swipe to the right while the button moves", 200.0, [&] { swipe(100, 220); }, 1},
+      // One turn runs at a time: a second one asked for meanwhile is ignored.
+      {"two right arrows", 50.0,
+       [&] {
+         key(core::EVENT_KEYRIGHT);
+         run_for(32.0);
+         key(core::EVENT_KEYRIGHT);
+       },
+       1},
+      // A turn that cannot be made is no more made later.
+      {"the left arrow on the first page", 50.0, [&] { key(core::EVENT_KEYLEFT); }, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    use_text_books({3});
+    tap_button();
+    if (row.after_ms > 0.0) run_for(row.after_ms);
+    row.turn();
+    run_for(900.0);
+    EXPECT_EQ(g().screens.lore_data.fragments[0].page_index, row.page);
+    const std::string header = "Page " + std::to_string(row.page + 1) + "/3";
+    EXPECT_THAT(texts_on_screen(), testing::Contains(header));
+    EXPECT_THAT(texts_on_screen(), testing::Contains("book 0 page " + std::to_string(row.page)));
+    // The reading position is stored as for any turn.
+    EXPECT_EQ(game::db_ref(lore_db(), core::Value::list({core::Value::keyword("fragment-index"),
+                                                         core::Value(0)})),
+              core::Value(row.page));
+    // The viewer is still and takes the next turn at once.
+    game::lore_slide(g(), Direction::right);
+    EXPECT_EQ(g().screens.lore_data.fragments[0].page_index, row.page + 1);
+    run_for(400.0);
+    tap_button();
+    run_for(400.0);
+    EXPECT_EQ(part_count(), 1);
+  }
 }
 
 TEST_F(LoreViewerTest, APageNotFoundShowsTheMissingPageText) {

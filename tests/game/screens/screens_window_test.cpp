@@ -1,6 +1,7 @@
 // The screens in the real program on a private Xvfb: the first start shows the tutorial's first
 // card over the arena with the HUD and the hearts; a click on the lore button opens the viewer
-// on the first help page, the right arrow turns to the second, a second click closes it.
+// on the first help page, the right arrow turns to the second, a second click closes it.  A
+// first game played through the tutorial shows its nine cards.
 // Screenshots of each stage go to the folder MORROWGAST_SCREENSHOTS when it is set.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -108,29 +109,51 @@ class Screens {
   std::string folder_;
 };
 
-TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
-  XvfbServer xvfb(1024, 768);
-  ASSERT_TRUE(xvfb.ok());
-  testing_support::AlsaHarness alsa;  // the game opens its sound output: a file device
-  TempDir dir;
-  fs::create_directory(dir.path() / "log");  // logging on, to read a failure
-  const fs::path exe = dir.path() / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe);
-  ChildProcess game({exe.string()}, {{"DISPLAY", xvfb.display_name()}});
-  XClient client(xvfb.display_name());
-  std::optional<WindowInfo> w;
-  std::optional<int> exited;
-  for (int i = 0; i < 40 && !w && !exited; ++i) {
-    w = client.find_window("Morrowgast", 100);
-    if (!w) exited = game.wait_exit(150);
+// The real program, started in a fresh folder (with a log folder, to read a failure) on a
+// private Xvfb and a sound file device, its window found and the pointer over its middle (the
+// keyboard follows the pointer).
+class ScreensWindow : public ::testing::Test {
+ protected:
+  void start_program() {
+    ASSERT_TRUE(xvfb.ok());
+    fs::create_directory(dir.path() / "log");
+    const fs::path exe = dir.path() / "morrowgast";
+    fs::copy_file(MORROWGAST_PATH, exe);
+    program.emplace(std::vector<std::string>{exe.string()},
+                    std::vector<ChildProcess::EnvChange>{{"DISPLAY", xvfb.display_name()}});
+    client.emplace(xvfb.display_name());
+    std::optional<int> exited;
+    for (int i = 0; i < 40 && !window && !exited; ++i) {
+      window = client->find_window("Morrowgast", 100);
+      if (!window) exited = program->wait_exit(150);
+    }
+    ASSERT_TRUE(window) << "no window\n" << log_text(dir.path()) << program->stderr_text();
+    client->move_pointer(window->x + 160, window->y + 240);
+    shots.emplace(*client, *window);
   }
-  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << game.stderr_text();
-  client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  Screens screens(client, *w);
+  // Ends the program as SIGTERM does: exit status 0 and no failure in its log.
+  void stop() {
+    program->send_signal(SIGTERM);
+    EXPECT_EQ(program->wait_exit(), 0) << program->stderr_text();
+    EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+  }
 
-  // Card 1 has slid in over the top half of the arena; the HUD and the hearts are below.
+  XvfbServer xvfb{1024, 768};
+  testing_support::AlsaHarness alsa;  // the game opens its sound output
+  TempDir dir;
+  std::optional<ChildProcess> program;
+  std::optional<XClient> client;
+  std::optional<WindowInfo> window;
+  std::optional<Screens> shots;
+};
+
+TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Screens& screens = *shots;
+
+  // Card 1 has slid in over the top rows of the arena; the HUD is below.
   const auto card_shown = [](const WindowShot& s) {
-    return s.lit_share(40, 230) > 0.9 && s.lit_share(420, 480) > 0.5;
+    return s.lit_share(24, 140) > 0.95 && s.lit_share(420, 480) > 0.5;
   };
   screens.shot_when("0-first-frames", card_shown);
   pause_ms(500);  // the card's slide (300 ms) has ended
@@ -138,7 +161,7 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   ASSERT_TRUE(start.ok());
   ASSERT_EQ(start.width, 320);
   ASSERT_EQ(start.height, 480);
-  EXPECT_GT(start.lit_share(40, 230), 0.9);   // the card (basalt panel, not the dark floor)
+  EXPECT_GT(start.lit_share(24, 140), 0.95);  // the card (basalt panel, not the dark floor)
   EXPECT_GT(start.lit_share(420, 480), 0.5);  // the lower button row
   EXPECT_GT(start.lit_share(355, 415), 0.4);  // the upper button row
   EXPECT_EQ(game::db_ref((dir.path() / "db-tutorial").string(), core::Value::symbol("stage")),
@@ -182,9 +205,78 @@ TEST(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) 
   EXPECT_LT(changed_share(start, closed, 240, 480), 0.5);  // the HUD is back as it was
   EXPECT_GT(closed.lit_share(420, 480), 0.5);
 
-  game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(), 0) << game.stderr_text();
-  EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
+  stop();
+}
+
+// A first game played through the tutorial by a new player: each of the nine cards slides in
+// over the upper arena while the lower arena (rows 9 to 17, the start cell), the turn counter
+// and the buttons stay in sight.  Cards 4, 5 and 6 follow one another with no turn between
+// them, as do card 9 and its leaving: the lower screen stays the same through each.
+TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  Screens& screens = *shots;
+
+  const std::string store = (dir.path() / "db-tutorial").string();
+  const auto stage = [&store] { return game::db_ref(store, core::Value::symbol("stage")); };
+  // Waits (on the program's own clock) until the stored stage is `name`.
+  const auto until_stage = [&stage](const char* name, int timeout_ms = 20000) {
+    for (int waited = 0; waited < timeout_ms && stage() != core::Value::keyword(name);
+         waited += 100)
+      pause_ms(100);
+    return stage() == core::Value::keyword(name);
+  };
+  // Rows from the top: the card's panel and the game below it (the character on the start
+  // cell (9, 9) reaches up to row 153).
+  constexpr int panel_from = 24, panel_to = 140, game_from = 153;
+  std::optional<WindowShot> last;
+  const auto card_shot = [&](int n) {
+    pause_ms(700);  // the slide (300 ms) and the turn's animation have ended
+    // The stage is stored before the card reaches the screen (seconds later, under load).
+    WindowShot s = screens.shot_when("card-" + std::to_string(n), [&last](const WindowShot& w) {
+      return w.lit_share(panel_from, panel_to) > 0.95 && w.lit_share(420, 480) > 0.5 &&
+             (!last || changed_share(*last, w, panel_from, panel_to) > 0.05);
+    });
+    last = s;
+    EXPECT_GT(s.lit_share(panel_from, panel_to), 0.95) << "card " << n;
+    EXPECT_GT(s.lit_share(420, 480), 0.5) << "card " << n;  // the lower button row
+    return s;
+  };
+
+  ASSERT_TRUE(until_stage("move")) << log_text(dir.path());
+  card_shot(1);
+  screens.key(XK_Up, 0);  // row 8 holds no column during the tutorial: a step
+  ASSERT_TRUE(until_stage("column"));
+  card_shot(2);
+  screens.key(XK_c, 300);
+  screens.key(XK_Up, 0);  // a column at (9, 7)
+  ASSERT_TRUE(until_stage("bolt"));
+  card_shot(3);
+  screens.key(XK_z, 300);
+  screens.key(XK_Left, 0);
+  ASSERT_TRUE(until_stage("bolt-notes"));
+  const WindowShot card4 = card_shot(4);
+  ASSERT_TRUE(until_stage("bolt-notes-2"));
+  const WindowShot card5 = card_shot(5);
+  ASSERT_TRUE(until_stage("bump"));
+  const WindowShot card6 = card_shot(6);
+  EXPECT_LT(changed_share(card4, card5, game_from, 480), 0.01);
+  EXPECT_LT(changed_share(card5, card6, game_from, 480), 0.01);
+  EXPECT_GT(changed_share(card4, card5, panel_from, panel_to), 0.05);  // another card
+  screens.key(XK_Up, 0);                                               // into the column
+  card_shot(7);
+  ASSERT_TRUE(until_stage("items"));
+  card_shot(8);
+  screens.key(XK_3, 300);
+  screens.key(XK_Left, 0);  // a bone chip
+  ASSERT_TRUE(until_stage("done"));
+  const WindowShot card9 = card_shot(9);
+  const WindowShot gone = screens.shot_when("card-9-gone", [&card9](const WindowShot& s) {
+    return changed_share(card9, s, panel_from, panel_to) > 0.3;
+  });
+  EXPECT_GT(changed_share(card9, gone, panel_from, panel_to), 0.3);
+  EXPECT_LT(changed_share(card9, gone, game_from, 480), 0.01);
+
+  stop();
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 // The real program on a private Xvfb in a folder of its own, meeting a hostile machine: a
 // folder beside the executable that cannot be written, no sound device (none configured, or
-// one that cannot be opened), and no sounds folder.  It runs, says why in its log, ends
-// cleanly on SIGTERM and loses nothing that was stored.
+// one that cannot be opened), no sounds folder, a sound output that never opens or fails while
+// playing, and damaged or misplaced stores.  It runs, says why in its log (never with the sound
+// libraries' chatter on the terminal), ends cleanly and at once on SIGTERM or a window close,
+// and loses nothing that was stored.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/value.h"
 #include "game/support/program_folder.h"
+#include "game/world/store.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
 #include "support/x_harness.h"
@@ -127,6 +136,237 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
         << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   }
+}
+
+// The lines of text that hold part.
+int lines_with(const std::string& text, const std::string& part) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+// The resident memory of a process in kB, 0 when it cannot be read.
+long resident_kb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Sound outputs whose opening never finishes: a default PCM writing into a pipe nobody reads
+// (the open waits for a reader), and a sound configuration that is a device never ending
+// (/dev/zero, which ALSA would read, and grow, for ever).  The game plays silently; memory stays
+// flat; SIGTERM and a window close each end it with status 0 at once (the exit waits 1 s for
+// the output, then abandons it and says so).
+TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  struct Case {
+    const char* name;
+    bool fifo_config;   // else ALSA_CONFIG_PATH=/dev/zero
+    bool close_window;  // else SIGTERM
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a pipe nobody reads, SIGTERM", true, false,
+       "audio: the sound output did not finish opening within 1 s; it was abandoned"},
+      {"a pipe nobody reads, the window closed", true, true,
+       "audio: the sound output did not finish opening within 1 s; it was abandoned"},
+      {"/dev/zero as the configuration, SIGTERM", false, false,
+       "audio: the sound configuration /dev/zero is not a file; the program runs silently"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    std::string config = "/dev/zero";
+    if (c.fifo_config) {
+      ASSERT_EQ(mkfifo((dir.path() / "nobody-reads").c_str(), 0600), 0);
+      std::ofstream(dir.path() / "asound.conf")
+          << "pcm.!default { type file slave.pcm \"null\" file \""
+          << (dir.path() / "nobody-reads").string() << "\" format \"raw\" }\n"
+          << "pcm.null { type null }\n";
+      config = (dir.path() / "asound.conf").string();
+    }
+    // A small quarantine keeps the sanitizer's own memory from growing with play.
+    auto game = start(exe, xvfb.display_name(),
+                      {{"ALSA_CONFIG_PATH", config},
+                       {"JACK_NO_START_SERVER", "1"},
+                       {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
+    XClient client(xvfb.display_name());
+    auto w = client.find_window("Morrowgast", 30000);
+    ASSERT_TRUE(w) << game->stderr_text();
+    // The output opens in the background after the first frames; let it get stuck.
+    game->drain(3000);
+    const long before = resident_kb(game->pid());
+    client.move_pointer(w->x + 160, w->y + 240);
+    for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
+      client.key(sym);
+      game->drain(1000);
+    }
+    const long after = resident_kb(game->pid());
+    EXPECT_GT(before, 0);
+    EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s while the output is stuck";
+    const auto asked = std::chrono::steady_clock::now();
+    if (c.close_window)
+      client.send_delete_request(w->id);
+    else
+      game->send_signal(SIGTERM);
+    EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    const std::string log = log_text(dir.path());
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_NE(log.find(": System shutdown\n"), std::string::npos) << log;
+    EXPECT_EQ(game->stderr_text(), "");
+  }
+}
+
+// A sound device that fails while the game plays (the pipe it writes into is closed): one line
+// in the log, the game plays on without sound and ends as usual, the terminal stays clean.
+TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(dir.path());
+  const fs::path pipe = dir.path() / "speaker";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(dir.path() / "asound.conf")
+      << "pcm.!default { type file slave.pcm \"null\" file \"" << pipe.string()
+      << "\" format \"raw\" }\npcm.null { type null }\n";
+  const int speaker = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(speaker, 0);
+  auto game = start(
+      exe, xvfb.display_name(),
+      {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
+  XClient client(xvfb.display_name());
+  auto w = client.find_window("Morrowgast", 30000);
+  ASSERT_TRUE(w) << game->stderr_text();
+  // The speaker listens (at about real time) until the sound plays, then goes away.
+  std::size_t heard = 0;
+  char buf[4096];
+  for (int i = 0; i < 3000 && heard < 64 * 1024; ++i) {
+    const ssize_t n = read(speaker, buf, sizeof buf);
+    if (n > 0) heard += static_cast<std::size_t>(n);
+    game->drain(10);
+  }
+  EXPECT_GE(heard, 64u * 1024) << "the output played";
+  close(speaker);
+  game->drain(2000);
+  client.move_pointer(w->x + 160, w->y + 240);
+  for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
+    client.key(sym);
+    game->drain(500);
+  }
+  game->send_signal(SIGTERM);
+  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  const std::string log = log_text(dir.path());
+  EXPECT_EQ(lines_with(log,
+                       "audio: the sound output failed while playing; the program plays on "
+                       "silently"),
+            1)
+      << log;
+  EXPECT_EQ(game->stderr_text(), "");
+}
+
+// A start without a sound device says nothing on the terminal: the sound libraries' chatter
+// (ALSA's, the JACK client library's, PortAudio's) goes to the log.  The program's own messages
+// still reach the terminal: here the display that goes away under it.
+TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> config;  // nothing: the system's own configuration
+    const char* logged;                 // a line of chatter the log holds instead
+  };
+  const Case cases[] = {
+      {"the system's configuration on a machine without sound hardware", std::nullopt,
+       "audio: ALSA lib "},
+      {"a configured device that cannot be opened", "pcm.!default { type hw card 42 }\n",
+       "audio: jack server is not running or cannot be started"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.config && fs::exists("/proc/asound/cards") &&
+        text_of("/proc/asound/cards").find("no soundcards") == std::string::npos) {
+      std::cout << "skipped (this machine has a sound card): " << c.name << "\n";
+      continue;
+    }
+    XvfbServer xvfb(1024, 768);
+    ASSERT_TRUE(xvfb.ok());
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    std::vector<ChildProcess::EnvChange> env{{"JACK_NO_START_SERVER", std::nullopt}};
+    if (c.config) {
+      std::ofstream(dir.path() / "asound.conf") << *c.config;
+      env.push_back({"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()});
+    } else {
+      env.push_back({"ALSA_CONFIG_PATH", std::nullopt});
+      // The system's sound plug-ins, loaded and unloaded by ALSA, keep memory the leak check
+      // cannot name.
+      env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    }
+    auto game = start(exe, xvfb.display_name(), env);
+    {
+      XClient client(xvfb.display_name());  // gone before the server goes
+      ASSERT_TRUE(client.find_window("Morrowgast", 30000)) << game->stderr_text();
+    }
+    game->drain(3000);  // the sound output has tried to open
+    xvfb.stop();
+    EXPECT_EQ(game->wait_exit(30000), 1);
+    EXPECT_EQ(game->stderr_text(), "Morrowgast: lost the connection to the X display\n");
+    const std::string log = log_text(dir.path());
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
+// Stores as a hostile machine leaves them: a settings store whose best no count can hold and
+// that carries a second datum, and folders where the tutorial and lore stores should be.  A
+// death does not lower the best, the second datum survives in a copy, and each folder is named
+// once in the log however often the game looks at it.
+TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = install(dir.path());
+  const std::string settings = "((best . 1e308) (mute-state . muted:)) ((best . 6) (kept . \"x\"))";
+  std::ofstream(dir.path() / "dbal2") << settings;
+  fs::create_directory(dir.path() / "db-tutorial");
+  fs::create_directory(dir.path() / "db-lore");
+  auto game = start(exe, xvfb.display_name());
+  XClient client(xvfb.display_name());
+  auto w = client.find_window("Morrowgast", 30000);
+  ASSERT_TRUE(w) << game->stderr_text();
+  game->drain(1500);
+  client.move_pointer(w->x + 160, w->y + 240);
+  // Bolts into the air cost health until the end.
+  const std::string db = (dir.path() / "dbal2").string();
+  const auto last = [&db] { return game::db_ref(db, core::Value::symbol("last")); };
+  const unsigned long dirs[] = {0xff51ul, 0xff54ul, 0xff53ul, 0xff52ul};  // Left Down Right Up
+  for (int i = 0; i < 80 && !last(); ++i) {
+    client.key(0x7aul /* z */);
+    game->drain(100);
+    client.key(dirs[i % 4]);
+    game->drain(500);
+  }
+  ASSERT_TRUE(last()) << log_text(dir.path());
+  game->drain(1000);
+  game->send_signal(SIGTERM);
+  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+
+  EXPECT_EQ(game::db_ref(db, core::Value::symbol("best")), core::Value(1e308));
+  EXPECT_EQ(game::db_ref(db, core::Value::symbol("mute-state")), core::Value::keyword("muted"));
+  EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), settings) << "the second datum is kept";
+  EXPECT_TRUE(fs::is_directory(dir.path() / "db-tutorial"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "db-lore"));
+  const std::string log = log_text(dir.path());
+  for (const char* folder : {"db-tutorial", "db-lore"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(lines_with(log, (dir.path() / folder).string() + " reads as empty"), 1) << log;
+  }
+  EXPECT_EQ(lines_with(log, "it was kept as " + db + ".corrupt"), 1) << log;
+  EXPECT_EQ(lines_with(log, "[ERROR]"), 0) << log;
 }
 
 }  // namespace

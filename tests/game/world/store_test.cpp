@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -12,9 +13,12 @@
 namespace {
 
 using core::Value;
+using game::as_count;
 using game::clear_db;
 using game::db_ref;
 using game::db_set;
+using game::db_set_keeping_a_copy;
+using game::read_store;
 namespace fs = std::filesystem;
 
 std::string text_of(const fs::path& p) {
@@ -171,6 +175,136 @@ TEST(Store, AStoreChangedBehindTheGamesBackIsReadAnew) {
   EXPECT_EQ(db_ref(db.string(), key), Value::integer(4));
   fs::remove(db);
   EXPECT_EQ(db_ref(db.string(), key), std::nullopt);
+}
+
+// Counts as the stores may hold them: reals of any size read into the range (never undefined,
+// never wrapping to a small or negative count), anything else is no count.
+TEST(Store, StoredCountsReadIntoTheRange) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> count;
+  };
+  const Case cases[] = {
+      {"57", 57},
+      {"-3", -3},
+      {"9223372036854775807", kMax},
+      {"12.9", 12},
+      {"-0.5", -1},
+      {"1e19", kMax},
+      {"9223372036854775808.", kMax},
+      {"9223372036854774784.", 9223372036854774784},  // the largest double below 2^63
+      {"1e308", kMax},
+      {"+inf.0", kMax},
+      {"-1e308", kMin},
+      {"-inf.0", kMin},
+      {"+nan.0", std::nullopt},
+      {"\"100\"", std::nullopt},
+      {"many", std::nullopt},
+      {"(1 2)", std::nullopt},
+      {"#t", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(as_count(Value::read(c.text)), c.count);
+  }
+}
+
+// A file of more data than the one list: the game reads the first; the first write keeps the
+// whole file aside and writes the first list changed, so nothing the game does not understand
+// is lost and the store holds one datum again.
+TEST(Store, AFileOfMoreThanOneDatumIsKeptWholeBeforeTheFirstWrite) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "dbal2";
+  const std::string text = "((best . 5)) ((best . 6) (kept . \"x\"))";
+  write_text(db, text);
+  testing_support::LogCapture log;
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(5));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("kept")), std::nullopt);
+  EXPECT_EQ(warnings(log), 1) << "said once, not at every read";
+  EXPECT_TRUE(log.contains("WARNING", "holds more than one datum"));
+  log.clear();
+  ASSERT_TRUE(db_set(db.string(), Value::symbol("last"), Value(3)));
+  EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), text);
+  EXPECT_TRUE(log.contains("WARNING", "it was kept as " + (dir.path() / "dbal2.corrupt").string()));
+  EXPECT_EQ(warnings(log), 1);
+  const auto data = Value::read_all(text_of(db));
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(5));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(3));
+  // From now on the store is whole: later writes keep nothing more aside.
+  log.clear();
+  ASSERT_TRUE(db_set(db.string(), Value::symbol("last"), Value(4)));
+  EXPECT_EQ(warnings(log), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "dbal2.corrupt-2"));
+}
+
+// A folder where the store should be: every read and write of a run -- the game touches its
+// stores at every death, sound switch and lore page -- says so in one WARNING line, and the
+// folder is left as it was.
+TEST(Store, AFolderInPlaceOfAStoreIsNamedOncePerRun) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "db-lore";
+  fs::create_directory(db);
+  std::ofstream(db / "inside") << "x";
+  testing_support::LogCapture log;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(db_ref(db.string(), Value::symbol("a")));
+    EXPECT_EQ(read_store(db.string()), Value::list({}));
+    EXPECT_FALSE(db_set(db.string(), Value::symbol("a"), Value(i)));
+    EXPECT_FALSE(clear_db(db.string()));
+  }
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_TRUE(log.contains("WARNING", db.string() + " reads as empty: it is not a file"));
+  EXPECT_TRUE(fs::is_directory(db));
+  EXPECT_EQ(text_of(db / "inside"), "x");
+  // Once a file stands there again it reads and writes as ever; a later folder is named again.
+  fs::remove_all(db);
+  EXPECT_TRUE(db_set(db.string(), Value::symbol("a"), Value(1)));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("a")), Value(1));
+  fs::remove(db);
+  fs::create_directory(db);
+  EXPECT_FALSE(db_ref(db.string(), Value::symbol("a")));
+  EXPECT_EQ(warnings(log), 2);
+}
+
+// A malformed store read again and again (as the lore and tutorial stores are, every turn)
+// is named once until it is written.
+TEST(Store, ADamagedStoreReadAgainAndAgainIsNamedOnce) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "db-tutorial";
+  write_text(db, "((stage . move:)");
+  testing_support::LogCapture log;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(db_ref(db.string(), Value::symbol("stage")));
+  EXPECT_EQ(warnings(log), 1);
+}
+
+// A change that replaces a value the game cannot read keeps a copy of the file first; when no
+// copy can be made (here: the name and every numbered one taken by folders) nothing is written.
+TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "dbal2";
+  write_text(db, "((best . +nan.0) (mute-state . muted:))");
+  testing_support::LogCapture log;
+  ASSERT_TRUE(db_set_keeping_a_copy(db.string(), Value::symbol("best"), Value(7),
+                                    "best holds +nan.0, not a number of turns"));
+  EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
+  EXPECT_TRUE(log.contains("WARNING", "best holds +nan.0, not a number of turns; it was kept as " +
+                                          (dir.path() / "dbal2.corrupt").string()));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(7));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("mute-state")), Value::keyword("muted"));
+
+  const std::string before = text_of(db);
+  fs::create_directory(dir.path() / "dbal2.corrupt-2");
+  for (int n = 3; n < 1000; ++n)
+    fs::create_directory(dir.path() / ("dbal2.corrupt-" + std::to_string(n)));
+  fs::remove(dir.path() / "dbal2.corrupt");
+  fs::create_directory(dir.path() / "dbal2.corrupt");
+  log.clear();
+  EXPECT_FALSE(db_set_keeping_a_copy(db.string(), Value::symbol("best"), Value(8), "a test"));
+  EXPECT_EQ(text_of(db), before);
+  EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
 }
 
 }  // namespace

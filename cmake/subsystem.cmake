@@ -14,7 +14,8 @@ function(morrowgast_subsystem name)
   morrowgast_warnings(mg_${name})
 endfunction()
 
-# morrowgast_tests(<name> [DEPENDS libs...] [LABELS labels...] [ENVIRONMENT vars...])
+# morrowgast_tests(<name> [DEPENDS libs...] [LABELS labels...] [ENVIRONMENT vars...]
+#                  [PRECOMPILE headers...])
 # Creates <name>_tests from the folder's *.cpp files and registers it with CTest: one CTest
 # test per GoogleTest suite (<name>.<Suite>), which runs the suite's tests in one process, so a
 # process's start-up (the compiled-in pictures, a display connection) is paid once per suite,
@@ -23,14 +24,15 @@ endfunction()
 # per case instead (<name>.<Suite>.<Test>), for looking at one case alone.
 option(MORROWGAST_TEST_PER_CASE "Register one CTest test per GoogleTest case" OFF)
 function(morrowgast_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS;ENVIRONMENT;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} mg_test_support GTest::gtest
                         GTest::gmock GTest::gtest_main)
   morrowgast_warnings(${name}_tests)
-  # GoogleTest's header is most of what a test file parses: parsed once per test program.
-  target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h>)
+  # GoogleTest's header is most of what a test file parses: parsed once per test program, with
+  # the headers that most of the program's files include (PRECOMPILE).
+  target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> ${ARG_PRECOMPILE})
   target_compile_definitions(${name}_tests PRIVATE
       MORROWGAST_SHARED_DIR="${MORROWGAST_SHARED_DIR}"
       MORROWGAST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

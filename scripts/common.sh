@@ -13,11 +13,17 @@ BUILD_PACKAGES=(
 # screenshot tools and sound tools for fixtures, and the formatter the format check runs.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata clang-format
+  xvfb xauth x11-apps x11-utils imagemagick vorbis-tools sox tzdata clang-format clang lld
+)
+# The test build's compiler and linker (scripts/test; docs/testing.md says why).
+TEST_TOOLCHAIN=(
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 )
 
-# What the clang build (scripts/test --clang) and the fuzz targets need: clang and its
-# sanitizer and libFuzzer runtimes.
+# What the clang test build and the fuzz targets need: clang and its sanitizer and libFuzzer
+# runtimes.
 CLANG_PACKAGES=(clang libclang-rt-14-dev)
 
 # ensure_packages NAME...: installs those that are missing (needs root or sudo).

@@ -7,6 +7,10 @@
 // memory from wait4).  Without that variable the probe only passes every call on.
 // The frame is read back (glReadPixels, looked up at run time) before the swap; that read is
 // part of the time measured.
+// MORROWGAST_PROBE_HOLD_MS=N: after that line the process runs on, and ends at the first swap
+// N ms or more after it (the peak memory then covers the first N ms of the game as well).
+// MORROWGAST_PROBE_TRACE=1: every swap before the stamp also writes a line "swap <ns> <lit>"
+// (the time after it returned; lit 1 when the frame showed anything), for a timeline.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -37,23 +41,50 @@ bool frame_is_lit() {
   return false;
 }
 
+long long now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void write_line(int fd, const char* line, int n) {
+  if (n > 0 && write(fd, line, static_cast<size_t>(n)) != n) _exit(3);
+}
+
+bool flag(const char* name) {
+  const char* text = std::getenv(name);
+  return text && text[0] == '1';
+}
+
 }  // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   using Swap = void (*)(Display*, GLXDrawable);
   static Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
+  static long long hold_until = 0;  // set once the stamp is written with a hold
+  if (hold_until) {
+    if (real) real(display, drawable);
+    if (now_ns() >= hold_until) _exit(0);
+    return;
+  }
   const char* fd_text = std::getenv("MORROWGAST_PROBE_FD");
-  const char* lit_text = std::getenv("MORROWGAST_PROBE_LIT");
-  const bool wait_for_lit = lit_text && lit_text[0] == '1';
-  const bool stamp = fd_text && *fd_text && (!wait_for_lit || frame_is_lit());
+  const bool measuring = fd_text && *fd_text;
+  const bool wait_for_lit = flag("MORROWGAST_PROBE_LIT");
+  const bool trace = flag("MORROWGAST_PROBE_TRACE");
+  const bool lit = measuring && (wait_for_lit || trace) ? frame_is_lit() : true;
+  const bool stamp = measuring && (!wait_for_lit || lit);
   if (real) real(display, drawable);
-  if (!stamp) return;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  char line[32];
-  const int n = std::snprintf(line, sizeof line, "%lld\n",
-                              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  if (!measuring) return;
   const int fd = std::atoi(fd_text);
-  if (n > 0 && write(fd, line, static_cast<size_t>(n)) != n) _exit(3);
-  _exit(0);
+  const long long now = now_ns();
+  char line[64];
+  if (trace && !stamp)
+    write_line(fd, line, std::snprintf(line, sizeof line, "swap %lld %d\n", now, lit ? 1 : 0));
+  if (!stamp) return;
+  write_line(fd, line, std::snprintf(line, sizeof line, "%lld\n", now));
+  const char* hold_text = std::getenv("MORROWGAST_PROBE_HOLD_MS");
+  const long long hold_ms = hold_text ? std::atoll(hold_text) : 0;
+  if (hold_ms <= 0) _exit(0);
+  close(fd);
+  hold_until = now + hold_ms * 1000000LL;
 }

@@ -30,9 +30,8 @@ std::span<const std::uint8_t> stored_block(std::size_t offset, std::size_t z) {
   return {generated::blob() + offset, z};
 }
 
-// The blob is read only to copy its blocks: once they are copied its pages can leave memory
-// (they are file pages of the executable, read back from it if anything ever touches them),
-// so the stored blocks are held once, not twice, while the pixels are decoded.
+// Once every block is decoded the blob's pages can leave memory: they are file pages of the
+// executable, read back from it if anything touches a stored block again (the assets' z).
 void drop_blob_pages() {
   std::size_t end = 0;
   for (std::size_t i = 0; i < generated::image_record_count; ++i)
@@ -97,7 +96,7 @@ int font_line_height(const FontTable& font) {
 
 void assets_init() {
   MG_ASSERT(images.empty(), "call assets_init once, at start-up");
-  // Every block, images then fonts, copied and decoded at once; registered below in order.
+  // Every block, images then fonts, decoded at once; registered below in order.
   const std::size_t image_count = generated::image_record_count;
   std::vector<BlockJob> jobs;
   jobs.reserve(image_count + generated::font_record_count);
@@ -112,7 +111,8 @@ void assets_init() {
     jobs.push_back({stored_block(r.offset, r.z),
                     static_cast<std::size_t>(r.tw) * static_cast<std::size_t>(r.th)});
   }
-  const std::vector<PlacedBlock> placed = place_blocks(jobs, startup_threads(), drop_blob_pages);
+  const std::vector<PlacedBlock> placed = place_blocks(jobs, startup_threads());
+  drop_blob_pages();
 
   images.reserve(image_count);
   for (std::size_t i = 0; i < image_count; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // The compiled-in pictures and fonts.  assets_init, called once on the main thread after the
-// GL core has started, copies and decompresses every stored block (on several threads of its
+// GL core has started, decompresses every stored block (on several threads of its
 // own, joined before it returns) and registers each as a texture (images in start-up order,
 // then the ascii and deva atlases); it makes no GL call, uploads happen on first draw.
 // Afterwards everything here is read-only and lives until exit.
@@ -43,8 +43,9 @@ const GlyphEntry* font_glyph(const FontTable& font, int code);
 // The image height of the code-0 entry (of the first entry when there is none); 0 when empty.
 int font_line_height(const FontTable& font);
 
-// A compiled-in image: its stored block (CompressedBytes, a copy made at start-up that lives
-// until exit), texture and descriptor.
+// A compiled-in image: its stored block (CompressedBytes, the bytes compiled into the
+// executable; their pages are read back from the file when touched after start-up), texture
+// and descriptor.
 struct ImageAsset {
   std::string_view name;
   std::span<const std::uint8_t> z;

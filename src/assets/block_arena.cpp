@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <thread>
@@ -77,15 +78,10 @@ unsigned startup_threads() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-std::vector<PlacedBlock> place_blocks(std::span<const BlockJob> jobs, unsigned threads,
-                                      const std::function<void()>& after_copies) {
-  // Layout: all copies first, then all decoded blocks, each on a cache line of its own.
-  std::vector<std::size_t> z_at(jobs.size()), px_at(jobs.size());
+std::vector<PlacedBlock> place_blocks(std::span<const BlockJob> jobs, unsigned threads) {
+  // Every decoded block on a cache line of its own.
+  std::vector<std::size_t> px_at(jobs.size());
   std::size_t used = 0;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    z_at[i] = used;
-    used += round_up(jobs[i].stored.size(), kAlign);
-  }
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     px_at[i] = used;
     used += round_up(jobs[i].decoded_size, kAlign);
@@ -101,12 +97,7 @@ std::vector<PlacedBlock> place_blocks(std::span<const BlockJob> jobs, unsigned t
 
   std::vector<PlacedBlock> placed(jobs.size());
   run_parallel(order, threads, [&](std::size_t i) {
-    const auto& stored = jobs[i].stored;
-    if (!stored.empty()) std::memcpy(region + z_at[i], stored.data(), stored.size());
-    placed[i].z = {region + z_at[i], stored.size()};
-  });
-  if (after_copies) after_copies();
-  run_parallel(order, threads, [&](std::size_t i) {
+    placed[i].z = jobs[i].stored;
     const std::span<std::uint8_t> out{region + px_at[i], jobs[i].decoded_size};
     if (decode_exact(placed[i].z, out)) placed[i].pixels = out;
   });

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "core/events.h"
 #include "core/log.h"
@@ -49,6 +51,53 @@ volatile std::sig_atomic_t run_flag = 1;
 // in a signal handler.
 std::atomic<int> signalled_flag{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The window's GLX visual and context: the first GLX call loads the driver and the compiler it
+// stands on and makes its screen, and the context is built on that; together they are most of
+// what a window's first frame waits for, and they need nothing of the program's but the open
+// display.  So a thread makes them while the modules start (the init event), and the window,
+// made afterwards, takes them.  Nothing else uses the display meanwhile (Xlib locks it anyway:
+// XInitThreads).
+struct GlSetup {
+  XVisualInfo* visual = nullptr;  // none: no usable GLX visual
+  GLXContext context = nullptr;
+  int glx_error_base = 0;
+};
+
+GlSetup make_gl_setup(Display* d) {
+  GlSetup setup;
+  int depth16[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+  int depth24[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
+  int error_base = 0, event_base = 0;
+  if (glXQueryExtension(d, &error_base, &event_base)) {
+    setup.glx_error_base = error_base;
+    setup.visual = glXChooseVisual(d, kVisualScreen, depth16);
+    if (!setup.visual) setup.visual = glXChooseVisual(d, kVisualScreen, depth24);
+  }
+  if (setup.visual) setup.context = glXCreateContext(d, setup.visual, nullptr, True);
+  return setup;
+}
+
+struct GlWarmUp {
+  std::thread thread;
+  GlSetup setup;  // written by the thread, read after the join
+
+  void start(Display* d) {
+    thread = std::thread([this, d] { setup = make_gl_setup(d); });
+  }
+  // What the thread made; the caller owns it from then on.
+  GlSetup take() {
+    if (thread.joinable()) thread.join();
+    return std::exchange(setup, GlSetup{});
+  }
+  // Start-up ended before a window took them.
+  void discard(Display* d) {
+    GlSetup left = take();
+    if (left.context) glXDestroyContext(d, left.context);
+    if (left.visual) XFree(left.visual);
+  }
+};
+GlWarmUp gl_warm_up;
 
 extern "C" void host_on_signal(int) {
   run_flag = 0;
@@ -166,16 +215,11 @@ int host_open_window(int w, int h, int fullscreen) {
     override.override_redirect = True;
     XChangeWindowAttributes(display, window, CWOverrideRedirect, &override);
   }
-  int depth16[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
-  int depth24[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, None};
-  int error_base = 0, event_base = 0;
-  if (glXQueryExtension(display, &error_base, &event_base)) {
-    glx_error_base = error_base;
-    visual = glXChooseVisual(display, kVisualScreen, depth16);
-    if (!visual) visual = glXChooseVisual(display, kVisualScreen, depth24);
-  }
+  const GlSetup setup = gl_warm_up.take();
+  glx_error_base = setup.glx_error_base;
+  visual = setup.visual;
+  context = setup.context;
   if (!visual) return 0;
-  context = glXCreateContext(display, visual, nullptr, True);
   if (!context) return 0;
   glXMakeCurrent(display, window, context);
   delete_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -390,6 +434,7 @@ int host_main(int argc, char** argv, std::function<void()> app_startup) {
   // Before any start-up work, so that a signal during start-up still ends in close and
   // terminate deliveries.
   install_signal_handlers();
+  XInitThreads();  // the GL set-up runs on a thread of its own during the init event
   core::system_set_cmdargs(argc, argv);
   try {
     core::system_info_init();
@@ -399,6 +444,10 @@ int host_main(int argc, char** argv, std::function<void()> app_startup) {
   }
   set_application_startup(std::move(app_startup));
   if (!host_open_display()) return fail_startup("cannot open the X display " + display_name());
+  gl_warm_up.start(display);
+  struct DiscardWarmUp {
+    ~DiscardWarmUp() { gl_warm_up.discard(display); }  // nothing left once a window took it
+  } discard_warm_up;
   platform_event(core::EVENT_INIT, screen_width, screen_height);
   const int fullscreen = (screen_width == c_width_entry() && screen_height == c_height_entry()) ||
                          c_forcefullscreen_entry() != 0;

@@ -184,11 +184,12 @@ TEST_F(ArtSheets, EveryFamilyDrawsAtOneAndThreeTimes) {
       }
       const int height = y + shelf + pad;
       if (height > 4096) continue;  // the big pages at 3x do not fit one sheet; see the mock-ups
-      auto rgb = frame(family + "-" + std::to_string(scale) + "x", width, height, [&] {
-        for (std::size_t i = 0; i < members.size(); ++i)
-          draw(*members[i], at[i].first, height - at[i].second - members[i]->img.height * scale,
-               scale, scale > 1);
-      });
+      auto rgb =
+          frame(family + "-" + std::to_string(scale) + "x", width, height, [&, &members = members] {
+            for (std::size_t i = 0; i < members.size(); ++i)
+              draw(*members[i], at[i].first, height - at[i].second - members[i]->img.height * scale,
+                   scale, scale > 1);
+          });
       ASSERT_FALSE(rgb.empty());
       EXPECT_GT(lit(rgb, width, 0, 0, width, height), 0);
       if (scale == 1) drawn += members.size();

@@ -43,9 +43,10 @@ std::vector<Case> cases() {
   };
 }
 
-// Whatever the number of threads: each copy holds the stored bytes, each block that decodes
-// to its size lies decoded in place (as the ordinary decoder gives it), the rest have none.
-TEST(PlaceBlocks, CopiesEveryBlockAndDecodesThoseOfTheirSize) {
+// Whatever the number of threads: each block's z is its stored bytes (not a copy), each block
+// that decodes to its size lies decoded in place (as the ordinary decoder gives it), the rest
+// have none.
+TEST(PlaceBlocks, KeepsEveryStoredBlockAndDecodesThoseOfTheirSize) {
   const auto table = cases();
   std::vector<assets::BlockJob> jobs;
   for (const auto& c : table) jobs.push_back({c.stored, c.size});
@@ -56,9 +57,7 @@ TEST(PlaceBlocks, CopiesEveryBlockAndDecodesThoseOfTheirSize) {
       const auto& c = table[i];
       SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
       EXPECT_TRUE(std::ranges::equal(placed[i].z, c.stored));
-      if (!c.stored.empty()) {
-        EXPECT_NE(placed[i].z.data(), c.stored.data()) << "a copy";
-      }
+      EXPECT_EQ(placed[i].z.data(), c.stored.data()) << "the stored block itself";
       ASSERT_EQ(placed[i].pixels.has_value(), c.decodes);
       if (c.decodes) {
         EXPECT_EQ(placed[i].pixels->size(), c.size);
@@ -68,22 +67,22 @@ TEST(PlaceBlocks, CopiesEveryBlockAndDecodesThoseOfTheirSize) {
   }
 }
 
-// The originals may go once copied: decoding reads the copies only.
-TEST(PlaceBlocks, DecodesFromTheCopiesAfterTheOriginalsAreGone) {
-  const Bytes pixels = picture(70000, 5);
-  std::vector<Bytes> stored(6, core::u8vector_compress(pixels));
+// More blocks than threads, each decoded to its own place: no block overwrites another.
+TEST(PlaceBlocks, DecodesEveryBlockToAPlaceOfItsOwn) {
+  std::vector<Bytes> pixels, stored;
+  for (std::uint8_t seed = 1; seed <= 6; ++seed) {
+    pixels.push_back(picture(70000 + seed, seed));
+    stored.push_back(core::u8vector_compress(pixels.back()));
+  }
   std::vector<assets::BlockJob> jobs;
-  for (const auto& s : stored) jobs.push_back({s, pixels.size()});
-  bool called = false;
-  const auto placed = assets::place_blocks(jobs, 4, [&] {
-    called = true;
-    for (auto& s : stored) std::fill(s.begin(), s.end(), std::uint8_t{0xEE});
-  });
-  EXPECT_TRUE(called);
-  for (const auto& p : placed) {
-    ASSERT_TRUE(p.pixels.has_value());
-    EXPECT_TRUE(std::ranges::equal(*p.pixels, pixels));
-    EXPECT_EQ(p.z[0], 1);
+  for (std::size_t i = 0; i < stored.size(); ++i) jobs.push_back({stored[i], pixels[i].size()});
+  const auto placed = assets::place_blocks(jobs, 4);
+  ASSERT_EQ(placed.size(), pixels.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(placed[i].pixels.has_value());
+    EXPECT_TRUE(std::ranges::equal(*placed[i].pixels, pixels[i]));
+    EXPECT_EQ(placed[i].z[0], 1);
   }
 }
 

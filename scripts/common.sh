@@ -86,7 +86,12 @@ start_xvfb() {
 # export_test_environment: what every test run needs besides a display: sanitizer options and
 # a Mesa that runs no threads of its own.
 export_test_environment() {
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+  # intercept_tls_get_addr=0: clang 14's (and gcc 12's) sanitizer runtime misreads the extent
+  # of a thread's dynamic TLS block (Mesa's LLVM) that starts 16 bytes into a page, and the
+  # exit-time leak scan then crashes ("Tracer caught signal 11", status 1) in about 1 process in
+  # 256 that draws on its main thread.  Our code has no dynamic TLS; fewer roots can only add
+  # leak reports, never hide one.  docs/testing.md "LeakSanitizer and dynamic TLS".
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:${ASAN_OPTIONS:-}"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
   # Mesa's shader cache writes from a thread of its own; tests need no cache between runs.

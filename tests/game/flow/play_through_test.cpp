@@ -442,7 +442,8 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   {
     EXPECT_LT(count(walked, nine_nine.x0, nine_nine.y0 + 10, nine_nine.x1, nine_nine.y1, robe_blue),
               10)
-        << "(9, 9) is left";
+        << "(9, 9) is left\n"
+        << log_text(dir.path());
     EXPECT_GT(count(walked, 16, 16, 304, 304, robe_blue), 20) << "the player is on the board";
     EXPECT_GT(differing(start, walked, 100, 319, 220, 333), 20) << "SURVIVED counts the turns";
   }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "game/support/program_folder.h"
@@ -328,7 +329,9 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   // The program beside its sounds, and a start-up script that puts three skeletons in the
   // first game's third row (the second game is the program's own), each on the free cell
   // nearest to x = 3, 9 and 15 (a starting column's cell refuses a creature, and the starting
-  // columns may fill much of the row), and says where.
+  // columns may fill much of the row), and says where.  It also says which of the start cell's
+  // neighbours are free (a skeleton put there and taken away again), so that the walk's first
+  // step is never a bump into a starting column.
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
   fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
@@ -348,6 +351,14 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
          "        end\n"
          "      end\n"
          "      if placed then break end\n"
+         "    end\n"
+         "  end\n"
+         "  for _, d in ipairs({{'right', 10, 9}, {'down', 9, 10}, {'left', 8, 9}, {'up', 9, 8}}) "
+         "do\n"
+         "    local ok, probe = pcall(game.spawn_skeleton_x, d[2], d[3])\n"
+         "    if ok then\n"
+         "      game.delete_(probe)\n"
+         "      print('free ' .. d[1])\n"
          "    end\n"
          "  end\n"
          "end\n";
@@ -417,8 +428,23 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   // Each key is sent once the one before has been counted as a turn (a step, or a bump into a
   // monster that stepped into the way); the next then waits in the queue for the step's
   // animation.  Half a second apart at least, so that the footsteps sound one by one.
+  // The walk: two steps towards the first free neighbour of (9, 9), two across, one back
+  // across; once the first step is taken no later step, taken or bumped, leads back to (9, 9).
+  const std::string start_log = log_text(dir.path());
+  unsigned long along = 0, across = 0, back = 0;
+  for (auto [name, key, side, other] :
+       {std::tuple{"right", XK_Right, XK_Down, XK_Up},
+        std::tuple{"down", XK_Down, XK_Right, XK_Left}, std::tuple{"left", XK_Left, XK_Down, XK_Up},
+        std::tuple{"up", XK_Up, XK_Right, XK_Left}}) {
+    if (start_log.find(std::string("script: free ") + name) == std::string::npos) continue;
+    along = key;
+    across = side;
+    back = other;
+    break;
+  }
+  ASSERT_NE(along, 0u) << "no free cell beside (9, 9)\n" << start_log;
   int step = 0;
-  for (unsigned long k : {XK_Right, XK_Right, XK_Down, XK_Down, XK_Left}) {
+  for (unsigned long k : {along, along, across, across, back}) {
     const auto sent = Clock::now();
     const WindowShot before = play.shot("02-step-" + std::to_string(step));
     play.key(k);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "game/support/program_folder.h"
@@ -79,6 +80,11 @@ bool robe_blue(Rgb p) {
 // Bone: the skeletons' warm white, unlike the cool grey of the columns.
 bool bone(Rgb p) {
   return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
+}
+
+// The red of the cancel button's cross.
+bool cross_red(Rgb p) {
+  return p.r > 150 && p.g < 90 && p.b < 90;
 }
 
 // Pixels that differ (by more than a little in some channel) between two shots.
@@ -177,6 +183,20 @@ void write_envelope_png(const std::vector<int>& env, const std::vector<std::size
 
 // ---- the player ------------------------------------------------------------------------------
 
+// How long the player waits for the program to answer an input: the sanitizer build on a loaded
+// machine draws a few frames a second.
+constexpr int answer_ms = 30000;
+// A key sent while the program's input queue was full (two events) is dropped; one that has not
+// shown its effect after this long is sent again where a second one does no harm.
+constexpr int resend_ms = 5000;
+
+// The HUD's turn counter and the button that is wait or cancel.
+constexpr Box counter_box{100, 319, 220, 333}, wait_box{96, 353, 224, 417};
+
+// The program takes at most two waiting events (a tap is two: press and release), one per frame
+// and none while a turn's animation plays; what comes on top of a full queue is dropped.  So the
+// player sends input only when nothing of the last input is still waiting: after its effect has
+// shown on the screen.
 class Player {
  public:
   Player(XClient& client, WindowInfo w) : client_(client), w_(w) {
@@ -193,15 +213,14 @@ class Player {
     }
     return s;
   }
-  // A key, then time for its turn to play out.
-  void key(unsigned long sym, int wait_ms = 450) {
+  void key(unsigned long sym) {
     client_.key(sym);
-    pause_ms(wait_ms);
+    client_.sync();
   }
   // A press and release at one point of the window.
-  void tap(Point p, int wait_ms = 450) { swipe(p, p, wait_ms); }
+  void tap(Point p) { swipe(p, p); }
   // A press at a, the pointer moved to b, a release there.
-  void swipe(Point a, Point b, int wait_ms = 450) {
+  void swipe(Point a, Point b) {
     client_.move_pointer(w_.x + a.x, w_.y + a.y);
     client_.button(1, true);
     client_.sync();
@@ -209,40 +228,89 @@ class Player {
     client_.move_pointer(w_.x + b.x, w_.y + b.y);
     client_.button(1, false);
     client_.sync();
-    pause_ms(wait_ms);
   }
-  // Shots every 100 ms until one passes the test (and, when asked, the window has come to rest:
-  // the same as the shot before it) or 10 s have passed; the last one.
-  WindowShot until(const std::string& name, const std::function<bool(const WindowShot&)>& test,
-                   bool rest = false) {
-    WindowShot previous = shot(name);
-    for (int i = 0; i < 100; ++i) {
-      pause_ms(100);
-      WindowShot s = shot(name);
-      if (test(s) && (!rest || s.rgb == previous.rgb)) return s;
-      previous = std::move(s);
-    }
-    return previous;
-  }
-  void swipe_towards(unsigned long arrow, int wait_ms = 450) {
+  void swipe_towards(unsigned long arrow) {
     const Point a = board_middle;
     switch (arrow) {
       case XK_Up:
-        return swipe(a, {a.x, a.y - 60}, wait_ms);
+        return swipe(a, {a.x, a.y - 60});
       case XK_Down:
-        return swipe(a, {a.x, a.y + 60}, wait_ms);
+        return swipe(a, {a.x, a.y + 60});
       case XK_Left:
-        return swipe(a, {a.x - 60, a.y}, wait_ms);
+        return swipe(a, {a.x - 60, a.y});
       default:
-        return swipe(a, {a.x + 60, a.y}, wait_ms);
+        return swipe(a, {a.x + 60, a.y});
     }
+  }
+  // Shots every 100 ms until one passes the test (and, when asked, the window has come to rest:
+  // the same in five shots in a row, half a second) or timeout_ms have passed; the last one.
+  // With `again`, that is sent once more every resend_ms while no shot has passed.
+  WindowShot until(const std::string& name, const std::function<bool(const WindowShot&)>& test,
+                   bool rest = false, int timeout_ms = answer_ms,
+                   const std::function<void()>& again = nullptr) {
+    WindowShot s = shot(name);
+    const auto from = Clock::now();
+    auto sent = from;
+    int same = 0;
+    for (;;) {
+      if (test(s) && (!rest || same >= 4)) return s;
+      const auto now = Clock::now();
+      if (now - from > std::chrono::milliseconds(timeout_ms)) return s;
+      if (again && now - sent > std::chrono::milliseconds(resend_ms)) {
+        again();
+        sent = now;
+      }
+      pause_ms(100);
+      WindowShot next = shot(name);
+      same = next.rgb == s.rgb ? same + 1 : 0;
+      s = std::move(next);
+    }
+  }
+  // Waits for what the test looks for; a failure names the step when the program never shows it.
+  WindowShot answer(const std::string& name, const std::function<bool(const WindowShot&)>& test,
+                    const std::function<void()>& again = nullptr) {
+    WindowShot s = until(name, test, false, answer_ms, again);
+    EXPECT_TRUE(test(s)) << "no answer to the input before " << name;
+    return s;
+  }
+  // The picture of the wait button in the shot (the first frame's) the player compares with.
+  void remember_wait_button(const WindowShot& s) { first_ = s; }
+  // The cancel picture's red cross (the wait picture has no red; a shaking one differs from the
+  // first frame's).
+  bool cancel_shown(const WindowShot& s) const {
+    return count(s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1, cross_red) > 100;
+  }
+  bool wait_shown(const WindowShot& s) const {
+    return count(s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1, cross_red) == 0 &&
+           differing(first_, s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1) < 10;
+  }
+  // After an input whose effect may be nothing: c asks for a column's direction (the wait
+  // button turns cancel) and Escape takes it back.  Once the wait button is back, every input
+  // before has been taken and the animation of its turn has ended.  A c sent on a full queue is
+  // dropped and sent again; a second one only asks again.
+  void settle(const std::string& name) {
+    key(XK_c);
+    answer(
+        name + "-c", [this](const WindowShot& s) { return cancel_shown(s); },
+        [this] { key(XK_c); });
+    key(XK_Escape);
+    answer(name + "-escape", [this](const WindowShot& s) { return wait_shown(s); });
   }
 
  private:
   XClient& client_;
   WindowInfo w_;
   std::string folder_;
+  WindowShot first_;
 };
+
+// A turn has been counted since the shot before.
+std::function<bool(const WindowShot&)> counted_since(const WindowShot& before) {
+  return [&before](const WindowShot& s) {
+    return differing(before, s, counter_box.x0, counter_box.y0, counter_box.x1, counter_box.y1) >
+           20;
+  };
+}
 
 TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   testing_support::AlsaHarness::Options sound_card;
@@ -260,7 +328,10 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
                core::Value::keyword("sound-only"));
   // The program beside its sounds, and a start-up script that puts three skeletons in the
   // first game's third row (the second game is the program's own), each on the free cell
-  // nearest to x = 3, 9 and 15 (a starting column's cell refuses a creature), and says where.
+  // nearest to x = 3, 9 and 15 (a starting column's cell refuses a creature, and the starting
+  // columns may fill much of the row), and says where.  It also says which of the start cell's
+  // neighbours are free (a skeleton put there and taken away again), so that the walk's first
+  // step is never a bump into a starting column.
   const fs::path exe = dir.path() / "morrowgast";
   fs::copy_file(MORROWGAST_PATH, exe);
   fs::create_directory_symlink(fs::path(MORROWGAST_PATH).parent_path() / "sounds",
@@ -270,11 +341,24 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
       << "if not skeletons_placed then\n"
          "  skeletons_placed = true\n"
          "  for _, x in ipairs({3, 9, 15}) do\n"
-         "    for _, dx in ipairs({0, 1, -1, 2, -2}) do\n"
-         "      if pcall(game.spawn_skeleton_x, x + dx, 2) then\n"
-         "        print('skeleton at ' .. (x + dx))\n"
-         "        break\n"
+         "    for d = 0, 17 do\n"
+         "      local placed = false\n"
+         "      for _, cx in ipairs({x + d, x - d}) do\n"
+         "        if cx >= 0 and cx <= 17 and pcall(game.spawn_skeleton_x, cx, 2) then\n"
+         "          print('skeleton at ' .. cx)\n"
+         "          placed = true\n"
+         "          break\n"
+         "        end\n"
          "      end\n"
+         "      if placed then break end\n"
+         "    end\n"
+         "  end\n"
+         "  for _, d in ipairs({{'right', 10, 9}, {'down', 9, 10}, {'left', 8, 9}, {'up', 9, 8}}) "
+         "do\n"
+         "    local ok, probe = pcall(game.spawn_skeleton_x, d[2], d[3])\n"
+         "    if ok then\n"
+         "      game.delete_(probe)\n"
+         "      print('free ' .. d[1])\n"
          "    end\n"
          "  end\n"
          "end\n";
@@ -299,15 +383,14 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   };
 
   // ---- the first frame: the board, the player, the monsters, the HUD ----
-  WindowShot start = play.shot("01-start");
-  for (int i = 0; i < 150 && start.ok() && start.lit_share(16, 300) < 0.5; ++i) {
-    pause_ms(100);  // the first frames come slowly in the sanitizer build
-    start = play.shot("01-start");
-  }
+  // The first frames come slowly in the sanitizer build.
+  const WindowShot start = play.until(
+      "01-start", [](const WindowShot& s) { return s.ok() && s.lit_share(16, 300) > 0.9; });
   const auto first_frame = Clock::now();
   const std::size_t opening_from = alsa.captured_bytes();
   ASSERT_TRUE(still_running());
   ASSERT_GT(start.lit_share(16, 300), 0.9) << "the arena fills the top of the window";
+  play.remember_wait_button(start);
   {
     const Box p = cell_box(9, 9);
     EXPECT_GT(count(start, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
@@ -333,59 +416,128 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     EXPECT_GT(count(start, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
   }
 
-  // ---- invincible for the walk (debug keys: t, then i) ----
-  play.key(XK_t, 200);
-  play.key(XK_i, 200);
+  // ---- invincible for the walk (debug keys: t, then i; two keys fit the empty queue) ----
+  play.key(XK_t);
+  play.key(XK_i);
 
   // ---- the opening line plays out, then a quiet second, then footsteps ----
   while (Clock::now() - first_frame < std::chrono::milliseconds(5000)) pause_ms(50);
   const std::size_t quiet_from = alsa.captured_bytes();
   pause_ms(1000);
   const std::size_t quiet_to = alsa.captured_bytes();
-  for (unsigned long k : {XK_Right, XK_Right, XK_Down, XK_Down, XK_Left}) play.key(k, 500);
-  pause_ms(600);
-  const std::size_t steps_to = alsa.captured_bytes();
+  // Each key is sent once the one before has been counted as a turn (a step, or a bump into a
+  // monster that stepped into the way); the next then waits in the queue for the step's
+  // animation.  Half a second apart at least, so that the footsteps sound one by one.
+  // The walk: two steps towards the first free neighbour of (9, 9), two across, one back
+  // across; once the first step is taken no later step, taken or bumped, leads back to (9, 9).
+  const std::string start_log = log_text(dir.path());
+  unsigned long along = 0, across = 0, back = 0;
+  for (auto [name, key, side, other] :
+       {std::tuple{"right", XK_Right, XK_Down, XK_Up},
+        std::tuple{"down", XK_Down, XK_Right, XK_Left}, std::tuple{"left", XK_Left, XK_Down, XK_Up},
+        std::tuple{"up", XK_Up, XK_Right, XK_Left}}) {
+    if (start_log.find(std::string("script: free ") + name) == std::string::npos) continue;
+    along = key;
+    across = side;
+    back = other;
+    break;
+  }
+  ASSERT_NE(along, 0u) << "no free cell beside (9, 9)\n" << start_log;
+  int step = 0;
+  for (unsigned long k : {along, along, across, across, back}) {
+    const auto sent = Clock::now();
+    const WindowShot before = play.shot("02-step-" + std::to_string(step));
+    play.key(k);
+    play.answer("02-step-" + std::to_string(step++), counted_since(before));
+    while (Clock::now() - sent < std::chrono::milliseconds(500)) pause_ms(20);
+  }
   ASSERT_TRUE(still_running());
-  const WindowShot walked = play.shot("02-walked");
+  const Box nine_nine = cell_box(9, 9);
+  // The player has walked on (monsters may have stepped into the way of some steps); the shot
+  // once the last step's animation has ended.
+  const WindowShot walked = play.until(
+      "02-walked",
+      [&](const WindowShot& s) {
+        return count(s, nine_nine.x0, nine_nine.y0 + 10, nine_nine.x1, nine_nine.y1, robe_blue) <
+                   10 &&
+               count(s, 16, 16, 304, 304, robe_blue) > 20;
+      },
+      true);
+  pause_ms(600);  // the last footstep reaches the sound card
+  const std::size_t steps_to = alsa.captured_bytes();
   {
-    const Box p = cell_box(9, 9);
-    // The player has walked on (monsters may have stepped into the way of some steps).
-    EXPECT_LT(count(walked, p.x0, p.y0 + 10, p.x1, p.y1, robe_blue), 10) << "(9, 9) is left";
+    EXPECT_LT(count(walked, nine_nine.x0, nine_nine.y0 + 10, nine_nine.x1, nine_nine.y1, robe_blue),
+              10)
+        << "(9, 9) is left\n"
+        << log_text(dir.path());
     EXPECT_GT(count(walked, 16, 16, 304, 304, robe_blue), 20) << "the player is on the board";
     EXPECT_GT(differing(start, walked, 100, 319, 220, 333), 20) << "SURVIVED counts the turns";
   }
 
   // ---- every button of the HUD ----
-  play.tap(wait_button);         // a turn waited
-  play.tap(column_button, 300);  // the column waits for its direction
-  const WindowShot waiting = play.shot("03-column-waits");
+  // Each input waits for the effect of the one before: a turn counted, or the wait button
+  // turned cancel (an item or a column waits for its direction) or back.
+  const auto cancel = [&play](const WindowShot& s) { return play.cancel_shown(s); };
+  const auto wait = [&play](const WindowShot& s) { return play.wait_shown(s); };
+  {
+    const WindowShot before = play.shot("03-wait");
+    play.tap(wait_button);  // a turn waited
+    play.answer("03-waited", counted_since(before));
+  }
+  play.tap(column_button);  // the column waits for its direction
+  const WindowShot waiting = play.answer("03-column-waits", cancel);
   EXPECT_GT(differing(walked, waiting, 96, 353, 224, 417), 300) << "wait turned cancel";
-  play.swipe_towards(XK_Right);  // the column
-  play.tap(bolt_button, 300);
+  play.swipe_towards(XK_Right);  // the column (or none, where a monster stands)
+  play.answer("03-column", wait);
+  play.tap(bolt_button);
+  play.answer("03-bolt-waits", cancel);
   play.tap(wait_button);  // now the cancel button: no bolt
-  play.tap(bolt_button, 300);
-  play.swipe_towards(XK_Up, 200);  // the bolt
-  play.shot("04-bolt");
-  pause_ms(300);
+  play.answer("03-bolt-cancelled", wait);
+  play.tap(bolt_button);
+  play.answer("03-bolt-waits-again", cancel);
+  {
+    const WindowShot before = play.shot("04-bolt-before");
+    play.swipe_towards(XK_Up);  // the bolt
+    play.answer("04-bolt",
+                [&](const WindowShot& s) { return counted_since(before)(s) && wait(s); });
+  }
   play.tap(skull_button);  // no skull: nothing
-  play.tap(dust_button, 300);
+  play.settle("04-skull");
+  play.tap(dust_button);
+  play.answer("05-dust-waits", cancel);
   play.swipe_towards(XK_Left);  // the dust mark
-  play.tap(chip_button, 300);
+  play.answer("05-dust", wait);
+  play.tap(chip_button);
+  play.answer("05-chip-waits", cancel);
   play.swipe_towards(XK_Down);  // a bone chip
-  play.tap(eyeball_button, 300);
+  play.answer("05-chip", wait);
+  play.tap(eyeball_button);
+  play.answer("05-eye-waits", cancel);
   play.swipe_towards(XK_Right);  // the cloudy eye
-  play.tap(entrails_button, 300);
-  play.swipe_towards(XK_Left, 600);  // the dash
-  play.tap(dust_button, 600);        // back to the mark (or healed on it)
+  play.answer("05-eye", wait);
+  play.tap(entrails_button);
+  play.answer("05-entrails-waits", cancel);
+  play.swipe_towards(XK_Left);  // the dash
+  play.answer("05-dash", wait);
+  play.tap(dust_button);  // back to the mark (or healed on it)
+  play.settle("05-back");
   ASSERT_TRUE(still_running());
   play.shot("05-items-used");
-  // Swipes and keys for the rest of the walk.
-  for (unsigned long k : {XK_Up, XK_Left, XK_Down, XK_Right}) play.swipe_towards(k);
-  for (unsigned long k :
-       {XK_space, XK_Left, XK_Up, XK_space, XK_Right, XK_Down, XK_Left, XK_Up, XK_space, XK_Right})
+  // Swipes and keys for the rest of the walk (a step off the board is no turn: each waits for
+  // the program to have taken the one before).
+  step = 0;
+  for (unsigned long k : {XK_Up, XK_Left, XK_Down, XK_Right}) {
+    play.swipe_towards(k);
+    play.settle("06-swipe-" + std::to_string(step++));
+  }
+  for (unsigned long k : {XK_space, XK_Left, XK_Up, XK_space, XK_Right, XK_Down, XK_Left, XK_Up,
+                          XK_space, XK_Right}) {
     play.key(k);
+    play.settle("06-key-" + std::to_string(step++));
+  }
   ASSERT_TRUE(still_running());
-  const WindowShot played = play.shot("06-played");
+  const WindowShot played = play.until(
+      "06-played", [](const WindowShot&) { return true; }, true);
   EXPECT_GT(played.lit_share(16, 300), 0.9);
 
   // ---- the lore viewer: open, two pages on, closed again ----
@@ -396,23 +548,24 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
       return differing(before, s, 0, 40, 320, 300) > 320 * 260 / 5;
     };
   };
-  play.tap(lore_button, 100);
+  play.tap(lore_button);
   const WindowShot page1 = play.until("07-lore-page-1", page_shown(played), true);
   EXPECT_GT(differing(played, page1, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
   EXPECT_GT(count(page1, lore_button_open.x - 10, lore_button_open.y - 10, lore_button_open.x + 10,
                   lore_button_open.y + 10, lit),
             40)
       << "the lore button, now in the lower right corner";
-  play.key(XK_Right, 100);
+  play.key(XK_Right);
   const WindowShot page2 = play.until("08-lore-page-2", page_shown(page1), true);
   EXPECT_GT(differing(page1, page2, 0, 40, 320, 300), 320 * 260 / 5) << "another page";
-  play.swipe(board_middle, {board_middle.x + 80, board_middle.y}, 100);
+  play.swipe(board_middle, {board_middle.x + 80, board_middle.y});
   const WindowShot page3 = play.until("09-lore-page-3", page_shown(page2), true);
   EXPECT_GT(differing(page2, page3, 0, 40, 320, 300), 320 * 260 / 5) << "and another";
-  play.tap(lore_button_open, 100);
-  const WindowShot closed = play.until("10-lore-closed", [&](const WindowShot& s) {
-    return differing(played, s, 16, 40, 304, 300) < 288 * 260 / 10;
-  });
+  play.tap(lore_button_open);
+  const WindowShot closed = play.until(
+      "10-lore-closed",
+      [&](const WindowShot& s) { return differing(played, s, 16, 40, 304, 300) < 288 * 260 / 10; },
+      true);
   EXPECT_LT(differing(played, closed, 16, 40, 304, 300), 288 * 260 / 10) << "the board again";
 
   // ---- the sound button: three taps go round its three states ----
@@ -420,13 +573,13 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   const auto button_changed = [](const WindowShot& before) {
     return [&before](const WindowShot& s) { return differing(before, s, 296, 0, 320, 24) > 20; };
   };
-  play.tap(sound_button, 100);
+  play.tap(sound_button);
   const WindowShot muted = play.until("12-muted", button_changed(sound_before));
   EXPECT_GT(differing(sound_before, muted, 296, 0, 320, 24), 20) << "the muted picture";
-  play.tap(sound_button, 100);
+  play.tap(sound_button);
   const WindowShot music = play.until("13-sound-and-music", button_changed(muted));
   EXPECT_GT(differing(muted, music, 296, 0, 320, 24), 20) << "the sound-and-music picture";
-  play.tap(sound_button, 100);
+  play.tap(sound_button);
   const WindowShot round = play.until("14-sound-only-again", button_changed(music));
   EXPECT_LT(differing(sound_before, round, 296, 0, 320, 24), 10);
   const auto setting =
@@ -435,19 +588,33 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   EXPECT_EQ(setting->write(), core::Value::keyword("sound-only").write());
 
   // ---- no longer invincible: bolts into the empty air cost health until the end ----
-  play.key(XK_t, 200);
-  play.key(XK_i, 300);
+  // t and i fit the queue; z waits for them (sent again when they filled it).  After the bolt
+  // that kills, the program drops input until its kill screen: a z that shows no cancel
+  // button by then is not sent again, as it would leave the kill screen.
+  play.key(XK_t);
+  play.key(XK_i);
+  const auto over = [&] { return stored(dir.path(), "last").has_value(); };
   const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
-  for (int i = 0; i < 60 && !stored(dir.path(), "last"); ++i) {
-    play.key(XK_z, 100);
-    play.key(dirs[i % 4], 500);
+  for (int i = 0; i < 60 && !over(); ++i) {
+    play.key(XK_z);
+    play.answer(
+        "15-bolt-waits", [&](const WindowShot& s) { return over() || cancel(s); },
+        [&] {
+          if (!over()) play.key(XK_z);
+        });
+    if (over()) break;
+    play.key(dirs[i % 4]);
+    play.answer("15-bolt", [&](const WindowShot& s) { return over() || wait(s); });
     ASSERT_TRUE(still_running());
   }
   const auto last = stored(dir.path(), "last");
   ASSERT_TRUE(last) << log_text(dir.path());
-  pause_ms(600);
-  const WindowShot kill = play.shot("15-kill-screen");
   // "YOU DIED AFTER n TURNS." above "(BEST: b)", white on black, nothing else.
+  const auto kill_screen = [](const WindowShot& s) {
+    return count(s, 20, 200, 300, 230, bright) > 100 && count(s, 80, 230, 240, 252, bright) > 40 &&
+           s.lit_share(0, 180) < 0.01 && s.lit_share(300, 480) < 0.01;
+  };
+  const WindowShot kill = play.until("15-kill-screen", kill_screen);
   EXPECT_GT(count(kill, 20, 200, 300, 230, bright), 100) << "YOU DIED AFTER n TURNS.";
   EXPECT_GT(count(kill, 80, 230, 240, 252, bright), 40) << "(BEST: b)";
   EXPECT_LT(kill.lit_share(0, 180), 0.01);
@@ -456,12 +623,22 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   EXPECT_EQ(stored(dir.path(), "best"), last);
 
   // ---- any key: a new game 300 ms later ----
-  play.key(XK_space, 1500);
+  // The kill screen takes keys only after its first 300 ms: a key that changed nothing is sent
+  // again while the screen is still black above the texts.
+  play.key(XK_space);
+  const Box p = cell_box(9, 9);
+  const WindowShot again = play.until(
+      "16-new-game",
+      [&](const WindowShot& s) {
+        return s.lit_share(16, 300) > 0.9 && count(s, p.x0, p.y0, p.x1, p.y1, robe_blue) > 20;
+      },
+      true, answer_ms,
+      [&] {
+        if (play.shot("16-kill-screen").lit_share(0, 180) < 0.01) play.key(XK_space);
+      });
   ASSERT_TRUE(still_running());
-  const WindowShot again = play.shot("16-new-game");
   EXPECT_GT(again.lit_share(16, 300), 0.9);
   {
-    const Box p = cell_box(9, 9);
     EXPECT_GT(count(again, p.x0, p.y0, p.x1, p.y1, robe_blue), 20) << "the player in (9, 9)";
     EXPECT_GT(count(again, 100, 319, 220, 333, bright), 40) << "SURVIVED: 0";
     EXPECT_LT(differing(start, again, 100, 319, 220, 333), 20) << "SURVIVED: 0 again";

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
-using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
@@ -46,32 +44,6 @@ std::optional<std::string> ended(ChildProcess& game, const fs::path& dir) {
 // The program must run until the test ends it: an earlier end fails the test.
 #define STOP_IF_ENDED() \
   if (const auto why = ended(game, dir.path())) FAIL() << *why
-
-class Play {
- public:
-  Play(XClient& client, WindowInfo w) : client_(client), w_(w) {
-    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
-  }
-  WindowShot shot(const std::string& name) {
-    client_.sync();
-    WindowShot s = grab_window(client_.display(), w_.id);
-    if (!folder_.empty()) {
-      fs::create_directories(folder_);
-      write_png(s, (fs::path(folder_) / ("flow-" + name + ".png")).string());
-    }
-    return s;
-  }
-  // A key, then time for its turn to play out.
-  void key(unsigned long sym, int wait_ms = 450) {
-    client_.key(sym);
-    pause_ms(wait_ms);
-  }
-
- private:
-  XClient& client_;
-  WindowInfo w_;
-  std::string folder_;
-};
 
 TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
   testing_support::AlsaHarness alsa;  // the program's sound goes to a file device
@@ -99,48 +71,51 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
     FAIL() << "no window\n" << log_text(dir.path()) << game.stderr_text();
   }
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  Play play(client, *w);
-  WindowShot start = play.shot("1-start");
-  for (int i = 0; i < 100 && start.ok() && start.lit_share(0, 320) < 0.5; ++i) {
-    pause_ms(100);  // the first frames come slowly in the sanitizer build
-    start = play.shot("1-start");
-  }
+  Player play(client, *w, "flow-");
+  // The arena drawn (the first frames come slowly in the sanitizer build), at rest: the wait
+  // button the player compares with.
+  const WindowShot start = play.until(
+      "1-start", [](const WindowShot& s) { return s.ok() && s.lit_share(0, 320) > 0.5; }, true);
   STOP_IF_ENDED();
   ASSERT_TRUE(start.ok());
   EXPECT_GT(start.lit_share(0, 320), 0.5);  // the arena is drawn
+  play.remember_wait_button(start);
 
-  play.key(XK_Right);
+  // Each input is sent once the program has shown the effect of the one before.
+  play.key(XK_Right);  // a step, or a bump into a starting column
+  play.settle("2-moved");
   STOP_IF_ENDED();
-  play.shot("2-moved");
-  play.key(XK_c);
-  play.key(XK_Up);
+  play.ask_direction("3-column-waits", XK_c);
+  play.give_direction("3-column", XK_Up);
   STOP_IF_ENDED();
-  play.shot("3-column");
-  play.key(XK_z);
-  play.key(XK_Left, 0);
+  play.ask_direction("4-bolt-waits", XK_z);
+  play.key(XK_Left);
   // The lightning lasts 150 ms of game time, after a frame or two of the slow sanitizer build:
   // a burst of shots to look at.
   for (int i = 0; i < 8; ++i) {
     play.shot("4-bolt-" + std::to_string(i));
     pause_ms(40);
   }
+  play.answer("5-after-bolt", [&play](const WindowShot& s) { return play.wait_shown(s); });
   STOP_IF_ENDED();
-  pause_ms(300);
-  play.shot("5-after-bolt");
 
   // Bolts into the empty board cost health; fire until the player is gone.
+  const auto over = [&dir] { return stored(dir.path(), "last").has_value(); };
   const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
-  for (int i = 0; i < 60 && !stored(dir.path(), "last"); ++i) {
-    play.key(XK_z, 100);
-    play.key(dirs[i % 4], 500);
+  for (int i = 0; i < 60 && !over(); ++i) {
+    play.ask_direction("6-bolt-waits", XK_z, over);
+    if (over()) break;
+    play.give_direction("6-bolt", dirs[i % 4], over);
     STOP_IF_ENDED();
   }
   const auto last = stored(dir.path(), "last");
   ASSERT_TRUE(last) << log_text(dir.path());
-  pause_ms(500);
-  const WindowShot kill = play.shot("6-kill-screen");
   // Only the two lines in the middle ("YOU DIED AFTER n TURNS." above "(BEST: b)"): white
   // text on black, nothing above or below.
+  const WindowShot kill = play.until("6-kill-screen", [](const WindowShot& s) {
+    return s.lit_share(0, 180) < 0.01 && s.bright_share(190, 270) > 0.02 &&
+           s.lit_share(300, 480) < 0.01;
+  });
   EXPECT_LT(kill.lit_share(0, 180), 0.01);
   EXPECT_GT(kill.bright_share(190, 270), 0.02);
   EXPECT_LT(kill.lit_share(300, 480), 0.01);
@@ -149,9 +124,10 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
               static_cast<long long>(*last),
               static_cast<long long>(stored(dir.path(), "best").value_or(0)));
 
-  play.key(XK_space, 1500);  // a new game 300 ms later, its hearts in place after 400 more
+  // A new game 300 ms after the key, its hearts in place after 400 more.
+  const WindowShot again = play.leave_kill_screen(
+      "7-new-game", [](const WindowShot& s) { return s.lit_share(0, 320) > 0.5; });
   STOP_IF_ENDED();
-  const WindowShot again = play.shot("7-new-game");
   EXPECT_GT(again.lit_share(0, 320), 0.5);
 
   game.send_signal(SIGTERM);

@@ -47,26 +47,6 @@ using testing_support::XvfbServer;
 
 // ---- pixels ----------------------------------------------------------------------------------
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(const WindowShot& s, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-                         static_cast<std::size_t>(x)) *
-                        3;
-  return {s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]};
-}
-
-// Pixels of the window rectangle [x0, x1) × [y0, y1) (rows from the top) that pass the test.
-int count(const WindowShot& s, int x0, int y0, int x1, int y1,
-          const std::function<bool(Rgb)>& test) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(s.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(s.width, x1); ++x) n += test(pixel(s, x, y));
-  return n;
-}
-
 bool lit(Rgb p) {
   return p.r > 8 || p.g > 8 || p.b > 8;
 }
@@ -82,42 +62,19 @@ bool bone(Rgb p) {
   return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
 }
 
-// The red of the cancel button's cross.
-bool cross_red(Rgb p) {
-  return p.r > 150 && p.g < 90 && p.b < 90;
-}
-
-// Pixels that differ (by more than a little in some channel) between two shots.
-int differing(const WindowShot& a, const WindowShot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
-      n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24;
-    }
-  return n;
-}
-
 // The window rectangle of board cell (cx, cy) with room above it for a 24-unit sprite and its
 // hop: board (x, y) is drawn with its lower left corner at window (16x + 16, 33 + 16y).
-struct Box {
-  int x0, y0, x1, y1;
-};
 Box cell_box(int cx, int cy) {
   return {16 * cx + 16, 33 + 16 * cy - 30, 16 * cx + 32, 33 + 16 * cy + 2};
 }
 
 // The HUD in window coordinates (rows from the top): the centre of each control.
-struct Point {
-  int x, y;
-};
 constexpr Point column_button{64, 385}, wait_button{160, 385}, bolt_button{256, 385};
 constexpr Point skull_button{32, 449}, dust_button{96, 449}, chip_button{160, 449},
     entrails_button{224, 449}, eyeball_button{288, 449};
 constexpr Point lore_button{12, 12}, sound_button{308, 12};
 // While the lore viewer is open, its button waits in the lower right corner.
 constexpr Point lore_button_open{308, 468};
-constexpr Point board_middle{160, 160};
 
 // ---- sound -----------------------------------------------------------------------------------
 
@@ -179,137 +136,6 @@ void write_envelope_png(const std::vector<int>& env, const std::vector<std::size
     }
   }
   write_png(pic, path.string());
-}
-
-// ---- the player ------------------------------------------------------------------------------
-
-// How long the player waits for the program to answer an input: the sanitizer build on a loaded
-// machine draws a few frames a second.
-constexpr int answer_ms = 30000;
-// A key sent while the program's input queue was full (two events) is dropped; one that has not
-// shown its effect after this long is sent again where a second one does no harm.
-constexpr int resend_ms = 5000;
-
-// The HUD's turn counter and the button that is wait or cancel.
-constexpr Box counter_box{100, 319, 220, 333}, wait_box{96, 353, 224, 417};
-
-// The program takes at most two waiting events (a tap is two: press and release), one per frame
-// and none while a turn's animation plays; what comes on top of a full queue is dropped.  So the
-// player sends input only when nothing of the last input is still waiting: after its effect has
-// shown on the screen.
-class Player {
- public:
-  Player(XClient& client, WindowInfo w) : client_(client), w_(w) {
-    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
-  }
-  const std::string& folder() const { return folder_; }
-
-  WindowShot shot(const std::string& name) {
-    client_.sync();
-    WindowShot s = grab_window(client_.display(), w_.id);
-    if (!folder_.empty()) {
-      fs::create_directories(folder_);
-      write_png(s, (fs::path(folder_) / ("play-" + name + ".png")).string());
-    }
-    return s;
-  }
-  void key(unsigned long sym) {
-    client_.key(sym);
-    client_.sync();
-  }
-  // A press and release at one point of the window.
-  void tap(Point p) { swipe(p, p); }
-  // A press at a, the pointer moved to b, a release there.
-  void swipe(Point a, Point b) {
-    client_.move_pointer(w_.x + a.x, w_.y + a.y);
-    client_.button(1, true);
-    client_.sync();
-    pause_ms(30);
-    client_.move_pointer(w_.x + b.x, w_.y + b.y);
-    client_.button(1, false);
-    client_.sync();
-  }
-  void swipe_towards(unsigned long arrow) {
-    const Point a = board_middle;
-    switch (arrow) {
-      case XK_Up:
-        return swipe(a, {a.x, a.y - 60});
-      case XK_Down:
-        return swipe(a, {a.x, a.y + 60});
-      case XK_Left:
-        return swipe(a, {a.x - 60, a.y});
-      default:
-        return swipe(a, {a.x + 60, a.y});
-    }
-  }
-  // Shots every 100 ms until one passes the test (and, when asked, the window has come to rest:
-  // the same in five shots in a row, half a second) or timeout_ms have passed; the last one.
-  // With `again`, that is sent once more every resend_ms while no shot has passed.
-  WindowShot until(const std::string& name, const std::function<bool(const WindowShot&)>& test,
-                   bool rest = false, int timeout_ms = answer_ms,
-                   const std::function<void()>& again = nullptr) {
-    WindowShot s = shot(name);
-    const auto from = Clock::now();
-    auto sent = from;
-    int same = 0;
-    for (;;) {
-      if (test(s) && (!rest || same >= 4)) return s;
-      const auto now = Clock::now();
-      if (now - from > std::chrono::milliseconds(timeout_ms)) return s;
-      if (again && now - sent > std::chrono::milliseconds(resend_ms)) {
-        again();
-        sent = now;
-      }
-      pause_ms(100);
-      WindowShot next = shot(name);
-      same = next.rgb == s.rgb ? same + 1 : 0;
-      s = std::move(next);
-    }
-  }
-  // Waits for what the test looks for; a failure names the step when the program never shows it.
-  WindowShot answer(const std::string& name, const std::function<bool(const WindowShot&)>& test,
-                    const std::function<void()>& again = nullptr) {
-    WindowShot s = until(name, test, false, answer_ms, again);
-    EXPECT_TRUE(test(s)) << "no answer to the input before " << name;
-    return s;
-  }
-  // The picture of the wait button in the shot (the first frame's) the player compares with.
-  void remember_wait_button(const WindowShot& s) { first_ = s; }
-  // The cancel picture's red cross (the wait picture has no red; a shaking one differs from the
-  // first frame's).
-  bool cancel_shown(const WindowShot& s) const {
-    return count(s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1, cross_red) > 100;
-  }
-  bool wait_shown(const WindowShot& s) const {
-    return count(s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1, cross_red) == 0 &&
-           differing(first_, s, wait_box.x0, wait_box.y0, wait_box.x1, wait_box.y1) < 10;
-  }
-  // After an input whose effect may be nothing: c asks for a column's direction (the wait
-  // button turns cancel) and Escape takes it back.  Once the wait button is back, every input
-  // before has been taken and the animation of its turn has ended.  A c sent on a full queue is
-  // dropped and sent again; a second one only asks again.
-  void settle(const std::string& name) {
-    key(XK_c);
-    answer(
-        name + "-c", [this](const WindowShot& s) { return cancel_shown(s); },
-        [this] { key(XK_c); });
-    key(XK_Escape);
-    answer(name + "-escape", [this](const WindowShot& s) { return wait_shown(s); });
-  }
-
- private:
-  XClient& client_;
-  WindowInfo w_;
-  std::string folder_;
-  WindowShot first_;
-};
-
-// A turn has been counted since the shot before.
-std::function<bool(const WindowShot&)> counted_since(const WindowShot& before) {
-  return [&before](const WindowShot& s) {
-    return differing(before, s, counter_box.x0, counter_box.y0, counter_box.x1, counter_box.y1) >
-           20;
-  };
 }
 
 TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
@@ -374,7 +200,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   ASSERT_EQ(w->width, 320);
   ASSERT_EQ(w->height, 480);
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
-  Player play(client, *w);
+  Player play(client, *w, "play-");
   auto still_running = [&] {
     if (const auto status = program.wait_exit(0))
       return ::testing::AssertionFailure() << "the program ended with status " << *status << "\n"
@@ -596,15 +422,9 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   const auto over = [&] { return stored(dir.path(), "last").has_value(); };
   const unsigned long dirs[] = {XK_Left, XK_Down, XK_Right, XK_Up};
   for (int i = 0; i < 60 && !over(); ++i) {
-    play.key(XK_z);
-    play.answer(
-        "15-bolt-waits", [&](const WindowShot& s) { return over() || cancel(s); },
-        [&] {
-          if (!over()) play.key(XK_z);
-        });
+    play.ask_direction("15-bolt-waits", XK_z, over);
     if (over()) break;
-    play.key(dirs[i % 4]);
-    play.answer("15-bolt", [&](const WindowShot& s) { return over() || wait(s); });
+    play.give_direction("15-bolt", dirs[i % 4], over);
     ASSERT_TRUE(still_running());
   }
   const auto last = stored(dir.path(), "last");
@@ -623,19 +443,10 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   EXPECT_EQ(stored(dir.path(), "best"), last);
 
   // ---- any key: a new game 300 ms later ----
-  // The kill screen takes keys only after its first 300 ms: a key that changed nothing is sent
-  // again while the screen is still black above the texts.
-  play.key(XK_space);
   const Box p = cell_box(9, 9);
-  const WindowShot again = play.until(
-      "16-new-game",
-      [&](const WindowShot& s) {
-        return s.lit_share(16, 300) > 0.9 && count(s, p.x0, p.y0, p.x1, p.y1, robe_blue) > 20;
-      },
-      true, answer_ms,
-      [&] {
-        if (play.shot("16-kill-screen").lit_share(0, 180) < 0.01) play.key(XK_space);
-      });
+  const WindowShot again = play.leave_kill_screen("16-new-game", [&](const WindowShot& s) {
+    return s.lit_share(16, 300) > 0.9 && count(s, p.x0, p.y0, p.x1, p.y1, robe_blue) > 20;
+  });
   ASSERT_TRUE(still_running());
   EXPECT_GT(again.lit_share(16, 300), 0.9);
   {

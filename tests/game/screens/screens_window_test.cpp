@@ -64,51 +64,6 @@ double changed_share(const WindowShot& a, const WindowShot& b, int y0, int y1) {
   return n ? static_cast<double>(changed) / static_cast<double>(n) : 0.0;
 }
 
-class Screens {
- public:
-  Screens(XClient& client, WindowInfo w) : client_(client), w_(w) {
-    if (const char* d = std::getenv("MORROWGAST_SCREENSHOTS")) folder_ = d;
-  }
-  WindowShot shot(const std::string& name) {
-    return shot_when(name, [](const WindowShot&) { return true; });
-  }
-  // The first shot that shows what `ready` looks for, or the last one after `timeout_ms` (a
-  // loaded machine may take seconds for the program's first frames or for an answer).
-  template <class Ready>
-  WindowShot shot_when(const std::string& name, Ready ready, int timeout_ms = 20000) {
-    WindowShot s;
-    for (int waited = 0;; waited += 100) {
-      client_.sync();
-      s = grab_window(client_.display(), w_.id);
-      if ((s.ok() && ready(s)) || waited >= timeout_ms) break;
-      pause_ms(100);
-    }
-    if (!folder_.empty()) {
-      fs::create_directories(folder_);
-      write_png(s, (fs::path(folder_) / ("screens-" + name + ".png")).string());
-    }
-    return s;
-  }
-  // A click at (x, y) of the window (from its top left).
-  void click(int x, int y, int wait_ms = 700) {
-    client_.move_pointer(w_.x + x, w_.y + y);
-    pause_ms(50);
-    client_.button(1, true);
-    pause_ms(50);
-    client_.button(1, false);
-    pause_ms(wait_ms);
-  }
-  void key(unsigned long sym, int wait_ms = 700) {
-    client_.key(sym);
-    pause_ms(wait_ms);
-  }
-
- private:
-  XClient& client_;
-  WindowInfo w_;
-  std::string folder_;
-};
-
 // The real program, started in a fresh folder (with a log folder, to read a failure) on a
 // private Xvfb and a sound file device, its window found and the pointer over its middle (the
 // keyboard follows the pointer).
@@ -129,7 +84,7 @@ class ScreensWindow : public ::testing::Test {
     }
     ASSERT_TRUE(window) << "no window\n" << log_text(dir.path()) << program->stderr_text();
     client->move_pointer(window->x + 160, window->y + 240);
-    shots.emplace(*client, *window);
+    shots.emplace(*client, *window, "screens-");
   }
   // Ends the program as SIGTERM does: exit status 0 and no failure in its log.
   void stop() {
@@ -144,20 +99,22 @@ class ScreensWindow : public ::testing::Test {
   std::optional<ChildProcess> program;
   std::optional<XClient> client;
   std::optional<WindowInfo> window;
-  std::optional<Screens> shots;
+  std::optional<Player> shots;
 };
 
 TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook) {
   ASSERT_NO_FATAL_FAILURE(start_program());
-  Screens& screens = *shots;
+  Player& screens = *shots;
 
-  // Card 1 has slid in over the top rows of the arena; the HUD is below.
-  const auto card_shown = [](const WindowShot& s) {
-    return s.lit_share(24, 140) > 0.95 && s.lit_share(420, 480) > 0.5;
-  };
-  screens.shot_when("0-first-frames", card_shown);
-  pause_ms(500);  // the card's slide (300 ms) has ended
-  const WindowShot start = screens.shot("1-first-start");
+  // Card 1 has slid in over the top rows of the arena; the HUD is below.  Each shot waits
+  // until the screen shows what it looks for and has come to rest (the slides have ended).
+  const WindowShot start = screens.until(
+      "1-first-start",
+      [](const WindowShot& s) {
+        return s.ok() && s.lit_share(24, 140) > 0.95 && s.lit_share(420, 480) > 0.5 &&
+               s.lit_share(355, 415) > 0.4;
+      },
+      true);
   ASSERT_TRUE(start.ok());
   ASSERT_EQ(start.width, 320);
   ASSERT_EQ(start.height, 480);
@@ -168,27 +125,24 @@ TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook
             core::Value::keyword("move"));
 
   // The lore button (top left, 24 x 24) opens the help book on its first page.
-  screens.click(12, 12, 0);
-  const auto paper_in_the_middle = [](const WindowShot& s) {
-    const auto rgb = mean_rgb(s, 40, 100, 280, 380);
-    return rgb[0] > 120.0 && rgb[0] > rgb[2];
-  };
-  screens.shot_when("2-opening", paper_in_the_middle);
-  pause_ms(700);  // the slide (300 ms) and the backdrop
-  const WindowShot page1 = screens.shot("2-help-page-1");
+  screens.tap({12, 12});
   // Paper over the whole screen: light, warm.
+  const auto paper_over_all = [&start](const WindowShot& s) {
+    const auto rgb = mean_rgb(s, 40, 100, 280, 380);
+    return rgb[0] > 120.0 && rgb[0] > rgb[2] && s.lit_share(0, 480) > 0.95 &&
+           changed_share(start, s, 0, 480) > 0.8;
+  };
+  const WindowShot page1 = screens.until("2-help-page-1", paper_over_all, true);
   const auto paper = mean_rgb(page1, 40, 100, 280, 380);
   EXPECT_GT(paper[0], 120.0);
   EXPECT_GT(paper[0], paper[2]);
   EXPECT_GT(page1.lit_share(0, 480), 0.95);
   EXPECT_GT(changed_share(start, page1, 0, 480), 0.8);
 
-  screens.key(XK_Right, 0);
-  screens.shot_when("3-turning", [&page1](const WindowShot& s) {
-    return changed_share(page1, s, 60, 460) > 0.05;
-  });
-  pause_ms(700);  // the slide (150 ms) and the clean-up after it
-  const WindowShot page2 = screens.shot("3-help-page-2");
+  screens.key(XK_Right);
+  const WindowShot page2 = screens.until(
+      "3-help-page-2",
+      [&page1](const WindowShot& s) { return changed_share(page1, s, 60, 460) > 0.05; }, true);
   EXPECT_GT(changed_share(page1, page2, 60, 460), 0.05);  // another page
   const auto lore =
       game::db_ref((dir.path() / "db-lore").string(),
@@ -196,12 +150,13 @@ TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook
   EXPECT_EQ(lore, core::Value(1));  // the reading position is stored at once
 
   // The button now sits in the bottom right corner; a click there closes the viewer.
-  screens.click(308, 468, 0);
-  screens.shot_when("4-closing", [&start](const WindowShot& s) {
-    return changed_share(start, s, 240, 480) < 0.5;
-  });
-  pause_ms(700);  // the slide and the button's last move
-  const WindowShot closed = screens.shot("4-closed");
+  screens.tap({308, 468});
+  const WindowShot closed = screens.until(
+      "4-closed",
+      [&start](const WindowShot& s) {
+        return changed_share(start, s, 240, 480) < 0.5 && s.lit_share(420, 480) > 0.5;
+      },
+      true);
   EXPECT_LT(changed_share(start, closed, 240, 480), 0.5);  // the HUD is back as it was
   EXPECT_GT(closed.lit_share(420, 480), 0.5);
 
@@ -214,7 +169,7 @@ TEST_F(ScreensWindow, FirstStartShowsTheTutorialAndTheLoreButtonOpensTheHelpBook
 // them, as do card 9 and its leaving: the lower screen stays the same through each.
 TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   ASSERT_NO_FATAL_FAILURE(start_program());
-  Screens& screens = *shots;
+  Player& screens = *shots;
 
   const std::string store = (dir.path() / "db-tutorial").string();
   const auto stage = [&store] { return game::db_ref(store, core::Value::symbol("stage")); };
@@ -229,30 +184,36 @@ TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   // cell (9, 9) reaches up to row 153).
   constexpr int panel_from = 24, panel_to = 140, game_from = 153;
   std::optional<WindowShot> last;
+  // The card once the screen has come to rest: its slide (300 ms) and the turn's animation
+  // have ended.  The stage is stored before the card reaches the screen (seconds later, under
+  // load).
   const auto card_shot = [&](int n) {
-    pause_ms(700);  // the slide (300 ms) and the turn's animation have ended
-    // The stage is stored before the card reaches the screen (seconds later, under load).
-    WindowShot s = screens.shot_when("card-" + std::to_string(n), [&last](const WindowShot& w) {
-      return w.lit_share(panel_from, panel_to) > 0.95 && w.lit_share(420, 480) > 0.5 &&
-             (!last || changed_share(*last, w, panel_from, panel_to) > 0.05);
-    });
+    WindowShot s = screens.until(
+        "card-" + std::to_string(n),
+        [&last](const WindowShot& w) {
+          return w.lit_share(panel_from, panel_to) > 0.95 && w.lit_share(420, 480) > 0.5 &&
+                 (!last || changed_share(*last, w, panel_from, panel_to) > 0.05);
+        },
+        true);
     last = s;
     EXPECT_GT(s.lit_share(panel_from, panel_to), 0.95) << "card " << n;
     EXPECT_GT(s.lit_share(420, 480), 0.5) << "card " << n;  // the lower button row
     return s;
   };
 
+  // Each key is sent once the screen has shown the effect of the one before: a card at rest,
+  // or the wait button turned cancel (a column, a bolt or an item waits for its direction).
   ASSERT_TRUE(until_stage("move")) << log_text(dir.path());
   card_shot(1);
-  screens.key(XK_Up, 0);  // row 8 holds no column during the tutorial: a step
+  screens.key(XK_Up);  // row 8 holds no column during the tutorial: a step
   ASSERT_TRUE(until_stage("column"));
   card_shot(2);
-  screens.key(XK_c, 300);
-  screens.key(XK_Up, 0);  // a column at (9, 7)
+  screens.ask_direction("card-2-column-waits", XK_c);
+  screens.key(XK_Up);  // a column at (9, 7)
   ASSERT_TRUE(until_stage("bolt"));
   card_shot(3);
-  screens.key(XK_z, 300);
-  screens.key(XK_Left, 0);
+  screens.ask_direction("card-3-bolt-waits", XK_z);
+  screens.key(XK_Left);
   ASSERT_TRUE(until_stage("bolt-notes"));
   const WindowShot card4 = card_shot(4);
   ASSERT_TRUE(until_stage("bolt-notes-2"));
@@ -262,15 +223,15 @@ TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
   EXPECT_LT(changed_share(card4, card5, game_from, 480), 0.01);
   EXPECT_LT(changed_share(card5, card6, game_from, 480), 0.01);
   EXPECT_GT(changed_share(card4, card5, panel_from, panel_to), 0.05);  // another card
-  screens.key(XK_Up, 0);                                               // into the column
+  screens.key(XK_Up);                                                  // into the column
   card_shot(7);
   ASSERT_TRUE(until_stage("items"));
   card_shot(8);
-  screens.key(XK_3, 300);
-  screens.key(XK_Left, 0);  // a bone chip
+  screens.ask_direction("card-8-chip-waits", XK_3);
+  screens.key(XK_Left);  // a bone chip
   ASSERT_TRUE(until_stage("done"));
   const WindowShot card9 = card_shot(9);
-  const WindowShot gone = screens.shot_when("card-9-gone", [&card9](const WindowShot& s) {
+  const WindowShot gone = screens.until("card-9-gone", [&card9](const WindowShot& s) {
     return changed_share(card9, s, panel_from, panel_to) > 0.3;
   });
   EXPECT_GT(changed_share(card9, gone, panel_from, panel_to), 0.3);

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
+using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 

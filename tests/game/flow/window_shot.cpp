@@ -242,6 +242,9 @@ void Player::settle(const std::string& name) {
 
 WindowShot Player::leave_kill_screen(const std::string& name,
                                      const std::function<bool(const WindowShot&)>& shown) {
+  // At rest for half a second: a key now is most likely taken.
+  until(
+      name + "-kill-screen", [](const WindowShot&) { return true; }, true);
   key(XK_space);
   return until(name, shown, true, answer_ms, [&] {
     if (shot(name + "-kill-screen").lit_share(0, 180) < 0.01) key(XK_space);

@@ -242,9 +242,19 @@ void Player::settle(const std::string& name) {
 
 WindowShot Player::leave_kill_screen(const std::string& name,
                                      const std::function<bool(const WindowShot&)>& shown) {
-  // At rest for half a second: a key now is most likely taken.
-  until(
-      name + "-kill-screen", [](const WindowShot&) { return true; }, true);
+  // The kill screen takes keys after its first 300 ms of game time, and a frame adds at most
+  // 180 ms to that: the key goes once its shaking texts have shown four new frames and 400 ms
+  // have passed.
+  const auto from = std::chrono::steady_clock::now();
+  WindowShot seen = shot(name + "-kill-screen");
+  int frames = 0;
+  until(name + "-kill-screen", [&](const WindowShot& s) {
+    if (s.rgb != seen.rgb) {
+      ++frames;
+      seen = s;
+    }
+    return frames >= 4 && std::chrono::steady_clock::now() - from >= std::chrono::milliseconds(400);
+  });
   key(XK_space);
   return until(name, shown, true, answer_ms, [&] {
     if (shot(name + "-kill-screen").lit_share(0, 180) < 0.01) key(XK_space);

@@ -111,10 +111,10 @@ class Player {
   // button turns cancel) and Escape takes it back.  Once the wait button is back, every input
   // before has been taken and the animation of its turn has ended.
   void settle(const std::string& name);
-  // Any key on the kill screen starts a new game; the shot once `shown` holds and the window
-  // has come to rest.  The kill screen takes keys only after its first 300 ms: the key goes once
-  // the kill screen has come to rest, and one that changed nothing is sent again while the
-  // screen is still black above its texts.
+  // Any key on the kill screen (shown now) starts a new game; the shot once `shown` holds and
+  // the window has come to rest.  The kill screen takes keys only after its first 300 ms: the
+  // key goes once it has drawn a few frames, and one that changed nothing is sent again while
+  // the screen is still black above its texts.
   WindowShot leave_kill_screen(const std::string& name,
                                const std::function<bool(const WindowShot&)>& shown);
 

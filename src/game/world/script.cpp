@@ -50,8 +50,9 @@ constexpr int instructions_per_look = 10000;
 // A watchdog ends the program when one entry has used this many budgets of processor time: by
 // then the instruction hook has had its chance, so the script is stuck inside a library call.
 constexpr double watchdog_budgets = 3.0;
-// After a stop request the watchdog gives a running entry this long to come back.
-constexpr auto stop_grace = std::chrono::seconds(1);
+// After a stop request the watchdog gives a running entry this much more processor time to
+// come back.
+constexpr std::int64_t stop_grace_ns = 1'000'000'000;
 // Calls into the game (procedures and variables) one entry may make.
 constexpr int call_limit = 10000;
 // The longest message and printed line a script can put in the log.
@@ -144,18 +145,21 @@ class Watchdog {
  private:
   void run() {
     std::unique_lock lock(mutex_);
-    std::optional<std::chrono::steady_clock::time_point> stop_seen;
+    // The script thread's processor time when the stop was first seen: a script stuck in a
+    // library call spends it as fast as the clock on the wall runs (no library call a script
+    // can reach waits for anything).
+    std::optional<std::int64_t> stop_seen_ns;
     while (!quit_) {
       wake_.wait_for(lock, std::chrono::milliseconds(100));
       if (quit_) return;
       if (!active_) {
-        stop_seen.reset();
+        stop_seen_ns.reset();
         continue;
       }
       if (stop_ && stop_()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!stop_seen) stop_seen = now;
-        if (now - *stop_seen > stop_grace) {
+        const std::int64_t now = cpu_ns(clock_);
+        if (!stop_seen_ns) stop_seen_ns = now;
+        if (now - *stop_seen_ns > stop_grace_ns) {
           core::log_system("A script (", what_,
                            ") did not stop for the shutdown; the program ends");
           std::fflush(nullptr);

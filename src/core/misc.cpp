@@ -1,5 +1,6 @@
 #include "core/misc.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ bool launch_url_exec(const char* url) {
   // Everything the children need is prepared before fork: after it, only
   // async-signal-safe calls.
   const std::string program = opener();
+  // The opener starts with the default handling of the signals the program ignores.
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
   const pid_t child = ::fork();
   if (child < 0) {
     log_error("launch-url: fork failed");
@@ -45,6 +50,7 @@ bool launch_url_exec(const char* url) {
     // adopted by init, which reaps it.
     const pid_t grandchild = ::fork();
     if (grandchild == 0) {
+      for (int sig : {SIGPIPE, SIGXFSZ}) ::sigaction(sig, &by_default, nullptr);
       ::execl(program.c_str(), "xdg-open", url, static_cast<char*>(nullptr));
       ::_exit(1);
     }

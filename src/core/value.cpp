@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/floatstring.h"
+#include "core/string.h"
 
 namespace core {
 
@@ -498,6 +499,9 @@ class Reader {
     }
   }
 
+  // A token as an error quotes it: the text it reads may be anything, of any length.
+  static std::string quoted(std::string_view t) { return "'" + string_abbreviate(t, 40) + "'"; }
+
   [[noreturn]] void fail(const std::string& what) const {
     throw ReadError("read: " + what + " at offset " + std::to_string(pos_));
   }
@@ -532,7 +536,7 @@ class Reader {
     std::string_view t = token();
     if (t.find('|') != std::string_view::npos || t.find('\\') != std::string_view::npos) {
       pos_ = start;
-      fail("unexpected character in '" + std::string(t) + "'");
+      fail("unexpected character in " + quoted(t));
     }
     std::int64_t i = 0;
     double d = 0;
@@ -551,10 +555,10 @@ class Reader {
     pos_ = start;
     if (t == ".") fail("unexpected '.'");
     if (t.find_first_not_of("+-0123456789") == std::string_view::npos)
-      fail("integer out of range '" + std::string(t) + "'");
+      fail("integer out of range " + quoted(t));
     if (t[0] != '#' && t.find_first_not_of("+-0123456789.eE") == std::string_view::npos)
-      fail("real out of range '" + std::string(t) + "'");
-    fail("malformed token '" + std::string(t) + "'");
+      fail("real out of range " + quoted(t));
+    fail("malformed token " + quoted(t));
   }
 
   Value hash(int depth) {
@@ -584,7 +588,7 @@ class Reader {
     if (t == "#t" || t == "#true") return Value(true);
     if (t == "#f" || t == "#false") return Value(false);
     pos_ = start;
-    fail("unknown syntax '" + std::string(t) + "'");
+    fail("unknown syntax " + quoted(t));
   }
 
   // After '(': elements up to ')', with an optional ". tail" before it.

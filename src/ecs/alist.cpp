@@ -2,18 +2,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "ecs/registry.h"
 
@@ -160,21 +162,51 @@ void remove_stale_temporaries(const std::string& filename) {
 
 }  // namespace
 
+std::string store_target(const std::string& filename) {
+  std::string path = filename;
+  for (int links = 0; links <= 40; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string to(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    ssize_t n = 0;
+    while ((n = ::readlink(path.c_str(), to.data(), to.size())) >= 0 &&
+           static_cast<std::size_t>(n) == to.size())
+      to.resize(to.size() * 2);  // the link changed since lstat
+    if (n < 0) return path;      // gone meanwhile: the name itself
+    to.resize(static_cast<std::size_t>(n));
+    const fs::path next(to);
+    path = next.is_absolute() ? to : (fs::path(path).parent_path() / next).string();
+  }
+  throw Error("Cannot follow store file " + filename + ": more than 40 symbolic links");
+}
+
 void write_alist_to_file(const std::string& filename, const Value& alist) {
   static std::atomic<unsigned> serial{0};
   const std::string text = alist.write();
+  const std::string target = store_target(filename);
+  const auto fail = [&filename](const std::string& why) {
+    throw Error("Cannot write store file " + filename + ": " + why);
+  };
+  // The replacement keeps the permissions of the file it replaces (the temporary file is made
+  // with the default ones); a file this user may not write is left as it is.
+  std::optional<mode_t> mode;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail(errno_text());
+    mode = st.st_mode & 0777;
+  }
   // A writer killed earlier may have left its temporary file under a process id this process
   // now has: pass over names that are taken.
   std::string temp;
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
-    temp = filename + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) throw Error("Cannot write store file " + filename + ": " + errno_text());
+  if (fd < 0) fail(errno_text());
+  bool ok = !mode || ::fchmod(fd, *mode) == 0;
   std::size_t done = 0;
-  bool ok = true;
   while (ok && done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -184,29 +216,81 @@ void write_alist_to_file(const std::string& filename, const Value& alist) {
   ok = ok && ::fsync(fd) == 0;
   const std::string why = ok ? std::string() : errno_text();
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), filename.c_str()) == 0) {
-    sync_folder_of(filename);
-    remove_stale_temporaries(filename);
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+    sync_folder_of(target);
+    remove_stale_temporaries(target);
     return;
   }
   const std::string reason = why.empty() ? errno_text() : why;
   ::unlink(temp.c_str());
-  throw Error("Cannot write store file " + filename + ": " + reason);
+  fail(reason);
 }
 
 Value read_alist_from_file(const std::string& filename, bool* more_data) {
-  std::ifstream in(filename, std::ios::binary);
-  if (!in) throw Error("Cannot read store file " + filename);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw Error("Cannot read store file " + filename);
+  // Not blocking: a pipe in the store's place must not hold the program.
+  const int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Error("Cannot read store file " + filename + ": " + errno_text());
+  std::string text;
+  std::string failure;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    failure = "Cannot read store file " + filename + ": it is not a file";
+  } else {
+    // Read up to one byte past the limit: a file that grows meanwhile is caught too.
+    char buf[65536];
+    while (text.size() <= store_size_limit) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = "Cannot read store file " + filename + ": " + errno_text();
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+    if (failure.empty() && text.size() > store_size_limit)
+      failure = "Store file " + filename + " is larger than " +
+                std::to_string(store_size_limit) + " bytes";
+  }
+  ::close(fd);
+  if (!failure.empty()) throw Error(failure);
   try {
-    std::vector<Value> all = Value::read_all(buf.str());
+    std::vector<Value> all = Value::read_all(text);
     if (more_data) *more_data = all.size() > 1;
     return all.empty() ? eof_object() : all.front();
   } catch (const core::ReadError& e) {
     throw Error("Malformed store file " + filename + ": " + e.what());
   }
+}
+
+StoreLock::StoreLock(const std::string& filename, std::chrono::milliseconds wait) {
+  std::string target = filename;
+  try {
+    target = store_target(filename);
+  } catch (const Error&) {
+    // Too many links: the write that follows says so.
+  }
+  const fs::path folder = fs::path(target).parent_path();
+  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || Clock::now() >= deadline) {
+      ::close(fd_);
+      fd_ = -1;
+      if (error != EWOULDBLOCK) return;  // no locks on this file system
+      throw Error("Store file " + filename + ": another writer held the lock on its folder for " +
+                  "more than " + std::to_string(wait.count()) + " ms");
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(16));
+  }
+}
+
+StoreLock::~StoreLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the folder's descriptor releases the lock
 }
 
 const Value& eof_object() {

@@ -47,8 +47,8 @@ int window_fullscreen = 0;
 int glx_error_base = 0;  // first GLX error code, 0 without GLX
 XErrorHandler default_error_handler = nullptr;
 volatile std::sig_atomic_t run_flag = 1;
-// Read from other threads too (stop_signal_received): an atomic that needs no lock is also safe
-// in a signal handler.
+// The number of the signal that asked for the shutdown, 0 before any.  Read from other threads
+// too (stop_signal_received): an atomic that needs no lock is also safe in a signal handler.
 std::atomic<int> signalled_flag{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -99,9 +99,29 @@ struct GlWarmUp {
 };
 GlWarmUp gl_warm_up;
 
-extern "C" void host_on_signal(int) {
+extern "C" void host_on_signal(int sig) {
   run_flag = 0;
-  signalled_flag.store(1, std::memory_order_relaxed);
+  signalled_flag.store(sig, std::memory_order_relaxed);
+}
+
+// The signals that end the program by default and mean nothing else to it: each ends it as
+// SIGTERM does (and is named in the log), unless a library has taken it for itself already.
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their own
+// handling: their dump, and the sanitizers' reports in the test build.
+constexpr int quiet_ending_signals[] = {SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                        SIGIO,    SIGPWR,  SIGXCPU, SIGSTKFLT};
+
+// "SIGTERM", "SIGRTMIN+3": the name a log line gives a signal.
+std::string signal_name(int sig) {
+  static const std::pair<int, const char*> names[] = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},   {SIGXCPU, "SIGXCPU"},
+      {SIGSTKFLT, "SIGSTKFLT"}};
+  for (const auto& [n, name] : names)
+    if (n == sig) return name;
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(sig - SIGRTMIN);
+  return "signal " + std::to_string(sig);
 }
 
 // Start-up cannot go on: says why on standard error and, when logging is on, in the log.
@@ -421,10 +441,26 @@ void install_signal_handlers() {
   sa.sa_flags = SA_RESTART;
   sigset_t ours;
   sigemptyset(&ours);
-  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+  const auto take = [&](int sig) {
     sigaction(sig, &sa, nullptr);
     sigaddset(&ours, sig);
-  }
+  };
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) take(sig);
+  const auto take_unless_taken = [&](int sig) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) return;
+    const bool free = !(old.sa_flags & SA_SIGINFO) &&
+                      (old.sa_handler == SIG_DFL || old.sa_handler == host_on_signal);
+    if (free) take(sig);
+  };
+  for (int sig : quiet_ending_signals) take_unless_taken(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take_unless_taken(sig);
+  // A write into a closed pipe or past the file size limit fails (EPIPE, EFBIG) and is handled
+  // where it was made; it is no reason to end the program.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : {SIGPIPE, SIGXFSZ}) sigaction(sig, &ignore, nullptr);
   // The mask is inherited across exec: a parent that blocked them would leave the program deaf
   // to them for good.  One that came while blocked is handled now.
   sigprocmask(SIG_UNBLOCK, &ours, nullptr);
@@ -460,7 +496,10 @@ int host_main(int argc, char** argv, std::function<void()> app_startup) {
     host_request_redraw();
     usleep(10000);
   }
-  if (stop_signal_received()) platform_event(core::EVENT_CLOSE, 0, 0);
+  if (const int sig = signalled_flag.load(std::memory_order_relaxed)) {
+    core::log_system("Shutdown asked for by ", signal_name(sig));
+    platform_event(core::EVENT_CLOSE, 0, 0);
+  }
   platform_event(core::EVENT_TERMINATE, 0, 0);
   host_close_window();
   return 1;

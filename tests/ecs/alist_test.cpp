@@ -1,7 +1,10 @@
 #include "ecs/alist.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ecs/registry.h"
 #include "support/temp_dir.h"
@@ -222,6 +226,153 @@ TEST(AlistStore, KilledWriterLeavesAWholeStore) {
       }
   }
   EXPECT_TRUE(caught_mid_write) << "no write was interrupted; the test proved nothing";
+}
+
+
+// A store file larger than the limit is refused unread; one of exactly the limit is read.
+TEST(AlistStore, AFileLargerThanTheLimitIsRefusedUnread) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  const std::string list = "((best 7))";
+  std::ofstream(path) << list << std::string(store_size_limit - list.size(), ' ');
+  ASSERT_EQ(fs::file_size(path), store_size_limit);
+  EXPECT_EQ(Value(7), alist_ref(read_alist_from_file(path.string()), sym("best")));
+  std::ofstream(path, std::ios::app) << ' ';
+  try {
+    read_alist_from_file(path.string());
+    ADD_FAILURE() << "read a file of more than the limit";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Store file " + path.string() + " is larger than 1048576 bytes");
+  }
+  // 100 MB of zeros (no room on the disk: a file with a hole).
+  ASSERT_EQ(truncate(path.c_str(), 100 << 20), 0);
+  EXPECT_THROW(read_alist_from_file(path.string()), Error);
+}
+
+// A store reached through a symbolic link is written through it: the link stays, the file it
+// leads to (in a folder of its own, through a relative link, a chain of links, or not yet made)
+// takes the list, and no temporary file is left in either folder.
+TEST(AlistStore, WritesGoThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // name in the game's folder -> to
+    const char* target;  // in the other folder, where the list must end up
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"absolute link", {{"db", "@/scores"}}, "scores", true},
+      {"relative link", {{"db", "../elsewhere/scores"}}, "scores", true},
+      {"a chain of links", {{"db", "db-link"}, {"db-link", "@/scores"}}, "scores", true},
+      {"a link to a file not made yet", {{"db", "@/scores"}}, "scores", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path game = dir.path() / "game", elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(game);
+    fs::create_directories(elsewhere);
+    if (c.target_exists) std::ofstream(elsewhere / c.target) << "((best 1))";
+    for (const auto& [name, to] : c.links) {
+      const std::string t = to[0] == '@' ? elsewhere.string() + (to + 1) : std::string(to);
+      fs::create_symlink(t, game / name);
+    }
+    const fs::path db = game / "db";
+    write_alist_to_file(db.string(), L({L({sym("best"), 40})}));
+    EXPECT_TRUE(fs::is_symlink(db));
+    EXPECT_EQ(fs::weakly_canonical(store_target(db.string())),
+              fs::weakly_canonical(elsewhere / c.target));
+    EXPECT_EQ(slurp(elsewhere / c.target), "((best 40))");
+    EXPECT_EQ(Value(40), alist_ref(read_alist_from_file(db.string()), sym("best")));
+    std::size_t entries = 0;
+    for (const auto& folder : {game, elsewhere})
+      entries += static_cast<std::size_t>(
+          std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    EXPECT_EQ(entries, c.links.size() + 1) << "the links and the file, nothing else";
+  }
+  // Links in a circle lead nowhere: the write fails and leaves them.
+  testing_support::TempDir dir;
+  fs::create_symlink("b", dir.path() / "a");
+  fs::create_symlink("a", dir.path() / "b");
+  EXPECT_THROW(write_alist_to_file((dir.path() / "a").string(), L({})), Error);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "a"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "b"));
+}
+
+// A replaced store keeps its permissions; one this user may not write is left as it is (root
+// may write any: it keeps its read-only permissions then).
+TEST(AlistStore, AReplacedFileKeepsItsPermissions) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  for (const fs::perms p : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::group_read | fs::perms::others_read}) {
+    write_alist_to_file(path.string(), L({L({sym("best"), 1})}));
+    fs::permissions(path, p);
+    write_alist_to_file(path.string(), L({L({sym("best"), 2})}));
+    EXPECT_EQ(fs::status(path).permissions(), p);
+    EXPECT_EQ(slurp(path), "((best 2))");
+  }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+  if (geteuid() == 0) {
+    write_alist_to_file(path.string(), L({L({sym("best"), 3})}));
+    EXPECT_EQ(slurp(path), "((best 3))");
+  } else {
+    EXPECT_THROW(write_alist_to_file(path.string(), L({L({sym("best"), 3})})), Error);
+    EXPECT_EQ(slurp(path), "((best 2))");
+  }
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+// The lock of a store's folder keeps a second writer out until the first lets go; one that
+// waits longer than it may gives up with an error.  Stores of the same folder share the lock,
+// and a link is locked where it leads.
+TEST(StoreLock, KeepsASecondWriterOutUntilTheFirstLetsGo) {
+  testing_support::TempDir dir;
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_symlink(elsewhere / "scores", dir.path() / "linked");
+  const std::string db = (dir.path() / "db").string();
+  {
+    StoreLock first(db);
+    EXPECT_TRUE(first.locked());
+    try {
+      StoreLock second((dir.path() / "other").string(), std::chrono::milliseconds(50));
+      ADD_FAILURE() << "a second lock of the same folder";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Store file " + (dir.path() / "other").string() +
+                    ": another writer held the lock on its folder for more than 50 ms");
+    }
+    StoreLock through_the_link((dir.path() / "linked").string(), std::chrono::milliseconds(50));
+    EXPECT_TRUE(through_the_link.locked()) << "the link leads to another folder";
+  }
+  StoreLock again(db, std::chrono::milliseconds(50));
+  EXPECT_TRUE(again.locked());
+  // A folder that is not there cannot be locked: the write after it will say what is wrong.
+  StoreLock nowhere((dir.path() / "no-such-folder" / "db").string());
+  EXPECT_FALSE(nowhere.locked());
+}
+
+// Writers on several threads, each adding one to a stored count many times, each change a
+// read, change and write under the lock: no change is lost.
+TEST(StoreLock, ChangesOfManyWritersAtOnceAreNeverLost) {
+  testing_support::TempDir dir;
+  const std::string db = (dir.path() / "db").string();
+  write_alist_to_file(db, L({L({sym("count"), 0})}));
+  constexpr int writers = 6, changes = 25;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w)
+    threads.emplace_back([&db] {
+      for (int i = 0; i < changes; ++i) {
+        StoreLock lock(db, std::chrono::seconds(120));
+        const Value stored = read_alist_from_file(db);
+        const std::int64_t n = alist_ref(stored, sym("count")).as_integer();
+        write_alist_to_file(db, alist_set(stored, sym("count"), Value::integer(n + 1)));
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(Value(writers * changes), alist_ref(read_alist_from_file(db), sym("count")));
 }
 
 }  // namespace

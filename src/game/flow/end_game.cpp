@@ -1,7 +1,12 @@
 #include "game/flow/end_game.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/string.h"
+#include "ecs/alist.h"
 #include "ecs/registry.h"
 #include "game/board/dust_mark.h"
 #include "game/flow/input.h"
@@ -18,25 +23,16 @@ std::int64_t stored_count(Game& g, const char* key) {
   return v ? as_count(*v).value_or(0) : 0;
 }
 
-// The score of the game just ended goes under "last", and under "best" when it beats it.  The
-// best is never lowered: a best the game cannot read as a count (+nan.0, a text) is replaced
-// only after a copy of the store was kept.
-void store_score(Game& g) {
-  const core::Value best_key = core::Value::symbol("best");
-  const std::optional<core::Value> best = db_ref(g.db, best_key);
-  const std::optional<std::int64_t> best_count = best ? as_count(*best) : std::int64_t{0};
-  // The copy is of the store as the game found it, so the unreadable best goes first.
-  if (!best_count)
-    db_set_keeping_a_copy(g.db, best_key, core::Value::integer(g.turn_counter),
-                          "best holds " + best->write() + ", not a number of turns");
-  db_set(g.db, core::Value::symbol("last"), core::Value::integer(g.turn_counter));
-  if (best_count && g.turn_counter > *best_count)
-    db_set(g.db, best_key, core::Value::integer(g.turn_counter));
+// The stored best: a count as it reads (absent: 0), or nothing when it is no count.
+std::optional<std::int64_t> best_count(const std::optional<core::Value>& best) {
+  return best ? as_count(*best) : std::int64_t{0};
 }
 
-void show_shaking_text(Game& g, double x, double y, const std::string& text) {
+void show_shaking_text(Game& g, double x, double y, const std::string& text,
+                       const assets::FontTable& font = assets::ascii_18_fnt) {
   const Entity e = g.flow.services.spawn_text(
-      g, x, y, text, TextOptions{.transform = null_transform_x, .justify = Justify::center});
+      g, x, y, text,
+      TextOptions{.transform = null_transform_x, .justify = Justify::center, .font = &font});
   g.flow.services.shake_now_x(g, e, 300000.0, 3.0);
 }
 
@@ -55,7 +51,38 @@ std::int64_t stored_best(Game& g) {
   return stored_count(g, "best");
 }
 
+FinalScore keep_score(const std::string& db, std::int64_t turns) {
+  const core::Value best_key = core::Value::symbol("best");
+  FinalScore score{turns, turns, false};
+  bool looked = false;
+  score.kept = db_update(db, [&](const core::Value& alist) {
+    looked = true;
+    const std::optional<core::Value> best = stored_value(alist, best_key);
+    const std::optional<std::int64_t> count = best_count(best);
+    std::vector<core::Value> changes{core::Value::symbol("last"), core::Value::integer(turns)};
+    StoreEdit edit;
+    // An unreadable best is replaced (the copy keeps it); a readable one only when beaten.
+    if (!count)
+      edit.keep_why = "best holds " + core::string_abbreviate(best->write()) +
+                      ", not a number of turns";
+    if (!count || turns > *count) {
+      changes.push_back(best_key);
+      changes.push_back(core::Value::integer(turns));
+    }
+    score.best = std::max(turns, count.value_or(turns));
+    edit.alist = ecs::alist_set(alist, changes);
+    return edit;
+  });
+  if (!looked) score.best = std::max(turns, best_count(db_ref(db, best_key)).value_or(turns));
+  if (!score.kept)
+    core::log_warning("The score of the game that ended (", turns, " turns) could not be kept in ",
+                      db);
+  return score;
+}
+
 void end_game(Game& g, const DuremePtr& last_turn) {
+  // At once: a program closed while the last turn plays out keeps the score too.
+  g.flow.final_score = keep_score(g.db, g.turn_counter);
   g.flow.accepting_input = false;
   reset_input_buffer(g);
   g.flow.services.reset_splash_queue(g);
@@ -64,7 +91,6 @@ void end_game(Game& g, const DuremePtr& last_turn) {
   Procedure after = [&g] {
     timeout_x(g, 100.0, [&g] {
       clear_dust_mark(g);
-      store_score(g);
       reset_simple_timeouts(g);
       reset_input_buffer(g);
       stop_buffering_input(g);
@@ -90,14 +116,21 @@ void init_kill_screen(Game& g) {
   reset_all_systems_x(g);
   if (music_on_p(g.sound)) g.speaker.stop_one(g.sound.music);
   init_time_info(g, g.clock);
-  const std::string died = "YOU DIED AFTER " + std::to_string(stored_last(g)) + " TURNS.";
-  const std::string best = "(BEST: " + std::to_string(stored_best(g)) + ")";
+  const FinalScore score =
+      std::exchange(g.flow.final_score, std::nullopt)
+          .value_or(FinalScore{stored_last(g), stored_best(g), true});
+  const std::string died = "YOU DIED AFTER " + std::to_string(score.last) + " TURNS.";
+  const std::string best = "(BEST: " + std::to_string(score.best) + ")";
   g.shown_texts.push_back(died);
   g.shown_texts.push_back(best);
+  if (!score.kept) g.shown_texts.push_back(score_not_kept_text);
   // Each line is ten copies, each shaking on its own.
   for (int i = 0; i < 10; ++i) {
     show_shaking_text(g, screen_w / 2, screen_h / 2 + 20, died);
     show_shaking_text(g, screen_w / 2, screen_h / 2, best);
+    if (!score.kept)
+      show_shaking_text(g, screen_w / 2, screen_h / 2 - 24, score_not_kept_text,
+                        assets::ascii_14_fnt);
   }
   g.flow.services.spawn_kill_screen_button(g);
   timeout_x(g, 300.0, [&g] { g.flow.accepting_input = true; });

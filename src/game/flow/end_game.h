@@ -1,22 +1,35 @@
 #pragma once
-// The end of a game: the last turn plays out with input refused, the score is stored (last,
-// and best when beaten), and the kill screen shows the turns survived until any chord starts a
-// new game.  Also the texts shown through the splash queue: failures and the control hints.
-// Main thread only; a store that cannot be written raises its error.
+// The end of a game: the score is stored at the death (last, and best when beaten), the last
+// turn plays out with input refused, and the kill screen shows the turns survived and the best
+// until any chord starts a new game.  Also the texts shown through the splash queue: failures
+// and the control hints.  Main thread only.  A score that could not be stored is shown all the
+// same, with a line that says so, and named in a WARNING.
 #include <cstdint>
 #include <exception>
+#include <string>
 
+#include "game/flow/state.h"
 #include "game/world/dureme.h"
 
 namespace game {
 
 struct Game;
 
-// Input is refused at once; 100 ms after last_turn has ended the score is stored and the kill
+// The kill screen's line under the score when the score could not be stored.
+inline constexpr const char* score_not_kept_text = "(THIS SCORE COULD NOT BE SAVED)";
+
+// The score is stored and input refused at once; 100 ms after last_turn has ended the kill
 // screen opens.  A null last_turn counts as already ended.
 void end_game(Game& g, const DuremePtr& last_turn);
-// Drops every entity and timeout, restarts the game clock at 0, shows the score; input is
-// taken again after 300 ms.
+// Stores a game of `turns` turns in the settings store db in one replacement, read, compared and
+// written under the store's lock (so the best of two games ending at once in one folder is the
+// higher): last := turns, and best := turns when it beats the best stored then.  A best the game
+// cannot read as a count (+nan.0, a text) is replaced only after a copy of the store was kept.
+// The answer is what the kill screen shows, also when nothing could be stored: then the best
+// is the higher of this game and the best that could be read, and a WARNING says so.
+FinalScore keep_score(const std::string& db, std::int64_t turns);
+// Drops every entity and timeout, restarts the game clock at 0, shows the score kept at the
+// death (or, when none was, the stored one); input is taken again after 300 ms.
 void init_kill_screen(Game& g);
 // Input refused; a new game 300 ms later.
 void end_kill_screen(Game& g);

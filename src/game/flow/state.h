@@ -3,6 +3,7 @@
 // of the other areas' procedures that the flow calls.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,6 +15,13 @@ namespace game {
 
 struct InputEvent {
   int t = 0, x = 0, y = 0;
+};
+
+// The score of a game that ended, as its kill screen shows it.
+struct FinalScore {
+  std::int64_t last = 0;  // the turns of this game
+  std::int64_t best = 0;  // the best of every game that ended, this one included
+  bool kept = false;      // both are in the settings store
 };
 
 // At most this many events wait in the input queue; a further one is dropped.
@@ -30,6 +38,8 @@ struct FlowState {
   // nothing could end it any more, and input would stay blocked for good.
   std::weak_ptr<Dureme> awaited;
   Procedure on_awaited_lost;
+  // Kept at the death, shown by the kill screen that follows.
+  std::optional<FinalScore> final_score;
   FlowServices services = real_flow_services();
 };
 

@@ -13,7 +13,9 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <vector>
 
+#include "core/string.h"
 #include "ecs/alist.h"
 
 namespace game {
@@ -29,12 +31,12 @@ bool well_formed(const core::Value& alist, std::string& why) {
     return false;
   }
   if (!alist.is_list()) {
-    why = "it holds " + alist.write() + ", not a list";
+    why = "it holds " + core::string_abbreviate(alist.write()) + ", not a list";
     return false;
   }
   for (const core::Value& entry : alist.items())
     if (!entry.is_pair() || (entry.items().size() < 2 && entry.tail().is_nil())) {
-      why = "the entry " + entry.write() + " has no value";
+      why = "the entry " + core::string_abbreviate(entry.write()) + " has no value";
       return false;
     }
   return true;
@@ -72,9 +74,12 @@ struct Reading {
   std::string why;         // set when a file is there but does not read as a list
   bool folder = false;     // a folder stands where the file should be
   bool more_data = false;  // further data follow the list
+  bool too_large = false;  // the file is larger than a store may be: it was not read
 };
 
-Reading read_checked(const std::string& db) {
+// fresh: the file is read even when its identity is that of the last reading (a change reads
+// the store under its lock, and builds on nothing older).
+Reading read_checked(const std::string& db, bool fresh = false) {
   Reading r;
   auto& cache = read_cache();
   struct stat st {};
@@ -88,9 +93,16 @@ Reading read_checked(const std::string& db) {
     r.why = "it is not a file";
     return r;
   }
+  if (static_cast<std::uintmax_t>(st.st_size) > ecs::store_size_limit) {
+    cache.erase(db);
+    r.too_large = true;
+    r.why = "it is too large (" + std::to_string(st.st_size) + " bytes; a store holds at most " +
+            std::to_string(ecs::store_size_limit) + ")";
+    return r;
+  }
   const FileIdentity identity{st.st_dev, st.st_ino, st.st_size,
                               std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
-  if (const auto it = cache.find(db); it != cache.end()) {
+  if (const auto it = cache.find(db); it != cache.end() && !fresh) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     if (it->second.identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
@@ -98,8 +110,8 @@ Reading read_checked(const std::string& db) {
       r.more_data = it->second.more_data;
       return r;
     }
-    cache.erase(it);
   }
+  cache.erase(db);
   try {
     bool more_data = false;
     core::Value alist = ecs::read_alist_from_file(db, &more_data);
@@ -135,16 +147,19 @@ void report_folder(const std::string& db) {
               " reads as empty: it is not a file but a folder, so it is never written");
 }
 
-// A copy of the store file beside it, "<db>.corrupt" or, when that is taken, "<db>.corrupt-2"
-// and on; never over an existing file.  A second name for the same file where the file system
-// allows (the write that follows replaces the store's name only), else a copy of its bytes.
-std::optional<std::string> keep_a_copy(const std::string& db) {
+// A copy of a store's file beside it, "<file>.corrupt" or, when that is taken,
+// "<file>.corrupt-2" and on; never over an existing file.  A second name for the same file where
+// the file system allows (the write that follows replaces the store's name only), else a copy
+// of its bytes.  file is the store's target (ecs::store_target): the copy of a store reached
+// through a symbolic link lies beside the file the link leads to.
+std::optional<std::string> keep_a_copy(const std::string& file) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = n == 1 ? db + ".corrupt" : db + ".corrupt-" + std::to_string(n);
-    if (::linkat(AT_FDCWD, db.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    const std::string name = n == 1 ? file + ".corrupt" : file + ".corrupt-" + std::to_string(n);
+    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return name;
     if (errno == EEXIST) continue;
     std::error_code ec;
-    if (fs::copy_file(db, name, ec)) return name;
+    if (fs::copy_file(file, name, ec)) return name;
     if (ec == std::errc::file_exists) continue;
     return std::nullopt;
   }
@@ -161,34 +176,43 @@ bool write_store(const std::string& db, const core::Value& alist) {
   }
 }
 
-// Reads the store, changes its list and writes it back.  A file that did not read well (or
-// whose old contents the caller cannot read: keep_why) is kept as a copy first, and the WARNING
-// that names the copy is written once the new store is in place.
+// Reads the store under its lock, changes its list and writes it back.  A file that did not
+// read well (or whose old contents the edit cannot read: keep_why) is kept as a copy first, and
+// the WARNING that names the copy is written once the new store is in place.
 bool update_store(const std::string& db,
-                  const std::function<core::Value(const core::Value&)>& change,
-                  const std::string& keep_why = {}) {
-  const Reading before = read_checked(db);
+                  const std::function<StoreEdit(const core::Value&)>& edit) {
+  std::optional<ecs::StoreLock> lock;
+  std::string file;
+  try {
+    lock.emplace(db);
+    file = ecs::store_target(db);
+  } catch (const std::exception& e) {
+    core::log_warning("Store ", db, " was not written: ", e.what());
+    return false;
+  }
+  const Reading before = read_checked(db, true);
   if (before.folder) {
     report_folder(db);
     return false;
   }
+  const StoreEdit change = edit(before.alist);
   std::string said;
   if (!before.why.empty())
     said = "Store " + db + " reads as empty: " + before.why;
   else if (before.more_data)
     said = "Store " + db + " holds more than one datum: the game reads the first";
-  else if (!keep_why.empty())
-    said = "Store " + db + ": " + keep_why;
+  else if (!change.keep_why.empty())
+    said = "Store " + db + ": " + change.keep_why;
   std::optional<std::string> kept;
   std::error_code ec;
-  if (!said.empty() && fs::is_regular_file(db, ec)) {
-    kept = keep_a_copy(db);
+  if (!said.empty() && fs::is_regular_file(file, ec)) {
+    kept = keep_a_copy(file);
     if (!kept) {
       core::log_warning(said, "; no copy of it could be kept, so it was not written");
       return false;
     }
   }
-  if (!write_store(db, change(before.alist))) {
+  if (!write_store(db, change.alist)) {
     if (kept) fs::remove(*kept, ec);  // the store is still there as it was
     return false;
   }
@@ -197,11 +221,38 @@ bool update_store(const std::string& db,
   return true;
 }
 
+// A store too large to read is set aside at once, under its lock, as a copy is kept before a
+// write: the store then starts empty, and the game never looks into that file again.  Where it
+// cannot be set aside (a read-only folder), it reads as empty, named once.
+void set_aside(const std::string& db, const std::string& why) {
+  std::optional<std::string> kept;
+  try {
+    ecs::StoreLock lock(db);
+    const std::string file = ecs::store_target(db);
+    if (!read_checked(db, true).too_large) return;  // another program set it aside meanwhile
+    kept = keep_a_copy(file);
+    if (kept && ::unlink(file.c_str()) != 0) {
+      std::error_code ec;
+      fs::remove(*kept, ec);
+      kept.reset();
+    }
+  } catch (const std::exception&) {
+  }
+  if (!kept) {
+    report_once(db, "Store ", db, " reads as empty: ", why, "; it could not be set aside");
+    return;
+  }
+  reported().erase(db);
+  core::log_warning("Store ", db, " reads as empty: ", why, "; it was set aside as ", *kept);
+}
+
 }  // namespace
 
 core::Value read_store(const std::string& db) {
   Reading r = read_checked(db);
-  if (r.folder)
+  if (r.too_large)
+    set_aside(db, r.why);
+  else if (r.folder)
     report_folder(db);
   else if (!r.why.empty())
     report_once(db, "Store ", db, " reads as empty: ", r.why);
@@ -213,26 +264,29 @@ core::Value read_store(const std::string& db) {
 }
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
-  const core::Value alist = read_store(db);
+  return stored_value(read_store(db), key);
+}
+
+std::optional<core::Value> stored_value(const core::Value& alist, const core::Value& key) {
   // The first entry of key decides, as in the engine's lookup.
+  if (!alist.is_list()) return std::nullopt;
   for (const core::Value& entry : alist.items())
-    if (entry.car() == key) return ecs::alist_ref(alist, key);
+    if (entry.is_pair() && entry.car() == key) return ecs::alist_ref(alist, key);
   return std::nullopt;
 }
 
-bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return update_store(db,
-                      [&](const core::Value& alist) { return ecs::alist_set(alist, key, value); });
+bool db_update(const std::string& db, const std::function<StoreEdit(const core::Value&)>& edit) {
+  return update_store(db, edit);
 }
 
-bool db_set_keeping_a_copy(const std::string& db, const core::Value& key, const core::Value& value,
-                           const std::string& why) {
-  return update_store(
-      db, [&](const core::Value& alist) { return ecs::alist_set(alist, key, value); }, why);
+bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
+  return update_store(db, [&](const core::Value& alist) {
+    return StoreEdit{ecs::alist_set(alist, key, value), {}};
+  });
 }
 
 bool clear_db(const std::string& db) {
-  return update_store(db, [](const core::Value&) { return core::Value::list({}); });
+  return update_store(db, [](const core::Value&) { return StoreEdit{core::Value::list({}), {}}; });
 }
 
 std::optional<std::int64_t> as_count(const core::Value& v) {

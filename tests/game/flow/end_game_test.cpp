@@ -1,11 +1,16 @@
 #include "game/flow/end_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <random>
 #include <stdexcept>
 
 #include "core/events.h"
@@ -14,8 +19,10 @@
 #include "game/flow/input.h"
 #include "game/game.h"
 #include "game/world/body.h"
+#include "ecs/alist.h"
 #include "game/world/store.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace game_testing {
 namespace {
@@ -131,6 +138,7 @@ TEST_F(EndGame, KillScreenShowsTheScoreShakingOverAnEmptyScreen) {
   EXPECT_EQ(calls_of("text (BEST: 12)"),
             std::vector<std::string>(10, "text (BEST: 12) at 160,240 centred on screen"));
   EXPECT_EQ(calls_of("shake_now 300000 3.000000").size(), 20u);
+  EXPECT_TRUE(calls_of(std::string("text ") + score_not_kept_text).empty()) << "it was kept";
   EXPECT_EQ(calls_of("kill_screen_button").size(), 1u);
   EXPECT_FALSE(ecs::entity_has_component_p(g().the_player, c_health));  // every entity dropped
   EXPECT_LT(g().now_ms, 20.0);  // the clock started again
@@ -189,6 +197,156 @@ TEST_F(EndGame, KeysDuringTheDeathAnimationAreLost) {
   run_for(100.0);
   EXPECT_EQ(g().top_level_state, TopLevelState::kill_screen);
   EXPECT_EQ(calls_of("reset_splash_queue").size(), 1u);
+}
+
+// The names of the files that the events read from an inotify descriptor replaced by a rename
+// (IN_MOVED_TO) or wrote in place (IN_CLOSE_WRITE), in order.
+std::vector<std::string> replaced(int inotify_fd) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(inotify_fd, buf, sizeof buf)) > 0;)
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      if (e->len > 0) names.push_back(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  return names;
+}
+
+// The death's score goes to the store at the death itself, while the last turn still plays
+// out, and in one replacement of the file: a program ended at any moment after the fatal move
+// (killed, its window closed at once) has kept both last and best or neither, never a new
+// last without its best.
+TEST_F(EndGame, TheScoreIsStoredAtTheDeathInOneReplacementOfTheFile) {
+  namespace fs = std::filesystem;
+  std::ofstream(g().db) << "((best . 500) (last . 500) (mute-state . muted:))";
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, fs::path(g().db).parent_path().c_str(),
+                              IN_MOVED_TO | IN_CLOSE_WRITE),
+            0);
+  DuremePtr last = timed_dureme(g(), 500.0);
+  start_x(last);
+  g().turn_counter = 601;
+  end_game(g(), last);
+  const auto stored_now = [this](const char* key) {
+    return db_ref(g().db, core::Value::symbol(key));
+  };
+  EXPECT_EQ(stored_now("last"), core::Value(601)) << "before the last turn has played out";
+  EXPECT_EQ(stored_now("best"), core::Value(601));
+  EXPECT_EQ(stored_now("mute-state"), core::Value::keyword("muted"));
+  const std::string name = fs::path(g().db).filename().string();
+  std::vector<std::string> files = replaced(watch);
+  EXPECT_EQ(std::count(files.begin(), files.end(), name), 1) << "one replacement";
+  run_for(700.0);
+  ASSERT_EQ(g().top_level_state, TopLevelState::kill_screen);
+  EXPECT_EQ(calls_of("text YOU DIED AFTER 601 TURNS.").size(), 10u);
+  EXPECT_EQ(calls_of("text (BEST: 601)").size(), 10u);
+  files = replaced(watch);
+  EXPECT_EQ(std::count(files.begin(), files.end(), name), 0) << "nothing more is written";
+  close(watch);
+}
+
+// Where the score cannot be stored (a folder in the store's place, a folder that is not
+// there, another writer holding the store's lock for good), the kill screen shows this game's
+// score and the best including it all the same, with a line that says it was not kept, and a
+// WARNING names it; the store is left as it was.
+TEST_F(EndGame, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* name;
+    std::function<void(Game&)> prepare;
+    bool hold_the_lock;
+    std::int64_t best_shown;
+  };
+  const Row rows[] = {
+      {"a folder in the store's place", [](Game& g) { fs::create_directory(g.db); }, false, 601},
+      {"a folder that is not there",
+       [](Game& g) { g.db = (fs::path(g.db).parent_path() / "gone" / "dbal2").string(); }, false,
+       601},
+      {"another writer holding the lock",
+       [](Game& g) { std::ofstream(g.db) << "((best . 700) (last . 3))"; }, true, 700},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    restart();
+    fs::remove_all(g().db);
+    r.prepare(g());
+    const bool was_file = fs::is_regular_file(g().db);
+    std::optional<ecs::StoreLock> other;
+    if (r.hold_the_lock) other.emplace(g().db);
+    testing_support::LogCapture log;
+    calls.clear();
+    die_at(601);
+    other.reset();
+    EXPECT_EQ(calls_of("text YOU DIED AFTER 601 TURNS.").size(), 10u);
+    EXPECT_EQ(calls_of("text (BEST: " + std::to_string(r.best_shown) + ")").size(), 10u);
+    EXPECT_EQ(calls_of(std::string("text ") + score_not_kept_text),
+              std::vector<std::string>(
+                  10, std::string("text ") + score_not_kept_text + " at 160,216 centred on screen"));
+    const auto& shown = g().shown_texts;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), score_not_kept_text), 1);
+    EXPECT_TRUE(log.contains("WARNING", "The score of the game that ended (601 turns) could not "
+                                        "be kept in " + g().db));
+    if (was_file) {
+      std::ifstream in(g().db);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "((best . 700) (last . 3))");
+    }
+  }
+}
+
+// Copies of the game in one folder whose games end at the same moment, round after round,
+// while one more switches its sound: every change is read, compared and written under the
+// store's lock, so the stored best is always the highest of all games that ended, and no
+// change puts back a value it read before another's.
+TEST(KeepScore, GamesEndingAtOnceInOneFolderKeepTheHighestBest) {
+  testing_support::TempDir dir;
+  const std::string db = (dir.path() / "dbal2").string();
+  std::mt19937 rng(39);
+  std::uniform_int_distribution<std::int64_t> turns(0, 5000);
+  constexpr int copies = 5, rounds = 20;
+  std::int64_t highest = 0;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<std::int64_t> scores;
+    std::vector<pid_t> children;
+    const core::Value sound = core::Value::keyword(round % 2 ? "muted" : "sound-only");
+    for (int c = 0; c <= copies; ++c) {
+      const std::int64_t score = turns(rng);
+      if (c < copies) scores.push_back(score);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(go[1]);
+        char start = 0;
+        while (read(go[0], &start, 1) < 0) {
+        }
+        bool ok = true;
+        if (c == copies)  // the one that switches its sound, again and again
+          for (int i = 0; i < 3; ++i) ok = db_set(db, core::Value::symbol("mute-state"), sound) && ok;
+        else
+          ok = keep_score(db, score).kept;
+        _exit(ok ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // every copy starts at once
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy could not store";
+    }
+    highest = std::max(highest, *std::max_element(scores.begin(), scores.end()));
+    const std::optional<core::Value> best = db_ref(db, core::Value::symbol("best"));
+    const std::optional<core::Value> last = db_ref(db, core::Value::symbol("last"));
+    ASSERT_TRUE(best && last);
+    EXPECT_EQ(*best, core::Value::integer(highest));
+    EXPECT_NE(std::find(scores.begin(), scores.end(), last->as_integer()), scores.end());
+    EXPECT_EQ(db_ref(db, core::Value::symbol("mute-state")), sound);
+  }
 }
 
 TEST_F(EndGame, ControlHintsTwoSecondsApart) {

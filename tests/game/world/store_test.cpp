@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "ecs/alist.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +18,9 @@ using game::as_count;
 using game::clear_db;
 using game::db_ref;
 using game::db_set;
-using game::db_set_keeping_a_copy;
+using game::db_update;
 using game::read_store;
+using game::StoreEdit;
 namespace fs = std::filesystem;
 
 std::string text_of(const fs::path& p) {
@@ -287,8 +289,12 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
   const fs::path db = dir.path() / "dbal2";
   write_text(db, "((best . +nan.0) (mute-state . muted:))");
   testing_support::LogCapture log;
-  ASSERT_TRUE(db_set_keeping_a_copy(db.string(), Value::symbol("best"), Value(7),
-                                    "best holds +nan.0, not a number of turns"));
+  const auto set_best = [](int best, const char* why) {
+    return [best, why](const Value& alist) {
+      return StoreEdit{ecs::alist_set(alist, Value::symbol("best"), Value(best)), why};
+    };
+  };
+  ASSERT_TRUE(db_update(db.string(), set_best(7, "best holds +nan.0, not a number of turns")));
   EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
   EXPECT_TRUE(log.contains("WARNING", "best holds +nan.0, not a number of turns; it was kept as " +
                                           (dir.path() / "dbal2.corrupt").string()));
@@ -302,9 +308,137 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
   fs::remove(dir.path() / "dbal2.corrupt");
   fs::create_directory(dir.path() / "dbal2.corrupt");
   log.clear();
-  EXPECT_FALSE(db_set_keeping_a_copy(db.string(), Value::symbol("best"), Value(8), "a test"));
+  EXPECT_FALSE(db_update(db.string(), set_best(8, "a test")));
   EXPECT_EQ(text_of(db), before);
   EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
+}
+
+// A store far larger than any the game writes (100 MB of zeros, as a damaged disk or a careless
+// copy leaves it) is not read at all: at the first look it is set aside whole as a copy, with
+// one WARNING that quotes none of it, and the store starts empty.  A file of exactly the limit
+// is read as usual.
+TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
+  for (const char* name : {"dbal2", "db-lore", "db-tutorial"}) {
+    SCOPED_TRACE(name);
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / name;
+    const std::uintmax_t size = std::uintmax_t{100} << 20;
+    std::ofstream(db).close();
+    fs::resize_file(db, size);  // zeros, and no room taken on the disk
+    testing_support::LogCapture log;
+    EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), std::nullopt);
+    EXPECT_EQ(read_store(db.string()), Value::list({}));
+    ASSERT_EQ(warnings(log), 1);
+    const std::string& line = log.lines()[0].message;
+    EXPECT_EQ(line, "Store " + db.string() + " reads as empty: it is too large (104857600 bytes; " +
+                        "a store holds at most 1048576); it was set aside as " + db.string() +
+                        ".corrupt");
+    EXPECT_FALSE(fs::exists(db));
+    EXPECT_EQ(fs::file_size(db.string() + ".corrupt"), size);
+    EXPECT_TRUE(db_set(db.string(), Value::symbol("best"), Value(3)));
+    EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(3));
+    EXPECT_EQ(warnings(log), 1);
+  }
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "dbal2";
+  const std::string list = "((best 7))";
+  write_text(db, list + std::string(ecs::store_size_limit - list.size(), ' '));
+  testing_support::LogCapture log;
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(7));
+  EXPECT_EQ(warnings(log), 0);
+  std::ofstream(db, std::ios::app) << ' ';
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), std::nullopt);
+  EXPECT_TRUE(log.contains("WARNING", "it was set aside as " + db.string() + ".corrupt"));
+  EXPECT_EQ(fs::file_size(db.string() + ".corrupt"), ecs::store_size_limit + 1);
+}
+
+// Where a large store cannot be set aside (every name for the copy taken), it reads as empty,
+// named once however often the game looks, and is never written over.
+TEST(Store, ALargeStoreThatCannotBeSetAsideIsNamedOnceAndKept) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "db-lore";
+  std::ofstream(db).close();
+  fs::resize_file(db, 2 << 20);
+  fs::create_directory(dir.path() / "db-lore.corrupt");
+  for (int n = 2; n < 1000; ++n)
+    fs::create_directory(dir.path() / ("db-lore.corrupt-" + std::to_string(n)));
+  testing_support::LogCapture log;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(db_ref(db.string(), Value::symbol("a")), std::nullopt);
+  EXPECT_FALSE(db_set(db.string(), Value::symbol("a"), Value(1)));
+  EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside"));
+  EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
+  EXPECT_EQ(warnings(log), 2);
+  EXPECT_EQ(fs::file_size(db), std::uintmax_t{2} << 20);
+}
+
+// What a damaged store holds reaches the log as a short prefix at most, however long it is.
+TEST(Store, LogLinesQuoteAShortPrefixOfWhatAFileHolds) {
+  const std::string many(500000, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a long malformed token", "((best " + many + "|))", "Malformed store file"},
+      {"a long text instead of a list", "\"" + many + "\"", "not a list"},
+      {"a long entry without a value", "((" + many + "))", "has no value"},
+      {"a long token of zeros", "((best " + std::string(500000, '\0') + "|))", "Malformed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / "dbal2";
+    write_text(db, c.text);
+    testing_support::LogCapture log;
+    EXPECT_FALSE(db_ref(db.string(), Value::symbol("best")).has_value());
+    ASSERT_EQ(warnings(log), 1);
+    EXPECT_TRUE(log.contains("WARNING", c.why)) << log.lines()[0].message.substr(0, 300);
+    EXPECT_LT(log.lines()[0].message.size(), 2 * db.string().size() + 300);
+    EXPECT_EQ(log.lines()[0].message.find('\0'), std::string::npos);
+  }
+}
+
+// A store kept elsewhere through a symbolic link stays there: every write goes through the
+// link, and the copy of a damaged one lies beside the file the link leads to.
+TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
+  testing_support::TempDir dir;
+  const fs::path game = dir.path() / "game", elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(game);
+  fs::create_directories(elsewhere);
+  write_text(elsewhere / "scores", "((best . 500) (mute-state . muted:))");
+  fs::create_symlink("../elsewhere/scores", game / "dbal2");
+  const std::string db = (game / "dbal2").string();
+  EXPECT_EQ(db_ref(db, Value::symbol("best")), Value(500));
+  ASSERT_TRUE(db_set(db, Value::symbol("best"), Value(601)));
+  EXPECT_TRUE(fs::is_symlink(game / "dbal2"));
+  EXPECT_EQ(db_ref((elsewhere / "scores").string(), Value::symbol("best")), Value(601));
+  EXPECT_EQ(db_ref(db, Value::symbol("mute-state")), Value::keyword("muted"));
+  write_text(elsewhere / "scores", "((best 3) (last");
+  testing_support::LogCapture log;
+  ASSERT_TRUE(db_set(db, Value::symbol("last"), Value(4)));
+  EXPECT_TRUE(fs::is_symlink(game / "dbal2"));
+  EXPECT_EQ(text_of(elsewhere / "scores.corrupt"), "((best 3) (last");
+  EXPECT_TRUE(log.contains("WARNING", "it was kept as ")) << "beside the file the link leads to";
+  EXPECT_TRUE(log.contains("WARNING", "elsewhere/scores.corrupt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
+}
+
+// A change waits for another writer that holds the store's lock, and gives up with a WARNING,
+// writing nothing, when that writer keeps it longer than a change may wait.
+TEST(Store, AChangeGivesUpWhenAnotherWriterHoldsTheLockTooLong) {
+  testing_support::TempDir dir;
+  const fs::path db = dir.path() / "dbal2";
+  write_text(db, "((best 500))");
+  testing_support::LogCapture log;
+  {
+    ecs::StoreLock other((dir.path() / "db-lore").string());
+    EXPECT_FALSE(db_set(db.string(), Value::symbol("best"), Value(601)));
+  }
+  EXPECT_EQ(text_of(db), "((best 500))");
+  EXPECT_TRUE(log.contains("WARNING", "Store " + db.string() + " was not written: Store file " +
+                                          db.string() + ": another writer held the lock"));
+  EXPECT_TRUE(db_set(db.string(), Value::symbol("best"), Value(601)));
 }
 
 }  // namespace

@@ -265,9 +265,12 @@ struct EndCase {
   int signal;  // 0: the window manager's delete request
 };
 
+// Every signal that would end the program ends it in order, named in the log; the window
+// manager's delete request too (named by nothing).
 TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
-  const EndCase cases[] = {
-      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"delete", 0}};
+  const EndCase cases[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},   {"SIGHUP", SIGHUP},
+                           {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1},   {"SIGALRM", SIGALRM},
+                           {"SIGRTMIN+2", SIGRTMIN + 2}, {"delete", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -287,8 +290,29 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
     EXPECT_EQ(lines.back(), "TERMINATE");
     EXPECT_EQ(lines[lines.size() - 2], "EVENT 14 0 0");
     EXPECT_EQ(count(lines, "EVENT 14 0 0"), 1);
-    EXPECT_NE(all_lines(dir.path()).find(": System shutdown\n"), std::string::npos);
+    const std::string log = all_lines(dir.path());
+    EXPECT_NE(log.find(": System shutdown\n"), std::string::npos);
+    EXPECT_EQ(log.find(std::string(": Shutdown asked for by ") + c.name + "\n") != std::string::npos,
+              c.signal != 0)
+        << log;
   }
+}
+
+// A write into a closed pipe or past the file size limit is the write's failure, not the
+// program's end: SIGPIPE and SIGXFSZ leave it running (it draws on), and it ends as usual.
+TEST_F(RunningProbe, SigpipeAndSigxfszAreIgnored) {
+  launch();
+  for (int sig : {SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE(sig);
+    probe_->send_signal(sig);
+    const std::size_t seen = probe_->lines().size();
+    ASSERT_TRUE(probe_->wait_for([&](const std::string&) { return probe_->lines().size() > seen + 2; }))
+        << "the probe draws on";
+  }
+  EXPECT_FALSE(probe_->wait_exit(0));
+  probe_->send_signal(SIGTERM);
+  EXPECT_EQ(probe_->wait_exit(), 0) << probe_->stderr_text();
+  EXPECT_EQ(probe_->lines().back(), "TERMINATE");
 }
 
 // The destruction races with the host's own requests for the window (its redraw request, the

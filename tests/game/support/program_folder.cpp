@@ -1,5 +1,7 @@
 #include "game/support/program_folder.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -19,12 +21,15 @@ fs::path install(const fs::path& dir) {
   return exe;
 }
 
-std::unique_ptr<testing_support::ChildProcess> start_program(const fs::path& exe,
-                                                             const std::string& display) {
-  return std::make_unique<testing_support::ChildProcess>(
-      std::vector<std::string>{exe.string()},
-      std::vector<testing_support::ChildProcess::EnvChange>{{"DISPLAY", display},
-                                                            {"MESA_SHADER_CACHE_DISABLE", "true"}});
+std::unique_ptr<testing_support::ChildProcess> start_program(
+    const fs::path& exe, const std::string& display,
+    std::vector<testing_support::ChildProcess::EnvChange> env, bool drop_override) {
+  env.insert(env.begin(), {{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+  std::vector<std::string> argv{exe.string()};
+  if (drop_override && geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set",
+                               "-dac_override,-dac_read_search,-fowner,-linux_immutable"});
+  return std::make_unique<testing_support::ChildProcess>(argv, env);
 }
 
 void write_script(const fs::path& dir, const std::string& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/x_harness.h"
 
@@ -15,9 +16,12 @@ namespace game_testing {
 // copy's path.
 std::filesystem::path install(const std::filesystem::path& dir);
 // Starts the installed program on the X display (with no shader cache, so that a run leaves
-// nothing behind).
-std::unique_ptr<testing_support::ChildProcess> start_program(const std::filesystem::path& exe,
-                                                             const std::string& display);
+// nothing behind), with env's changes on top.  With drop_override it runs without the powers
+// that let root write where the file modes forbid (so a read-only folder or file holds for it
+// as for anyone else).
+std::unique_ptr<testing_support::ChildProcess> start_program(
+    const std::filesystem::path& exe, const std::string& display,
+    std::vector<testing_support::ChildProcess::EnvChange> env = {}, bool drop_override = false);
 // Writes the start-up script scripts/<name>.lua in the folder.
 void write_script(const std::filesystem::path& dir, const std::string& name,
                   const std::string& text);

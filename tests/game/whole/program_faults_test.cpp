@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using game_testing::install;
+using game_testing::start_program;
 using game_testing::log_text;
 using game_testing::wait_for_log;
 using testing_support::ChildProcess;
@@ -51,20 +52,6 @@ std::vector<std::string> names_in(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Starts the program; with drop_override it runs without the powers that let root write
-// into a read-only folder (so the folder's mode holds for it as for anyone else).
-std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& display,
-                                    std::vector<ChildProcess::EnvChange> env = {},
-                                    bool drop_override = false) {
-  env.push_back({"DISPLAY", display});
-  env.push_back({"MESA_SHADER_CACHE_DISABLE", "true"});
-  std::vector<std::string> argv{exe.string()};
-  if (drop_override && geteuid() == 0)
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set",
-                               "-dac_override,-dac_read_search,-fowner,-linux_immutable"});
-  return std::make_unique<ChildProcess>(argv, env);
 }
 
 // The program opens its window, runs some frames with a few keys, and ends cleanly.
@@ -96,7 +83,7 @@ TEST(HostileMachine, AReadOnlyFolderKeepsItsStoresAndTheGamePlaysOn) {
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-  auto game = start(exe, xvfb.display_name(), {}, true);
+  auto game = start_program(exe, xvfb.display_name(), {}, true);
   run_briefly(*game, xvfb);
   fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
   const std::string log = log_text(dir.path());
@@ -126,7 +113,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     TempDir dir;
     const fs::path exe = install(dir.path());
     std::ofstream(dir.path() / "asound.conf") << c.config;
-    auto game = start(exe, xvfb.display_name(),
+    auto game = start_program(exe, xvfb.display_name(),
                       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
     // The output opens in the background after the first frame: its verdict may come late.
     EXPECT_TRUE(wait_for_log(dir.path(), c.line, 30000)) << log_text(dir.path());
@@ -192,7 +179,7 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
       config = (dir.path() / "asound.conf").string();
     }
     // A small quarantine keeps the sanitizer's own memory from growing with play.
-    auto game = start(exe, xvfb.display_name(),
+    auto game = start_program(exe, xvfb.display_name(),
                       {{"ALSA_CONFIG_PATH", config},
                        {"JACK_NO_START_SERVER", "1"},
                        {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
@@ -239,7 +226,7 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
       << "\" format \"raw\" }\npcm.null { type null }\n";
   const int speaker = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(speaker, 0);
-  auto game = start(
+  auto game = start_program(
       exe, xvfb.display_name(),
       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
   XClient client(xvfb.display_name());
@@ -308,7 +295,7 @@ TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
       // cannot name.
       env.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
     }
-    auto game = start(exe, xvfb.display_name(), env);
+    auto game = start_program(exe, xvfb.display_name(), env);
     {
       XClient client(xvfb.display_name());  // gone before the server goes
       ASSERT_TRUE(client.find_window("Morrowgast", 30000)) << game->stderr_text();
@@ -336,7 +323,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   std::ofstream(dir.path() / "dbal2") << settings;
   fs::create_directory(dir.path() / "db-tutorial");
   fs::create_directory(dir.path() / "db-lore");
-  auto game = start(exe, xvfb.display_name());
+  auto game = start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
   auto w = client.find_window("Morrowgast", 30000);
   ASSERT_TRUE(w) << game->stderr_text();

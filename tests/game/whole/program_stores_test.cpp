@@ -408,7 +408,8 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
       EXPECT_EQ(log_lines_with(dir.path(), "Store " + db + " reads as empty: it is too large").size(),
                 1u)
           << log_text(dir.path()).substr(0, 4000);
-      EXPECT_EQ(fs::file_size(db + ".corrupt"), std::uintmax_t{100} << 20);
+      std::error_code ec;
+      EXPECT_EQ(fs::file_size(db + ".corrupt", ec), std::uintmax_t{100} << 20) << ec.message();
     }
     EXPECT_LT(log_bytes, 64u << 10) << "a few lines";
   }

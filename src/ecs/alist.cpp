@@ -246,8 +246,8 @@ Value read_alist_from_file(const std::string& filename, bool* more_data) {
       text.append(buf, static_cast<std::size_t>(n));
     }
     if (failure.empty() && text.size() > store_size_limit)
-      failure = "Store file " + filename + " is larger than " +
-                std::to_string(store_size_limit) + " bytes";
+      failure = "Store file " + filename + " is larger than " + std::to_string(store_size_limit) +
+                " bytes";
   }
   ::close(fd);
   if (!failure.empty()) throw Error(failure);

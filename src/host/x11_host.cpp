@@ -108,15 +108,15 @@ extern "C" void host_on_signal(int sig) {
 // SIGTERM does (and is named in the log), unless a library has taken it for itself already.
 // The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their own
 // handling: their dump, and the sanitizers' reports in the test build.
-constexpr int quiet_ending_signals[] = {SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                        SIGIO,    SIGPWR,  SIGXCPU, SIGSTKFLT};
+constexpr int quiet_ending_signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                        SIGIO,   SIGPWR,  SIGXCPU, SIGSTKFLT};
 
 // "SIGTERM", "SIGRTMIN+3": the name a log line gives a signal.
 std::string signal_name(int sig) {
   static const std::pair<int, const char*> names[] = {
-      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
-      {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
-      {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},   {SIGXCPU, "SIGXCPU"},
+      {SIGHUP, "SIGHUP"},      {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+      {SIGUSR1, "SIGUSR1"},    {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"},    {SIGIO, "SIGIO"},     {SIGPWR, "SIGPWR"},   {SIGXCPU, "SIGXCPU"},
       {SIGSTKFLT, "SIGSTKFLT"}};
   for (const auto& [n, name] : names)
     if (n == sig) return name;

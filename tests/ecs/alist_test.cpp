@@ -228,7 +228,6 @@ TEST(AlistStore, KilledWriterLeavesAWholeStore) {
   EXPECT_TRUE(caught_mid_write) << "no write was interrupted; the test proved nothing";
 }
 
-
 // A store file larger than the limit is refused unread; one of exactly the limit is read.
 TEST(AlistStore, AFileLargerThanTheLimitIsRefusedUnread) {
   testing_support::TempDir dir;
@@ -305,8 +304,8 @@ TEST(AlistStore, AReplacedFileKeepsItsPermissions) {
   testing_support::TempDir dir;
   const fs::path path = dir.path() / "db";
   for (const fs::perms p : {fs::perms::owner_read | fs::perms::owner_write,
-                            fs::perms::owner_read | fs::perms::owner_write |
-                                fs::perms::group_read | fs::perms::others_read}) {
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read}) {
     write_alist_to_file(path.string(), L({L({sym("best"), 1})}));
     fs::permissions(path, p);
     write_alist_to_file(path.string(), L({L({sym("best"), 2})}));

@@ -268,8 +268,8 @@ struct EndCase {
 // Every signal that would end the program ends it in order, named in the log; the window
 // manager's delete request too (named by nothing).
 TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
-  const EndCase cases[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},   {"SIGHUP", SIGHUP},
-                           {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1},   {"SIGALRM", SIGALRM},
+  const EndCase cases[] = {{"SIGINT", SIGINT},           {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+                           {"SIGQUIT", SIGQUIT},         {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM},
                            {"SIGRTMIN+2", SIGRTMIN + 2}, {"delete", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,8 +292,9 @@ TEST_F(RunningProbe, SignalsAndDeleteRequestEndWithCloseAndTerminate) {
     EXPECT_EQ(count(lines, "EVENT 14 0 0"), 1);
     const std::string log = all_lines(dir.path());
     EXPECT_NE(log.find(": System shutdown\n"), std::string::npos);
-    EXPECT_EQ(log.find(std::string(": Shutdown asked for by ") + c.name + "\n") != std::string::npos,
-              c.signal != 0)
+    EXPECT_EQ(
+        log.find(std::string(": Shutdown asked for by ") + c.name + "\n") != std::string::npos,
+        c.signal != 0)
         << log;
   }
 }
@@ -306,8 +307,9 @@ TEST_F(RunningProbe, SigpipeAndSigxfszAreIgnored) {
     SCOPED_TRACE(sig);
     probe_->send_signal(sig);
     const std::size_t seen = probe_->lines().size();
-    ASSERT_TRUE(probe_->wait_for([&](const std::string&) { return probe_->lines().size() > seen + 2; }))
-        << "the probe draws on";
+    ASSERT_TRUE(probe_->wait_for([&](const std::string&) {
+      return probe_->lines().size() > seen + 2;
+    })) << "the probe draws on";
   }
   EXPECT_FALSE(probe_->wait_exit(0));
   probe_->send_signal(SIGTERM);

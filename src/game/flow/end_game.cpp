@@ -63,8 +63,8 @@ FinalScore keep_score(const std::string& db, std::int64_t turns) {
     StoreEdit edit;
     // An unreadable best is replaced (the copy keeps it); a readable one only when beaten.
     if (!count)
-      edit.keep_why = "best holds " + core::string_abbreviate(best->write()) +
-                      ", not a number of turns";
+      edit.keep_why =
+          "best holds " + core::string_abbreviate(best->write()) + ", not a number of turns";
     if (!count || turns > *count) {
       changes.push_back(best_key);
       changes.push_back(core::Value::integer(turns));
@@ -116,9 +116,8 @@ void init_kill_screen(Game& g) {
   reset_all_systems_x(g);
   if (music_on_p(g.sound)) g.speaker.stop_one(g.sound.music);
   init_time_info(g, g.clock);
-  const FinalScore score =
-      std::exchange(g.flow.final_score, std::nullopt)
-          .value_or(FinalScore{stored_last(g), stored_best(g), true});
+  const FinalScore score = std::exchange(g.flow.final_score, std::nullopt)
+                               .value_or(FinalScore{stored_last(g), stored_best(g), true});
   const std::string died = "YOU DIED AFTER " + std::to_string(score.last) + " TURNS.";
   const std::string best = "(BEST: " + std::to_string(score.best) + ")";
   g.shown_texts.push_back(died);

@@ -179,8 +179,7 @@ bool write_store(const std::string& db, const core::Value& alist) {
 // Reads the store under its lock, changes its list and writes it back.  A file that did not
 // read well (or whose old contents the edit cannot read: keep_why) is kept as a copy first, and
 // the WARNING that names the copy is written once the new store is in place.
-bool update_store(const std::string& db,
-                  const std::function<StoreEdit(const core::Value&)>& edit) {
+bool update_store(const std::string& db, const std::function<StoreEdit(const core::Value&)>& edit) {
   std::optional<ecs::StoreLock> lock;
   std::string file;
   try {
@@ -250,16 +249,18 @@ void set_aside(const std::string& db, const std::string& why) {
 
 core::Value read_store(const std::string& db) {
   Reading r = read_checked(db);
-  if (r.too_large)
-    set_aside(db, r.why);
-  else if (r.folder)
+  if (r.too_large) {
+    // Tried once per run (a read-only folder stays so): the next write tries again.
+    if (!reported().count(db)) set_aside(db, r.why);
+  } else if (r.folder) {
     report_folder(db);
-  else if (!r.why.empty())
+  } else if (!r.why.empty()) {
     report_once(db, "Store ", db, " reads as empty: ", r.why);
-  else if (r.more_data)
+  } else if (r.more_data) {
     report_once(db, "Store ", db, " holds more than one datum: the game reads the first");
-  else
+  } else {
     reported().erase(db);
+  }
   return std::move(r.alist);
 }
 

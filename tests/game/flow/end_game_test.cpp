@@ -14,12 +14,12 @@
 #include <stdexcept>
 
 #include "core/events.h"
+#include "ecs/alist.h"
 #include "flow_fixture.h"
 #include "game/board/dust_mark.h"
 #include "game/flow/input.h"
 #include "game/game.h"
 #include "game/world/body.h"
-#include "ecs/alist.h"
 #include "game/world/store.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

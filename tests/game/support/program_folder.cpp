@@ -59,6 +59,13 @@ bool wait_for_log(const fs::path& dir, const std::string& part, int ms) {
   }
 }
 
+long status_kb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  return 0;
+}
+
 std::optional<std::int64_t> stored(const fs::path& dir, const char* key) {
   const std::string db = (dir / "dbal2").string();
   if (!fs::exists(db)) return std::nullopt;

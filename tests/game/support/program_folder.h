@@ -1,6 +1,8 @@
 #pragma once
 // The folder the real program runs in for its tests: putting the program there, and reading
-// its log and its scores.
+// its log, its scores and its memory.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,6 +34,9 @@ std::string log_text(const std::filesystem::path& dir);
 // Waits up to ms for a log line holding part (work the program does in the background, such as
 // opening the sound output, can take seconds on a busy machine); true once it is there.
 bool wait_for_log(const std::filesystem::path& dir, const std::string& part, int ms);
+// A figure of a process's /proc status in kB ("VmRSS:" the resident memory, "VmHWM:" its
+// peak); 0 when it cannot be read.
+long status_kb(pid_t pid, const std::string& field);
 // The whole number stored under key in the folder's score store, if there is one.
 std::optional<std::int64_t> stored(const std::filesystem::path& dir, const char* key);
 

@@ -32,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using game_testing::install;
-using game_testing::start_program;
 using game_testing::log_text;
+using game_testing::start_program;
 using game_testing::wait_for_log;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
@@ -114,7 +114,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     const fs::path exe = install(dir.path());
     std::ofstream(dir.path() / "asound.conf") << c.config;
     auto game = start_program(exe, xvfb.display_name(),
-                      {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
+                              {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
     // The output opens in the background after the first frame: its verdict may come late.
     EXPECT_TRUE(wait_for_log(dir.path(), c.line, 30000)) << log_text(dir.path());
     run_briefly(*game, xvfb);
@@ -133,14 +133,6 @@ int lines_with(const std::string& text, const std::string& part) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
   return n;
-}
-
-// The resident memory of a process in kB, 0 when it cannot be read.
-long resident_kb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
 }
 
 // Sound outputs whose opening never finishes: a default PCM writing into a pipe nobody reads
@@ -180,21 +172,21 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
     }
     // A small quarantine keeps the sanitizer's own memory from growing with play.
     auto game = start_program(exe, xvfb.display_name(),
-                      {{"ALSA_CONFIG_PATH", config},
-                       {"JACK_NO_START_SERVER", "1"},
-                       {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
+                              {{"ALSA_CONFIG_PATH", config},
+                               {"JACK_NO_START_SERVER", "1"},
+                               {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
     XClient client(xvfb.display_name());
     auto w = client.find_window("Morrowgast", 30000);
     ASSERT_TRUE(w) << game->stderr_text();
     // The output opens in the background after the first frames; let it get stuck.
     game->drain(3000);
-    const long before = resident_kb(game->pid());
+    const long before = game_testing::status_kb(game->pid(), "VmRSS:");
     client.move_pointer(w->x + 160, w->y + 240);
     for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
       client.key(sym);
       game->drain(1000);
     }
-    const long after = resident_kb(game->pid());
+    const long after = game_testing::status_kb(game->pid(), "VmRSS:");
     EXPECT_GT(before, 0);
     EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s while the output is stuck";
     const auto asked = std::chrono::steady_clock::now();

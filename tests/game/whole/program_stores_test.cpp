@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -164,8 +164,8 @@ std::optional<KillScreen> kill_screen(Running& r, const std::string& shot_name) 
   const auto widen = [](std::optional<std::pair<int, int>>& into,
                         const std::optional<std::pair<int, int>>& e) {
     if (!e) return;
-    into = into ? std::pair{std::min(into->first, e->first), std::max(into->second, e->second)}
-                : *e;
+    into =
+        into ? std::pair{std::min(into->first, e->first), std::max(into->second, e->second)} : *e;
   };
   for (int frame = 0; frame < 8; ++frame) {
     widen(k.died, extent(s, died_rows[0], died_rows[1], bright));
@@ -206,7 +206,8 @@ class SmallTmpfs {
 
 // Fills the file system of folder to its last byte with a file of its own.
 void fill(const fs::path& folder) {
-  const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd =
+      ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   const std::string block(65536, 'x');
   for (std::size_t size : {std::size_t{65536}, std::size_t{4096}, std::size_t{1}})
@@ -231,8 +232,8 @@ TEST(ProgramStores, TheScoreIsKeptWhenTheProgramEndsRightAfterTheFatalMove) {
     int status;
   };
   const Case cases[] = {
-      {"SIGTERM", SIGTERM, false, 0},      {"SIGINT", SIGINT, false, 0},
-      {"SIGHUP", SIGHUP, false, 0},        {"the window closed", 0, true, 0},
+      {"SIGTERM", SIGTERM, false, 0},     {"SIGINT", SIGINT, false, 0},
+      {"SIGHUP", SIGHUP, false, 0},       {"the window closed", 0, true, 0},
       {"the X server gone", 0, false, 1},
   };
   for (const Case& c : cases) {
@@ -322,8 +323,8 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
     EXPECT_EQ(r.game->wait_exit(30000), 0) << r.game->stderr_text();
     ASSERT_TRUE(k) << "no kill screen";
     ASSERT_TRUE(k->died && k->best);
-    const std::vector<std::string> said =
-        log_lines_with(dir.path(), "The score of the game that ended (601 turns) could not be kept");
+    const std::vector<std::string> said = log_lines_with(
+        dir.path(), "The score of the game that ended (601 turns) could not be kept");
     if (c.kept) {
       reference = k;
       EXPECT_FALSE(k->notice) << "a third line, from " << k->notice->first << " to "
@@ -337,8 +338,8 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
     }
     ASSERT_TRUE(reference);
     EXPECT_TRUE(k->notice) << "the line that says the score was not saved";
-    for (const auto& [shown, wanted] : {std::pair{k->died, reference->died},
-                                        std::pair{k->best, reference->best}}) {
+    for (const auto& [shown, wanted] :
+         {std::pair{k->died, reference->died}, std::pair{k->best, reference->best}}) {
       EXPECT_NEAR(shown->first, wanted->first, 8) << "the score of this game, not the stored 5";
       EXPECT_NEAR(shown->second, wanted->second, 8);
     }
@@ -349,14 +350,6 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "((best . 5) (last . 5))");
     }
   }
-}
-
-// The peak resident memory of a running process in kB (0 when it cannot be read).
-long peak_kb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
 }
 
 // Stores of 100 MB (zeros, as a damaged disk leaves them) do not slow the start: each is set
@@ -391,7 +384,7 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
     ASSERT_TRUE(w) << game->stderr_text();
     Start s;
     s.window_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    s.peak = peak_kb(game->pid());  // the stores are read before the window opens
+    s.peak = status_kb(game->pid(), "VmHWM:");  // the stores are read before the window opens
     const auto asked = Clock::now();
     game->send_signal(SIGTERM);
     EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
@@ -405,8 +398,8 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
     for (const char* name : stores) {
       SCOPED_TRACE(name);
       const std::string db = (dir.path() / name).string();
-      EXPECT_EQ(log_lines_with(dir.path(), "Store " + db + " reads as empty: it is too large").size(),
-                1u)
+      EXPECT_EQ(
+          log_lines_with(dir.path(), "Store " + db + " reads as empty: it is too large").size(), 1u)
           << log_text(dir.path()).substr(0, 4000);
       std::error_code ec;
       EXPECT_EQ(fs::file_size(db + ".corrupt", ec), std::uintmax_t{100} << 20) << ec.message();
@@ -415,8 +408,8 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
   }
   ASSERT_TRUE(small && huge);
   std::cout << "window after " << small->window_ms << " ms with small stores, " << huge->window_ms
-            << " ms with stores of 100 MB; peak memory " << small->peak << " kB and "
-            << huge->peak << " kB\n";
+            << " ms with stores of 100 MB; peak memory " << small->peak << " kB and " << huge->peak
+            << " kB\n";
   EXPECT_LT(huge->window_ms, small->window_ms + 3000.0);
   EXPECT_LT(huge->peak, small->peak + 50 * 1024) << "kB: the stores are not read";
 }
@@ -445,8 +438,7 @@ TEST(ProgramStores, TwoCopiesInOneFolderEndingAtOnceKeepTheHigherBest) {
       pause_ms(50);
     ASSERT_EQ(log_lines_with(dir.path(), ": script: ready").size(), ready);
     std::vector<std::string> said;
-    for (int waited = 0; said.size() < said_before.size() + 2 && waited < answer_ms;
-         waited += 50) {
+    for (int waited = 0; said.size() < said_before.size() + 2 && waited < answer_ms; waited += 50) {
       if (waited % resend_ms == 0) {
         a.client->key(key_up);
         b.client->key(key_up);
@@ -467,7 +459,8 @@ TEST(ProgramStores, TwoCopiesInOneFolderEndingAtOnceKeepTheHigherBest) {
     said_before = said;
     ASSERT_EQ(now.size(), 2u);
     std::vector<std::int64_t> scores;
-    for (const std::string& line : now) scores.push_back(std::stoll(line.substr(line.rfind(' ') + 1)));
+    for (const std::string& line : now)
+      scores.push_back(std::stoll(line.substr(line.rfind(' ') + 1)));
     highest = std::max({highest, scores[0], scores[1]});
     EXPECT_EQ(stored(dir.path(), "best"), highest);
     const std::optional<std::int64_t> last = stored(dir.path(), "last");

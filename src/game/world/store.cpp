@@ -176,50 +176,6 @@ bool write_store(const std::string& db, const core::Value& alist) {
   }
 }
 
-// Reads the store under its lock, changes its list and writes it back.  A file that did not
-// read well (or whose old contents the edit cannot read: keep_why) is kept as a copy first, and
-// the WARNING that names the copy is written once the new store is in place.
-bool update_store(const std::string& db, const std::function<StoreEdit(const core::Value&)>& edit) {
-  std::optional<ecs::StoreLock> lock;
-  std::string file;
-  try {
-    lock.emplace(db);
-    file = ecs::store_target(db);
-  } catch (const std::exception& e) {
-    core::log_warning("Store ", db, " was not written: ", e.what());
-    return false;
-  }
-  const Reading before = read_checked(db, true);
-  if (before.folder) {
-    report_folder(db);
-    return false;
-  }
-  const StoreEdit change = edit(before.alist);
-  std::string said;
-  if (!before.why.empty())
-    said = "Store " + db + " reads as empty: " + before.why;
-  else if (before.more_data)
-    said = "Store " + db + " holds more than one datum: the game reads the first";
-  else if (!change.keep_why.empty())
-    said = "Store " + db + ": " + change.keep_why;
-  std::optional<std::string> kept;
-  std::error_code ec;
-  if (!said.empty() && fs::is_regular_file(file, ec)) {
-    kept = keep_a_copy(file);
-    if (!kept) {
-      core::log_warning(said, "; no copy of it could be kept, so it was not written");
-      return false;
-    }
-  }
-  if (!write_store(db, change.alist)) {
-    if (kept) fs::remove(*kept, ec);  // the store is still there as it was
-    return false;
-  }
-  reported().erase(db);
-  if (kept) core::log_warning(said, "; it was kept as ", *kept);
-  return true;
-}
-
 // A store too large to read is set aside at once, under its lock, as a copy is kept before a
 // write: the store then starts empty, and the game never looks into that file again.  Where it
 // cannot be set aside (a read-only folder), it reads as empty, named once.
@@ -276,18 +232,58 @@ std::optional<core::Value> stored_value(const core::Value& alist, const core::Va
   return std::nullopt;
 }
 
+// A file that did not read well (or whose old contents the edit cannot read: keep_why) is kept
+// as a copy first, and the WARNING that names the copy is written once the new store is in
+// place.
 bool db_update(const std::string& db, const std::function<StoreEdit(const core::Value&)>& edit) {
-  return update_store(db, edit);
+  std::optional<ecs::StoreLock> lock;
+  std::string file;
+  try {
+    lock.emplace(db);
+    file = ecs::store_target(db);
+  } catch (const std::exception& e) {
+    core::log_warning("Store ", db, " was not written: ", e.what());
+    return false;
+  }
+  const Reading before = read_checked(db, true);
+  if (before.folder) {
+    report_folder(db);
+    return false;
+  }
+  const StoreEdit change = edit(before.alist);
+  std::string said;
+  if (!before.why.empty())
+    said = "Store " + db + " reads as empty: " + before.why;
+  else if (before.more_data)
+    said = "Store " + db + " holds more than one datum: the game reads the first";
+  else if (!change.keep_why.empty())
+    said = "Store " + db + ": " + change.keep_why;
+  std::optional<std::string> kept;
+  std::error_code ec;
+  if (!said.empty() && fs::is_regular_file(file, ec)) {
+    kept = keep_a_copy(file);
+    if (!kept) {
+      core::log_warning(said, "; no copy of it could be kept, so it was not written");
+      return false;
+    }
+  }
+  if (!write_store(db, change.alist)) {
+    if (kept) fs::remove(*kept, ec);  // the store is still there as it was
+    return false;
+  }
+  reported().erase(db);
+  if (kept) core::log_warning(said, "; it was kept as ", *kept);
+  return true;
 }
 
 bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return update_store(db, [&](const core::Value& alist) {
+  return db_update(db, [&](const core::Value& alist) {
     return StoreEdit{ecs::alist_set(alist, key, value), {}};
   });
 }
 
 bool clear_db(const std::string& db) {
-  return update_store(db, [](const core::Value&) { return StoreEdit{core::Value::list({}), {}}; });
+  return db_update(db, [](const core::Value&) { return StoreEdit{core::Value::list({}), {}}; });
 }
 
 std::optional<std::int64_t> as_count(const core::Value& v) {

@@ -500,7 +500,12 @@ class Reader {
   }
 
   // A token as an error quotes it: the text it reads may be anything, of any length.
-  static std::string quoted(std::string_view t) { return "'" + string_abbreviate(t, 40) + "'"; }
+  static std::string quoted(std::string_view t) {
+    std::string q(1, '\'');
+    q += string_abbreviate(t, 40);
+    q += '\'';
+    return q;
+  }
 
   [[noreturn]] void fail(const std::string& what) const {
     throw ReadError("read: " + what + " at offset " + std::to_string(pos_));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/string.h"
 #include "game/game.h"
 #include "game/world/store.h"
 
@@ -58,8 +59,8 @@ SoundState read_sound_state(const std::string& db) {
   if (written == "unmuted:") return SoundState::sound_and_music;
   if (const std::optional<SoundState> s = sound_state_from_string(written)) return *s;
   // A value the game never writes (a damaged or hand-edited store): play on with the default.
-  core::log_warning("Stored mute-state ", v->write(), " is not a sound state; using ",
-                    to_string(SoundState::sound_and_music));
+  core::log_warning("Stored mute-state ", core::string_abbreviate(v->write()),
+                    " is not a sound state; using ", to_string(SoundState::sound_and_music));
   return SoundState::sound_and_music;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "ecs/alist.h"
 #include "game/world/lore_sources.h"
 #include "game/world/store.h"
 
@@ -61,13 +60,6 @@ void trace(const char* name, const LoreData& ld) {
 
 namespace {
 
-// The entry of key in a store read whole, or none.
-std::optional<core::Value> store_entry(const core::Value& stored, const core::Value& key) {
-  for (const core::Value& e : stored.items())
-    if (e.car() == key) return ecs::alist_ref(stored, key);
-  return std::nullopt;
-}
-
 // Book f of the given pages, with its flags and current page from the store read whole.
 LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageBuilder> pages) {
   LoreFragment fragment;
@@ -75,7 +67,7 @@ LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageB
     LorePage page;
     page.entity_builder = std::move(pages[p]);
     // (found viewed): anything else reads as neither.
-    const auto flags = store_entry(stored, page_key(f, static_cast<int>(p)));
+    const auto flags = stored_value(stored, page_key(f, static_cast<int>(p)));
     if (flags && flags->is_list() && flags->items().size() == 2 && flags->items()[0].is_boolean() &&
         flags->items()[1].is_boolean()) {
       page.found = flags->items()[0].as_boolean();
@@ -84,7 +76,7 @@ LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageB
     fragment.pages.push_back(std::move(page));
   }
   fragment.page_index =
-      clamp_index(stored_index(store_entry(stored, page_index_key(f))), fragment.pages.size());
+      clamp_index(stored_index(stored_value(stored, page_index_key(f))), fragment.pages.size());
   return fragment;
 }
 
@@ -97,7 +89,7 @@ LoreData build_lore_data(const std::string& db,
   for (std::size_t f = 0; f < books.size(); ++f)
     ld.fragments.push_back(stored_fragment(stored, static_cast<int>(f), books[f]));
   ld.fragment_index =
-      clamp_index(stored_index(store_entry(stored, fragment_index_key())), ld.fragments.size());
+      clamp_index(stored_index(stored_value(stored, fragment_index_key())), ld.fragments.size());
   return ld;
 }
 
@@ -106,7 +98,7 @@ int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuild
   const int f = lore_data_fragment_count(ld);
   ld.fragments.push_back(stored_fragment(stored, f, std::move(pages)));
   // A stored current book that did not exist until now becomes current again.
-  const int wanted = stored_index(store_entry(stored, fragment_index_key()));
+  const int wanted = stored_index(stored_value(stored, fragment_index_key()));
   if (wanted == f) ld.fragment_index = f;
   return f;
 }

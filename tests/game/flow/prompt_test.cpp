@@ -6,6 +6,8 @@
 // the prompt (hint arrows, marks, CANCEL, the space bar meaning cancel) shows whole or not at
 // all, no arrow or mark lives that no state holds, and the next arrow aims the action exactly
 // when the prompt shows (and steps otherwise).  Headless games on the real areas.
+#include "game/support/prompt.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include "game/combat/highlights.h"
 #include "game/headless.h"
 #include "game/screens/tutorial.h"
-#include "game/support/prompt.h"
 #include "game/world/body.h"
 #include "game/world/geometry.h"
 #include "game/world/positions.h"
@@ -32,8 +33,7 @@ namespace {
 using namespace game;
 using C = ChordSymbol;
 
-constexpr int up = core::EVENT_KEYUP, right = core::EVENT_KEYRIGHT,
-              escape = core::EVENT_KEYESCAPE;
+constexpr int up = core::EVENT_KEYUP, right = core::EVENT_KEYRIGHT, escape = core::EVENT_KEYESCAPE;
 
 // Taps in screen units (y upward): the middles of the HUD's controls.
 struct At {
@@ -196,25 +196,34 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
   };
   const std::vector<Between> rows = {
       {"nothing", {}, {}, true},
-      {"the lore viewer opened and closed", {},
-       [&](Aiming& a) { open_and_close_viewer(a, {}); }, true},
-      {"the lore viewer opened, a page turned with an arrow, closed", {},
+      {"the lore viewer opened and closed",
+       {},
+       [&](Aiming& a) { open_and_close_viewer(a, {}); },
+       true},
+      {"the lore viewer opened, a page turned with an arrow, closed",
+       {},
        [&](Aiming& a) {
          open_and_close_viewer(a, {right});
          EXPECT_EQ(a.g().screens.lore_data.fragments[0].page_index, 1) << "the page turned";
        },
        true},
-      {"escape, space and c in the lore viewer", {},
-       [&](Aiming& a) { open_and_close_viewer(a, {escape, ' ', 'c'}); }, true},
+      {"escape, space and c in the lore viewer",
+       {},
+       [&](Aiming& a) {
+         open_and_close_viewer(a, {escape, ' ', 'c'});
+       },
+       true},
       {"the control hints (?)", {}, [](Aiming& a) { a.key('?'); }, true},
-      {"the sound button", {},
+      {"the sound button",
+       {},
        [](Aiming& a) {
          const SoundState before = a.g().sound.sound_state;
          a.tap(sound_button);
          EXPECT_NE(a.g().sound.sound_state, before) << "the sound setting changed";
        },
        true},
-      {"a tap on the tutorial card", {},
+      {"a tap on the tutorial card",
+       {},
        [](Aiming& a) {
          ASSERT_TRUE(a.g().screens.tutorial.card) << "a card shows";
          a.tap(on_the_card);
@@ -231,14 +240,16 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
          EXPECT_EQ(get_tutorial_stage(a.g()), TutorialStage::bolt_notes_2) << "the fifth card";
        },
        true},
-      {"the window losing its focus for 10 s and regaining it", {},
+      {"the window losing its focus for 10 s and regaining it",
+       {},
        [](Aiming& a) {
          // No frame while the window is away; the clock runs on.
          dynamic_cast<FrameClock&>(a.g().clock).ms += 10000.0;
          a.rest();
        },
        true},
-      {"a debug command (t, +)", {},
+      {"a debug command (t, +)",
+       {},
        [](Aiming& a) {
          const std::int64_t turn = a.g().turn_counter;
          a.key('t');
@@ -249,15 +260,15 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
       {"the debug prefix (t), then the arrow", {}, [](Aiming& a) { a.key('t'); }, true},
       {"a key that means nothing here (6)", {}, [](Aiming& a) { a.key('6'); }, true},
       {"p", {}, [](Aiming& a) { a.key('p'); }, true},
-      {"the skull button (5 health, a turn)",
-       [](Aiming& a) { incr_skulls(a.g().the_player); },
+      {"the skull button (5 health, a turn)", [](Aiming& a) { incr_skulls(a.g().the_player); },
        [](Aiming& a) {
          const std::int64_t turn = a.g().turn_counter;
          a.tap(skull_button);
          EXPECT_EQ(a.g().turn_counter, turn + 1) << "a turn passed";
        },
        true},
-      {"the dust button with a mark elsewhere (a teleport, a turn)", {},
+      {"the dust button with a mark elsewhere (a teleport, a turn)",
+       {},
        [](Aiming& a) {
          mark_at(a.g(), 4.0, 13.0);
          a.tap(dust_button);
@@ -265,22 +276,33 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
          EXPECT_EQ(a.player_cell().y, 13.0);
        },
        true},
-      {"2 on the dust mark (2 health, a turn)", {},
+      {"2 on the dust mark (2 health, a turn)",
+       {},
        [](Aiming& a) {
          const Pos p = a.player_cell();
          if (!player_on_dust_mark_p(a.g())) mark_at(a.g(), p.x, p.y);
          a.key('2');
        },
        true},
-      {"the bolt's button (the bolt waits instead)", {},
+      {"the bolt's button (the bolt waits instead)",
+       {},
        [](Aiming& a) {
          a.tap(bolt_button);
          EXPECT_EQ(awaited_action(a.g().chord), C::bolt);
        },
        true},
-      {"a diagonal swipe (a tap where it ends, on no control)", {},
-       [](Aiming& a) { a.swipe({100, 300}, {140, 340}); }, true},
-      {"a swipe up (it aims)", {}, [](Aiming& a) { a.swipe({160, 160}, {160, 240}); }, false},
+      {"a diagonal swipe (a tap where it ends, on no control)",
+       {},
+       [](Aiming& a) {
+         a.swipe({100, 300}, {140, 340});
+       },
+       true},
+      {"a swipe up (it aims)",
+       {},
+       [](Aiming& a) {
+         a.swipe({160, 160}, {160, 240});
+       },
+       false},
       {"escape", {}, [](Aiming& a) { a.key(escape); }, false},
       {"space", {}, [](Aiming& a) { a.key(' '); }, false},
       {"the cancel button", {}, [](Aiming& a) { a.tap(cancel_button); }, false},
@@ -304,8 +326,8 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
       const Pos cell = a.player_cell();
       const auto [arrow, to] = free_neighbour(a.g(), cell);
       ASSERT_NE(arrow, 0) << "a free cell beside the player";
-      const Before before{cell, to, *get_inventory(a.g().the_player),
-                          get_health(a.g().the_player), awaited_action(a.g().chord)};
+      const Before before{cell, to, *get_inventory(a.g().the_player), get_health(a.g().the_player),
+                          awaited_action(a.g().chord)};
       const bool shown = prompt_shown(a.g());
       a.key(arrow);
       EXPECT_EQ(aimed(a, before), shown) << "the arrow aims as the prompt said";

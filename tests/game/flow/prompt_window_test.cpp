@@ -63,8 +63,7 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
       "1-start",
       [&](const WindowShot& s) {
         return s.ok() && s.lit_share(16, 300) > 0.9 &&
-               count(s, start_cell.x0, start_cell.y0, start_cell.x1, start_cell.y1, robe_blue) >
-                   20;
+               count(s, start_cell.x0, start_cell.y0, start_cell.x1, start_cell.y1, robe_blue) > 20;
       },
       true);
   ASSERT_GT(start.lit_share(16, 300), 0.9) << log_text(dir.path());
@@ -87,8 +86,8 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
       "3-viewer-open",
       [&](const WindowShot& s) {
         return differing(waiting, s, 0, 40, 320, 300) > 320 * 260 / 2 &&
-               count(s, lore_button_open.x - 10, lore_button_open.y - 10,
-                     lore_button_open.x + 10, lore_button_open.y + 10, lit) > 40;
+               count(s, lore_button_open.x - 10, lore_button_open.y - 10, lore_button_open.x + 10,
+                     lore_button_open.y + 10, lit) > 40;
       },
       true);
   EXPECT_GT(differing(waiting, page, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
@@ -108,9 +107,9 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
   EXPECT_TRUE(play.wait_shown(placed)) << "the wait button shows WAIT";
   EXPECT_FALSE(play.cancel_shown(placed));
   EXPECT_TRUE(counted_since(closed)(placed)) << "the column took a turn";
-  const WindowShot after = play.until("6-at-rest", [](const WindowShot&) { return true; }, true);
-  EXPECT_GT(count(after, start_cell.x0, start_cell.y0, start_cell.x1, start_cell.y1, robe_blue),
-            20)
+  const WindowShot after = play.until(
+      "6-at-rest", [](const WindowShot&) { return true; }, true);
+  EXPECT_GT(count(after, start_cell.x0, start_cell.y0, start_cell.x1, start_cell.y1, robe_blue), 20)
       << "the player did not step to the " << open->first;
 
   program.send_signal(SIGTERM);

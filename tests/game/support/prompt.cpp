@@ -30,8 +30,7 @@ Parts parts(Game& g) {
   Parts p;
   if (g.screens.cardinal_hints)
     for (const Entity& a : *g.screens.cardinal_hints) p.held_arrows += live(a);
-  p.hints = g.screens.cardinal_hints && g.screens.cardinal_hints->size() == 4 &&
-            p.held_arrows == 4;
+  p.hints = g.screens.cardinal_hints && g.screens.cardinal_hints->size() == 4 && p.held_arrows == 4;
   if (g.combat.highlights) {
     p.marks = true;
     for (const Entity& t : *g.combat.highlights) {
@@ -43,11 +42,9 @@ Parts parts(Game& g) {
   p.cancel_picture =
       live(b) && shows(ecs::entity_component(b, c_sprite), assets::cancel_button_quenbal_pc_img);
   p.space_cancels = g.screens.waiting_cancel;
-  ecs::system_for_each_entity(
-      [&](const Entity&, PosRef&, Transform&, Sprite& s, std::vector<ButtonCallback>&) {
-        p.arrows += arrow_picture(s);
-      },
-      g.sys.buttons);
+  ecs::system_for_each_entity([&](const Entity&, PosRef&, Transform&, Sprite& s,
+                                  std::vector<ButtonCallback>&) { p.arrows += arrow_picture(s); },
+                              g.sys.buttons);
   // A mark is a tile whose frames are one of the turned highlight cycles.
   std::set<const void*> cycles;
   for (const auto* rotations :
@@ -91,16 +88,16 @@ std::string prompt_disagreement(Game& g) {
   if (p.tiles != p.held_marks)
     return std::to_string(p.tiles - p.held_marks) + " marks that no state holds";
   const bool all = p.hints && p.marks && p.cancel_picture && p.space_cancels;
-  const bool any = p.hints || p.marks || p.cancel_picture || p.space_cancels ||
-                   p.held_arrows > 0 || p.held_marks > 0;
+  const bool any = p.hints || p.marks || p.cancel_picture || p.space_cancels || p.held_arrows > 0 ||
+                   p.held_marks > 0;
   if (any && !all)
     return "half a prompt: hints " + std::to_string(p.hints) + ", marks " +
            std::to_string(p.marks) + ", cancel picture " + std::to_string(p.cancel_picture) +
            ", space cancels " + std::to_string(p.space_cancels);
   if (g.top_level_state != TopLevelState::gameplay) return {};
   const bool awaited = awaited_action(g.chord).has_value();
-  if (all && !awaited) return "the prompt shows, but the chord " + chord_text(g.chord) +
-                              " awaits no direction";
+  if (all && !awaited)
+    return "the prompt shows, but the chord " + chord_text(g.chord) + " awaits no direction";
   if (!all && awaited)
     return "the chord " + chord_text(g.chord) + " awaits a direction, but no prompt shows";
   return {};

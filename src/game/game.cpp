@@ -85,6 +85,11 @@ void reset_all_systems_x(Game& g) {
   ecs::reset_all_systems();
   ecs::wipe_unlinked_entities();
   wipe(static_cast<DuremeCensus&>(g));
+  // A game that ended while an action waited for its direction: its hints and marks are gone
+  // with the other entities, and the space bar passes again.
+  g.screens.cardinal_hints.reset();
+  g.screens.waiting_cancel = false;
+  g.combat.highlights.reset();
 }
 
 void do_game(Game& g) {

@@ -46,7 +46,8 @@ void do_game(Game& g);
 void turn_plus(Game& g);
 void turn_plus(Game& g, SoundId sound);
 // Drops every entity of the game from the systems (no exit hooks) and empties the dropped
-// entities' components and every pending dureme hook, so nothing of the old game lingers.
+// entities' components and every pending dureme hook, so nothing of the old game lingers (no
+// direction hints, no target marks, the space bar back to waiting a turn).
 void reset_all_systems_x(Game& g);
 
 }  // namespace game

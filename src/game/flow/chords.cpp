@@ -1,5 +1,6 @@
 #include "game/flow/chords.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -109,12 +110,59 @@ void debug_command(Game& g, C c) {
   }
 }
 
-// An item cue waiting for its direction: its hints fly out from its button at (x, y).
-void cue_waiting(Game& g, const Entity& button, double x, double y) {
-  FlowServices& s = g.flow.services;
-  shake_button(g, button);
-  s.cue_cardinal_hints(g, x, y);
-  s.breakdown_highlights(g);
+// An action that waits for its direction: the cue that asks for it, the symbol that waits in
+// the chord, its button (shaken; its hints fly out from where it stands, in board cells), the
+// item it spends (none for the column and the bolt) and the cells it marks.
+struct WaitingActionCue {
+  C cue;
+  C waiting;
+  Entity ScreenState::*button;
+  double x, y;
+  int (*count)(const Entity&);
+  void (*marks)(Game&);
+};
+constexpr WaitingActionCue waiting_action_cues[] = {
+    {C::cue_column, C::column, &ScreenState::column_button, 1.0, 24.0, nullptr,
+     [](Game& g) { g.flow.services.setup_column_highlights(g); }},
+    {C::cue_bolt, C::bolt, &ScreenState::bolt_button, 13.0, 24.0, nullptr,
+     [](Game& g) { g.flow.services.setup_bolt_highlights(g); }},
+    {C::cue_entrails, C::entrails, &ScreenState::entrails_button, 11.0, 28.0, get_entrails,
+     [](Game& g) { g.flow.services.setup_dash_highlights(g); }},
+    {C::cue_chip, C::chip, &ScreenState::chip_button, 7.0, 28.0, get_chips,
+     [](Game& g) { g.flow.services.setup_eyeball_shard_highlights(g, false); }},
+    {C::cue_cloudy_eye, C::cloudy_eye, &ScreenState::eyeball_button, 15.0, 28.0, get_eyeballs,
+     [](Game& g) { g.flow.services.setup_eyeball_shard_highlights(g, true); }},
+    {C::cue_dust, C::dust, &ScreenState::dust_button, 3.0, 28.0, get_dust,
+     [](Game& g) { g.flow.services.setup_column_highlights(g); }},
+};
+
+const WaitingActionCue* cue_of(C cue) {
+  for (const WaitingActionCue& a : waiting_action_cues)
+    if (a.cue == cue) return &a;
+  return nullptr;
+}
+
+// The marks of the waiting action w, made anew for the board as it stands.
+void show_marks(Game& g, C w) {
+  g.flow.services.breakdown_highlights(g);
+  for (const WaitingActionCue& a : waiting_action_cues)
+    if (a.waiting == w) a.marks(g);
+}
+
+// The action a waits for its direction: its button shakes, its hints fly out, its cells are
+// marked.
+void cue_waiting(Game& g, const WaitingActionCue& a) {
+  shake_button(g, g.screens.*a.button);
+  g.flow.services.cue_cardinal_hints(g, a.x, a.y);
+  show_marks(g, a.waiting);
+  extend_chord(g, a.waiting);
+}
+
+// Takes off the chord what lies in front of the action waiting for its direction (the whole
+// chord when none waits): an input that runs no action leaves a waiting one waiting, so that
+// the prompt on the screen and the next direction still agree.
+void keep_only_waiting_action(Game& g) {
+  g.chord.erase(g.chord.begin(), std::find_if(g.chord.begin(), g.chord.end(), waiting_symbol_p));
 }
 
 // The animation of a completed move: the monsters wait for it unless nothing living stands
@@ -175,6 +223,10 @@ ChordResult handle_current_chord_gameplay(Game& g) {
   // 1. Nothing yet.
   if (chord.empty()) return nothing();
   const C first = chord[0];
+  // The debug prefix waits for its command only: any other symbol drops it and is read as if
+  // the prefix had not come (an arrow after it moves, or aims the action waiting under it).
+  if (chord.size() >= 2 && chord[1] == C::spawn && !debug_command_p(first))
+    g.chord.erase(g.chord.begin() + 1);
 
   // 2. Wait one turn.
   if (first == C::pass) {
@@ -186,7 +238,7 @@ ChordResult handle_current_chord_gameplay(Game& g) {
   }
   // 3. The control hints (this game has no help button to shake).
   if (first == C::help) {
-    reset_chord(g);
+    keep_only_waiting_action(g);
     splash_controls(g);
     return nothing();
   }
@@ -205,25 +257,28 @@ ChordResult handle_current_chord_gameplay(Game& g) {
     extend_chord(g, C::spawn);
     return nothing();
   }
-  // 6. A debug command right after the prefix.
-  if (chord.size() == 2 && chord[1] == C::spawn && debug_command_p(first)) {
-    reset_chord(g);
+  // 6. A debug command right after the prefix, with nothing under it but an action waiting for
+  // its direction, which goes on waiting.
+  if (chord.size() >= 2 && chord[1] == C::spawn && debug_command_p(first) &&
+      (chord.size() == 2 || waiting_symbol_p(chord[2]))) {
+    keep_only_waiting_action(g);
     debug_command(g, first);
     return nothing();
   }
-  // 7, 8. Column and bolt wait for a direction.
-  if (first == C::cue_column) {
+  // 7, 8, 10-12. Column and bolt wait for a direction; entrails, chip and cloudy eye do when
+  // there is one to use.  A newer cue replaces the waiting one.
+  // 13. Dust: without a mark, wait for the direction to place one; with a mark, heal on it
+  // (no turn counted) or teleport to it, for one dust.
+  if (const WaitingActionCue* a = cue_of(first)) {
     pop_chord(g);
-    extend_chord(g, C::column);
-    cue_waiting(g, g.screens.column_button, 1.0, 24.0);
-    s.setup_column_highlights(g);
-    return nothing();
-  }
-  if (first == C::cue_bolt) {
-    pop_chord(g);
-    extend_chord(g, C::bolt);
-    cue_waiting(g, g.screens.bolt_button, 13.0, 24.0);
-    s.setup_bolt_highlights(g);
+    if (a->count && a->count(player) <= 0) return nothing();
+    if (a->cue == C::cue_dust && g.board.dust_mark) {
+      decr_dust(player);
+      DuremePtr d =
+          player_on_dust_mark_p(g) ? heal_and_effect(g, 2) : teleport_player_to_dust_mark(g);
+      return chord_result(true, d, true);
+    }
+    cue_waiting(g, *a);
     return nothing();
   }
   // 9. A skull heals at once; a waiting item stays waiting.
@@ -236,47 +291,6 @@ ChordResult handle_current_chord_gameplay(Game& g) {
     s.breakdown_highlights(g);
     turn_plus(g);
     return chord_result(true, heal_and_effect(g, 5), false);
-  }
-  // 10-12. Entrails, chip and cloudy eye wait for a direction when there is one to use.
-  if (first == C::cue_entrails) {
-    pop_chord(g);
-    if (get_entrails(player) <= 0) return nothing();
-    cue_waiting(g, g.screens.entrails_button, 11.0, 28.0);
-    s.setup_dash_highlights(g);
-    extend_chord(g, C::entrails);
-    return nothing();
-  }
-  if (first == C::cue_chip) {
-    pop_chord(g);
-    if (get_chips(player) <= 0) return nothing();
-    cue_waiting(g, g.screens.chip_button, 7.0, 28.0);
-    s.setup_eyeball_shard_highlights(g, false);
-    extend_chord(g, C::chip);
-    return nothing();
-  }
-  if (first == C::cue_cloudy_eye) {
-    pop_chord(g);
-    if (get_eyeballs(player) <= 0) return nothing();
-    cue_waiting(g, g.screens.eyeball_button, 15.0, 28.0);
-    s.setup_eyeball_shard_highlights(g, true);
-    extend_chord(g, C::cloudy_eye);
-    return nothing();
-  }
-  // 13. Dust: without a mark, wait for the direction to place one; with a mark, heal on it
-  // (no turn counted) or teleport to it, for one dust.
-  if (first == C::cue_dust) {
-    pop_chord(g);
-    if (get_dust(player) <= 0) return nothing();
-    if (!g.board.dust_mark) {
-      cue_waiting(g, g.screens.dust_button, 3.0, 28.0);
-      s.setup_column_highlights(g);
-      extend_chord(g, C::dust);
-      return nothing();
-    }
-    decr_dust(player);
-    DuremePtr d =
-        player_on_dust_mark_p(g) ? heal_and_effect(g, 2) : teleport_player_to_dust_mark(g);
-    return chord_result(true, d, true);
   }
   // 14-19. A direction completes the waiting action behind it.
   if (const std::optional<Direction> dir = direction_at(chord, 0); dir && chord.size() >= 2) {
@@ -340,13 +354,21 @@ ChordResult handle_current_chord_gameplay(Game& g) {
     const std::optional<MoveResult> r = try_move(g, f);
     return r ? move_result(g, *r) : nothing();
   }
-  // 21. Clears the chord.
+  // 21. Clears the chord (but for an action waiting for its direction).
   if (first == C::print_profile) {
-    reset_chord(g);
+    keep_only_waiting_action(g);
     return nothing();
   }
-  // 22, 23. A waiting action, or a symbol nothing matches: the chord stays.
+  // 22. The debug prefix waits for its command, an action for its direction: the chord stays.
+  if (first == C::spawn || waiting_symbol_p(first)) return nothing();
+  // 23. A symbol that nothing matches stays in the chord, unless an action waits for its
+  // direction behind it: then it goes, and the next direction aims that action.
+  if (std::any_of(chord.begin(), chord.end(), waiting_symbol_p)) keep_only_waiting_action(g);
   return nothing();
+}
+
+void show_waiting_action_marks(Game& g) {
+  if (const std::optional<C> w = waiting_action(g.chord)) show_marks(g, *w);
 }
 
 }  // namespace game

@@ -26,4 +26,9 @@ ChordResult handle_current_chord_gameplay(Game& g);
 ChordResult handle_current_chord_lore_reading(Game& g);
 ChordResult handle_current_chord_kill_screen(Game& g);
 
+// Marks anew the cells of the action waiting for its direction (none when nothing waits), for
+// the board as it stands: after a turn that passed while the action waited (a skull, the dust
+// mark's heal or teleport), its old marks would show what it no longer reaches.
+void show_waiting_action_marks(Game& g);
+
 }  // namespace game

@@ -19,6 +19,9 @@ void update_health_markers(Game& g) {
 // The world's answer to an action that took a turn, d its animation (not started).
 void world_turn(Game& g, const DuremePtr& d, bool sequential) {
   FlowServices& s = g.flow.services;
+  // An action that still waits for its direction (a skull or the dust mark was used meanwhile)
+  // loses its marks while the turn plays, and has them made anew once it has been shown.
+  if (waiting_action(g.chord)) s.breakdown_highlights(g);
   ecs::system_execute(g.sys.turn_hooked);
   s.execute_spawn_scheme(g, g.turn_counter);
   g.flow.buffering_input = true;
@@ -42,9 +45,13 @@ void world_turn(Game& g, const DuremePtr& d, bool sequential) {
   on_end(total, Procedure([&g] {
            g.flow.buffering_input = false;
            g.flow.on_awaited_lost = nullptr;
+           show_waiting_action_marks(g);
          }));
   g.flow.awaited = total;
-  g.flow.on_awaited_lost = [&g] { g.flow.buffering_input = false; };
+  g.flow.on_awaited_lost = [&g] {
+    g.flow.buffering_input = false;
+    show_waiting_action_marks(g);
+  };
   ecs::system_execute(g.sys.health_capped);
   if (s.player_alive_p(g))
     update_health_markers(g);

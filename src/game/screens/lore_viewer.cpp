@@ -263,7 +263,7 @@ void lore_button_go_down(Game& g, const Entity& button) {
   lore::mark_current_lore_viewed_x(s.lore_data);
 
   DuremePtr open = duremeify(g, [&g, button] {
-    g.top_level_state = TopLevelState::lore_reading;
+    set_top_level_state(g, TopLevelState::lore_reading);
     set_button_state(button, Direction::down);
     return DuremePtr();
   });
@@ -288,7 +288,7 @@ void lore_button_go_down(Game& g, const Entity& button) {
 void lore_button_go_up(Game& g, const Entity& button) {
   g.screens.lore_sliding = true;
   DuremePtr close = duremeify(g, [&g, button] {
-    g.top_level_state = TopLevelState::gameplay;
+    set_top_level_state(g, TopLevelState::gameplay);
     set_button_state(button, Direction::up);
     return DuremePtr();
   });

@@ -4,8 +4,10 @@
 // slides everything out again.  A page that has slid out is deleted, so turning and closing
 // leave nothing behind.  While the viewer moves (opening, a turn and its clean-up, closing) a
 // tap on the button is ignored, and so is a turn asked for while a turn runs; a turn asked for
-// while the viewer opens is taken as soon as the opening ends.  In lore-writing mode (a debug
-// command) the open page is re-read from lore.txt every half second.  Main thread only.
+// while the viewer opens is taken as soon as the opening ends.  The game's chord waits aside
+// while the viewer is open: an action that waited for its direction waits again when it closes.
+// In lore-writing mode (a debug command) the open page is re-read from lore.txt every half
+// second.  Main thread only.
 #include <functional>
 #include <string>
 #include <vector>

@@ -98,8 +98,20 @@ TEST_F(Chords, SequencesResultsAndCounts) {
       {"t then an arrow is a move", {}, {'t', right}, {}, turn, 1, 0, {}, {10, 9}},
       {"an arrow after a lone cue-6 is a move", {}, {'6', right}, {}, turn, 1, 0, {}, {10, 9}},
       {"a lone cue-6 stays", {}, {'6'}, {C::cue_6}, none},
-      {"p clears the chord", {}, {'z', 'p'}, {}, none},
+      {"p clears the chord", {}, {'6', 'p'}, {}, none},
       {"help", {}, {'?'}, {}, none},
+      // An input that runs no action leaves an action waiting for its direction waiting.
+      {"p leaves a waiting bolt waiting", {}, {'z', 'p'}, {C::bolt}, none},
+      {"help leaves a waiting column waiting", {}, {'c', '?'}, {C::column}, none},
+      {"a key that means nothing goes from before a waiting bolt", {}, {'z', '6'},
+       {C::bolt}, none},
+      {"... and the direction aims the bolt", {}, {'z', '6', right}, {}, turn, 1, -2},
+      {"a debug command leaves a waiting column waiting", {}, {'c', 't', '+'},
+       {C::column}, none, 10},
+      {"the debug prefix on a waiting column waits for its command", {}, {'c', 't'},
+       {C::spawn, C::column}, none},
+      {"... and an arrow after it aims the column", {}, {'c', 't', up}, {}, turn, 1, -1},
+      {"t, t waits for one command", {}, {'t', 't'}, {C::spawn}, none},
       {"a move next to a monster: the monsters wait", [this] { thing(11, 9); },
        {right}, {}, turn_wait, 1, 0, {}, {10, 9}},
       {"a column next to the new cell does not count", [this] { column(11, 9); },
@@ -111,8 +123,9 @@ TEST_F(Chords, SequencesResultsAndCounts) {
   // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    // A fresh player and board for each row.
+    // A fresh player, board and chord for each row.
     reset_all_systems_x(g());
+    reset_chord(g());
     calls.clear();
     g().turn_counter = 0;
     g().screens.waiting_cancel = false;
@@ -295,6 +308,25 @@ TEST_F(Chords, LoreReadingSlidesOnALoneDirection) {
   EXPECT_FALSE(r.from_gameplay);
   EXPECT_EQ(calls, (std::vector<std::string>{"lore_slide left:", "store_lore_indexes"}));
   EXPECT_TRUE(g().chord.empty());
+}
+
+// The lore viewer reads from an empty chord; the chord of the game (a column waiting for its
+// direction) waits aside and comes back when the viewer closes.
+TEST_F(Chords, TheViewerSetsTheGamesChordAsideUntilItCloses) {
+  keys({'c'});
+  ASSERT_EQ(g().chord, std::vector<C>{C::column});
+  set_top_level_state(g(), TopLevelState::lore_reading);
+  EXPECT_TRUE(g().chord.empty());
+  keys({left, escape, up});
+  EXPECT_EQ(calls_of("lore_slide"),
+            (std::vector<std::string>{"lore_slide left:", "lore_slide up:"}));
+  set_top_level_state(g(), TopLevelState::gameplay);
+  EXPECT_EQ(g().chord, std::vector<C>{C::column});
+  calls.clear();
+  keys({up});  // the column, not a step
+  EXPECT_TRUE(g().chord.empty());
+  EXPECT_TRUE(called("kill_cardinal_hints"));
+  EXPECT_EQ(player_cell().y, 9.0);
 }
 
 TEST_F(Chords, KillScreenLeavesOnAnyChordButTheEmptyOne) {

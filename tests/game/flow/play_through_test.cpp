@@ -45,37 +45,6 @@ using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
-// ---- pixels ----------------------------------------------------------------------------------
-
-bool lit(Rgb p) {
-  return p.r > 8 || p.g > 8 || p.b > 8;
-}
-bool bright(Rgb p) {
-  return p.r > 200 && p.g > 200 && p.b > 200;
-}
-// The player's robe: a clear blue, unlike the grey floor and the bone-white monsters.
-bool robe_blue(Rgb p) {
-  return p.b > 110 && p.b > p.r + 50 && p.b > p.g + 30;
-}
-// Bone: the skeletons' warm white, unlike the cool grey of the columns.
-bool bone(Rgb p) {
-  return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
-}
-
-// The window rectangle of board cell (cx, cy) with room above it for a 24-unit sprite and its
-// hop: board (x, y) is drawn with its lower left corner at window (16x + 16, 33 + 16y).
-Box cell_box(int cx, int cy) {
-  return {16 * cx + 16, 33 + 16 * cy - 30, 16 * cx + 32, 33 + 16 * cy + 2};
-}
-
-// The HUD in window coordinates (rows from the top): the centre of each control.
-constexpr Point column_button{64, 385}, wait_button{160, 385}, bolt_button{256, 385};
-constexpr Point skull_button{32, 449}, dust_button{96, 449}, chip_button{160, 449},
-    entrails_button{224, 449}, eyeball_button{288, 449};
-constexpr Point lore_button{12, 12}, sound_button{308, 12};
-// While the lore viewer is open, its button waits in the lower right corner.
-constexpr Point lore_button_open{308, 468};
-
 // ---- sound -----------------------------------------------------------------------------------
 
 // Loudness of the capture (16-bit stereo at 44,100 Hz) in 10 ms windows: the largest sample.
@@ -179,23 +148,12 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
          "      if placed then break end\n"
          "    end\n"
          "  end\n"
-         "  for _, d in ipairs({{'right', 10, 9}, {'down', 9, 10}, {'left', 8, 9}, {'up', 9, 8}}) "
-         "do\n"
-         "    local ok, probe = pcall(game.spawn_skeleton_x, d[2], d[3])\n"
-         "    if ok then\n"
-         "      game.delete_(probe)\n"
-         "      print('free ' .. d[1])\n"
-         "    end\n"
-         "  end\n"
-         "end\n";
+         "end\n"
+      << free_neighbours_lua;
 
-  ChildProcess program({exe.string()}, {{"DISPLAY", xvfb.display_name()},
-                                        {"MESA_SHADER_CACHE_DISABLE", "true"},
-                                        {"LP_NUM_THREADS", "0"}});
+  ChildProcess program({exe.string()}, program_environment(xvfb.display_name()));
   XClient client(xvfb.display_name());
-  std::optional<WindowInfo> w;
-  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i)
-    w = client.find_window("Morrowgast", 250);
+  const std::optional<WindowInfo> w = program_window(client, program);
   ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program.stderr_text();
   ASSERT_EQ(w->width, 320);
   ASSERT_EQ(w->height, 480);
@@ -262,7 +220,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
        {std::tuple{"right", XK_Right, XK_Down, XK_Up},
         std::tuple{"down", XK_Down, XK_Right, XK_Left}, std::tuple{"left", XK_Left, XK_Down, XK_Up},
         std::tuple{"up", XK_Up, XK_Right, XK_Left}}) {
-    if (start_log.find(std::string("script: free ") + name) == std::string::npos) continue;
+    if (!said_free(start_log, name)) continue;
     along = key;
     across = side;
     back = other;

@@ -101,6 +101,23 @@ Rgb pixel(const WindowShot& s, int x, int y) {
   return {s.rgb[i], s.rgb[i + 1], s.rgb[i + 2]};
 }
 
+bool lit(Rgb p) {
+  return p.r > 8 || p.g > 8 || p.b > 8;
+}
+bool bright(Rgb p) {
+  return p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool robe_blue(Rgb p) {
+  return p.b > 110 && p.b > p.r + 50 && p.b > p.g + 30;
+}
+bool bone(Rgb p) {
+  return p.r > 195 && p.g > 180 && p.r - p.b >= 25;
+}
+
+Box cell_box(int cx, int cy) {
+  return {16 * cx + 16, 33 + 16 * cy - 30, 16 * cx + 32, 33 + 16 * cy + 2};
+}
+
 int count(const WindowShot& s, int x0, int y0, int x1, int y1,
           const std::function<bool(Rgb)>& test) {
   int n = 0;
@@ -124,6 +141,35 @@ std::function<bool(const WindowShot&)> counted_since(const WindowShot& before) {
     return differing(before, s, counter_box.x0, counter_box.y0, counter_box.x1, counter_box.y1) >
            20;
   };
+}
+
+std::vector<testing_support::ChildProcess::EnvChange> program_environment(
+    const std::string& display) {
+  return {{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"LP_NUM_THREADS", "0"}};
+}
+
+std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
+                                                          testing_support::ChildProcess& program) {
+  std::optional<testing_support::WindowInfo> w;
+  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i)
+    w = client.find_window("Morrowgast", 250);
+  return w;
+}
+
+const char* const free_neighbours_lua =
+    "if not neighbours_probed then\n"
+    "  neighbours_probed = true\n"
+    "  for _, d in ipairs({{'right', 10, 9}, {'down', 9, 10}, {'left', 8, 9}, {'up', 9, 8}}) do\n"
+    "    local ok, probe = pcall(game.spawn_skeleton_x, d[2], d[3])\n"
+    "    if ok then\n"
+    "      game.delete_(probe)\n"
+    "      print('free ' .. d[1])\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+bool said_free(const std::string& log, const std::string& side) {
+  return log.find("script: free " + side + "\n") != std::string::npos;
 }
 
 namespace {

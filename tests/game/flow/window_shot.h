@@ -5,6 +5,7 @@
 // of this header.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,49 @@ int count(const WindowShot& s, int x0, int y0, int x1, int y1,
 // Pixels that differ (by more than a little in some channel) between two shots.
 int differing(const WindowShot& a, const WindowShot& b, int x0, int y0, int x1, int y1);
 
+// Colours: anything not black; white; the player's robe, a clear blue unlike the grey floor
+// and the bone-white monsters; bone, the skeletons' warm white unlike the cool grey of the
+// columns.
+bool lit(Rgb p);
+bool bright(Rgb p);
+bool robe_blue(Rgb p);
+bool bone(Rgb p);
+
+// The window rectangle of board cell (cx, cy) with room above it for a 24-unit sprite and its
+// hop: board (x, y) is drawn with its lower left corner at window (16x + 16, 33 + 16y).
+Box cell_box(int cx, int cy);
+
 // The HUD's turn counter (SURVIVED) and the button that is wait or cancel.
 constexpr Box counter_box{100, 319, 220, 333}, wait_box{96, 353, 224, 417};
+// The HUD in window coordinates (rows from the top): the centre of each control.
+constexpr Point column_button{64, 385}, wait_button{160, 385}, bolt_button{256, 385};
+constexpr Point skull_button{32, 449}, dust_button{96, 449}, chip_button{160, 449},
+    entrails_button{224, 449}, eyeball_button{288, 449};
+constexpr Point lore_button{12, 12}, sound_button{308, 12};
+// While the lore viewer is open, its button waits in the lower right corner.
+constexpr Point lore_button_open{308, 468};
 // Where a swipe on the board starts.
 constexpr Point board_middle{160, 160};
 
 // A turn has been counted since the shot before (which must outlive the test).
 std::function<bool(const WindowShot&)> counted_since(const WindowShot& before);
+
+// ---- the program -----------------------------------------------------------------------------
+
+// The environment of the program under test on the display: a Mesa that runs no threads of
+// its own and keeps no shader cache.
+std::vector<testing_support::ChildProcess::EnvChange> program_environment(
+    const std::string& display);
+// The program's window once it shows (none when the program ended before).
+std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
+                                                          testing_support::ChildProcess& program);
+
+// Part of a start-up script: in the first game it writes to the log which cells beside the
+// player's start cell (9, 9) no living thing holds ("script: free up", "script: free left"...):
+// a skeleton put there and taken away again (a starting column's cell refuses it).
+extern const char* const free_neighbours_lua;
+// Whether the log says that the cell on that side ("up", "down", "left", "right") was free.
+bool said_free(const std::string& log, const std::string& side);
 
 // ---- the player ------------------------------------------------------------------------------
 

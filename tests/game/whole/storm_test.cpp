@@ -2,8 +2,8 @@
 // included, and some it does not), taps and swipes over many games on the headless driver,
 // with the game's invariants checked after every turn: no failure, at most one living thing
 // per cell, health from 0 to not far above its (soft) cap, a bounded number of entities, no
-// animation built and left unstarted, stores that still parse, and a game that takes input
-// again after every turn.
+// animation built and left unstarted, stores that still parse, the aiming prompt shown exactly
+// while a direction is awaited, and a game that takes input again after every turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "ecs/registry.h"
 #include "ecs/system.h"
 #include "game/headless.h"
+#include "game/support/prompt.h"
 #include "game/world/body.h"
 #include "support/temp_dir.h"
 
@@ -128,6 +129,10 @@ std::string broken_invariant(Game& g, const fs::path& dir, std::size_t entity_li
     return std::to_string(live.marked_for_deletion) + " killed things not gone";
   if (live.never_started_duremes > 0)
     return std::to_string(live.never_started_duremes) + " animations built and never started";
+  // The aiming prompt shows exactly while a direction is awaited, whole, and nothing of it is
+  // left that no state holds.
+  if (const std::string prompt = game_testing::prompt_disagreement(g); !prompt.empty())
+    return prompt;
   // A store is parsed again only when its size or time changed since it last parsed well.
   static std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> parsed;
   for (const char* store : {"dbal2", "db-lore", "db-tutorial"}) {

@@ -200,6 +200,7 @@ std::string log_thread_name() {
 }
 
 void log_exception_handler(std::exception_ptr e) {
+  thread_meter = nullptr;  // the last report is never dropped (it may come without unwinding)
   std::string text = exception_to_string(e);
   std::string who = log_thread_name();
   // The report must reach standard error and the exit even when its log lines cannot be made.

@@ -253,18 +253,28 @@ TEST(ExceptionToString, ReversesTheDescriptionLines) {
   EXPECT_EQ(core::exception_to_string(std::make_exception_ptr(42)), "unknown failure");
 }
 
+// The report is written even while the thread has a meter that refuses every line (a failure
+// that ends the program without unwinding leaves the meter of a running script set).
 TEST_F(LogFolder, UncaughtFailureWritesErrorLinesHaltAndExitsOne) {
   fs::create_directory(log_dir());
   core::log_init_for_directory(dir_.path().string());
-  EXPECT_EXIT(
-      core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
-      ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
-  auto lines = read_lines(core::log_file());
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);
-  EXPECT_NE(lines[lines.size() - 2].find(": main: worse: bad"), std::string::npos);
-  EXPECT_TRUE(lines.back().ends_with(": HALT")) << lines.back();
-  EXPECT_TRUE(lines.back().starts_with("[ERROR] ")) << lines.back();
+  const core::LogMeter refuse_all = [](std::string_view, std::string_view) { return false; };
+  for (const bool metered : {false, true}) {
+    SCOPED_TRACE(metered ? "metered" : "not metered");
+    const std::size_t before = read_lines(core::log_file()).size();
+    EXPECT_EXIT(
+        {
+          if (metered) core::log_set_thread_meter(&refuse_all);
+          core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse")));
+        },
+        ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
+    auto lines = read_lines(core::log_file());
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find(": main: worse: bad"), std::string::npos);
+    EXPECT_TRUE(lines.back().ends_with(": HALT")) << lines.back();
+    EXPECT_TRUE(lines.back().starts_with("[ERROR] ")) << lines.back();
+  }
 }
 
 TEST_F(LogFolder, SafeThreadReportsItsFailureUnderItsName) {

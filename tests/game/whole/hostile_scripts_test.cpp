@@ -321,11 +321,17 @@ TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
       {"a long display", "game.display(string.rep('d', 4500))\n", "dddd... (500 more bytes)",
        false},
       {"a flood of printed lines",
-       "local line = string.rep('p', 3990)\nfor i = 1, 3000 do print(line) end\n", nullptr, true},
-      {"a flood displayed through chained timeouts",
+       "local line = string.rep('p', 3990)\n"
+       "local function flood()\n"
+       "  for i = 1, 200 do print(line) end\n"
+       "  game.timeout_x(10, flood)\n"
+       "end\n"
+       "flood()\n",
+       nullptr, true},
+      {"a flood displayed",
        "local line = string.rep('d', 3990)\n"
        "local function flood()\n"
-       "  for i = 1, 500 do game.display(line) end\n"
+       "  for i = 1, 200 do game.display(line) end\n"
        "  game.timeout_x(10, flood)\n"
        "end\n"
        "flood()\n",
@@ -333,7 +339,7 @@ TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
       {"a flood of the game's own lines",
        "local f = function() end\n"
        "local function flood()\n"
-       "  for i = 1, 5000 do game.remove_from_hook('move:', f) end\n"
+       "  for i = 1, 2500 do game.remove_from_hook('move:', f) end\n"
        "  game.timeout_x(10, flood)\n"
        "end\n"
        "flood()\n",
@@ -346,7 +352,9 @@ TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
     testing_support::LogCapture log;
     {
       HeadlessGame h(7, dir.path().string());
-      for (int frame = 0; frame < 40; ++frame) h.frame();
+      // Each frame runs one timeout of a flood, which writes at most 800 KB: a small part of
+      // what an entry could do in its second, so that the flood never meets the time limit.
+      for (int frame = 0; frame < 60; ++frame) h.frame();
     }
     std::size_t bytes = 0;  // as written: "[TYPE] YYYY-MM-DD HH:MM:SS: message\n"
     int warnings = 0;

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/floatstring.h"
+#include "core/log_meter.h"
 #include "core/seconds.h"
 #include "core/string.h"
 #include "core/system_info.h"
@@ -38,6 +40,18 @@ LogState& state() {
 }
 
 thread_local std::string thread_name;
+thread_local const LogMeter* thread_meter = nullptr;
+
+// Offers a line to the calling thread's meter; true when it is to be submitted.  While the
+// meter decides, the thread has none, so that the meter's own lines pass.
+bool metered_in(std::string_view type, const std::string& message) {
+  if (!thread_meter) return true;
+  struct Lift {
+    const LogMeter* meter = std::exchange(thread_meter, nullptr);
+    ~Lift() { thread_meter = meter; }
+  } lift;
+  return (*lift.meter)(type, message);
+}
 
 std::string local_time_text(const char* pattern) {
   return seconds_to_string(current_time_seconds(), pattern);
@@ -107,6 +121,7 @@ std::string log_file() {
 }
 
 void log_submit(std::string_view type, const std::string& message) {
+  if (!metered_in(type, message)) return;
   LogState& s = state();
   if (s.sink) s.sink(type, message);
   if (!s.on) return;
@@ -133,6 +148,9 @@ void log_c(std::string_view s) {
 }
 void log_set_sink(LogSink s) {
   state().sink = std::move(s);
+}
+const LogMeter* log_set_thread_meter(const LogMeter* meter) {
+  return std::exchange(thread_meter, meter);
 }
 
 void log_folder_cleanup() {
@@ -182,6 +200,7 @@ std::string log_thread_name() {
 }
 
 void log_exception_handler(std::exception_ptr e) {
+  thread_meter = nullptr;  // the last report is never dropped (it may come without unwinding)
   std::string text = exception_to_string(e);
   std::string who = log_thread_name();
   // The report must reach standard error and the exit even when its log lines cannot be made.

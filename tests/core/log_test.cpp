@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log_meter.h"
 #include "core/system_info.h"
 #include "core/time.h"
 #include "support/log_capture.h"
@@ -67,6 +68,31 @@ TEST(Log, MessageConcatenatesPlainTexts) {
   EXPECT_EQ(capture.lines()[0].type, "SYSTEM");
   EXPECT_EQ(capture.lines()[0].message, "Turn 12.");
   EXPECT_EQ(capture.lines()[1].message, "x=.5 y=3. ok=#t");
+}
+
+// A thread's meter sees each line that thread submits and drops those it refuses; its own
+// lines pass, another thread's lines never reach it, and the meter it replaced comes back.
+TEST(Log, AThreadsMeterDecidesOnlyThatThreadsLines) {
+  testing_support::LogCapture capture;
+  std::vector<std::string> offered;
+  const core::LogMeter meter = [&offered](std::string_view type, std::string_view message) {
+    offered.push_back(std::string(type) + " " + std::string(message));
+    if (message.find("drop") == std::string_view::npos) return true;
+    core::log_warning("dropped one");
+    return false;
+  };
+  const core::LogMeter* before = core::log_set_thread_meter(&meter);
+  core::log_system("keep");
+  core::log_error("drop this");
+  std::thread([] { core::log_status("drop from another thread"); }).join();
+  EXPECT_EQ(core::log_set_thread_meter(before), &meter);
+  core::log_system("drop after");
+  EXPECT_EQ(offered, (std::vector<std::string>{"SYSTEM keep", "ERROR drop this"}));
+  std::vector<std::string> written;
+  for (const auto& line : capture.lines()) written.push_back(line.type + " " + line.message);
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"SYSTEM keep", "WARNING dropped one",
+                                      "STATUS drop from another thread", "SYSTEM drop after"}));
 }
 
 TEST(Log, DebugLinesFollowTheVerbosity) {
@@ -227,18 +253,28 @@ TEST(ExceptionToString, ReversesTheDescriptionLines) {
   EXPECT_EQ(core::exception_to_string(std::make_exception_ptr(42)), "unknown failure");
 }
 
+// The report is written even while the thread has a meter that refuses every line (a failure
+// that ends the program without unwinding leaves the meter of a running script set).
 TEST_F(LogFolder, UncaughtFailureWritesErrorLinesHaltAndExitsOne) {
   fs::create_directory(log_dir());
   core::log_init_for_directory(dir_.path().string());
-  EXPECT_EXIT(
-      core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse"))),
-      ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
-  auto lines = read_lines(core::log_file());
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);
-  EXPECT_NE(lines[lines.size() - 2].find(": main: worse: bad"), std::string::npos);
-  EXPECT_TRUE(lines.back().ends_with(": HALT")) << lines.back();
-  EXPECT_TRUE(lines.back().starts_with("[ERROR] ")) << lines.back();
+  const core::LogMeter refuse_all = [](std::string_view, std::string_view) { return false; };
+  for (const bool metered : {false, true}) {
+    SCOPED_TRACE(metered ? "metered" : "not metered");
+    const std::size_t before = read_lines(core::log_file()).size();
+    EXPECT_EXIT(
+        {
+          if (metered) core::log_set_thread_meter(&refuse_all);
+          core::log_exception_handler(std::make_exception_ptr(std::runtime_error("bad\nworse")));
+        },
+        ::testing::ExitedWithCode(1), "uncaught failure in thread main: worse: bad");
+    auto lines = read_lines(core::log_file());
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_NE(lines[lines.size() - 2].find("[ERROR] "), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find(": main: worse: bad"), std::string::npos);
+    EXPECT_TRUE(lines.back().ends_with(": HALT")) << lines.back();
+    EXPECT_TRUE(lines.back().starts_with("[ERROR] ")) << lines.back();
+  }
 }
 
 TEST_F(LogFolder, SafeThreadReportsItsFailureUnderItsName) {

@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "core/log.h"
+#include "core/log_meter.h"
 #include "ecs/registry.h"
 #include "game/world/geometry.h"
 
@@ -55,9 +56,10 @@ constexpr double watchdog_budgets = 3.0;
 constexpr std::int64_t stop_grace_ns = 1'000'000'000;
 // Calls into the game (procedures and variables) one entry may make.
 constexpr int call_limit = 10000;
-// The longest message and printed line a script can put in the log.
+// The longest error message a script can put in the log.
 constexpr std::size_t message_limit = 2000;
-constexpr std::size_t print_limit = 4000;
+// What every log line costs besides its type and message: "[", "] ", the time, ": ", the end.
+constexpr std::size_t log_line_overhead = 25;
 
 // From Lua 5.4.5 on, growing the stack turns the pointers into it into offsets while the new
 // block is asked for, so that no position can be read then.
@@ -87,14 +89,13 @@ std::string megabytes(std::size_t bytes) {
   return std::to_string(bytes >> 20) + " MB";
 }
 
-// One line for the log: control characters become spaces, and a very long text is cut.
-std::string one_line(std::string text) {
-  for (char& ch : text)
+// One line for the log: control characters become spaces, and a text longer than limit is cut.
+std::string one_line(std::string_view text, std::size_t limit = message_limit) {
+  std::string line(text.substr(0, limit));
+  for (char& ch : line)
     if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-  if (text.size() > message_limit)
-    text = text.substr(0, message_limit) + "... (" + std::to_string(text.size() - message_limit) +
-           " more bytes)";
-  return text;
+  if (text.size() > limit) line += "... (" + std::to_string(text.size() - limit) + " more bytes)";
+  return line;
 }
 
 // True when a message starts with a place ("name:12: ..."), as Lua's own messages do.
@@ -145,21 +146,21 @@ class Watchdog {
  private:
   void run() {
     std::unique_lock lock(mutex_);
-    // The script thread's processor time when the stop was first seen: a script stuck in a
-    // library call spends it as fast as the clock on the wall runs (no library call a script
-    // can reach waits for anything).
-    std::optional<std::int64_t> stop_seen_ns;
+    // The script thread's processor time when the stop was first seen, -1 before (processor
+    // time is never negative): a script stuck in a library call spends it as fast as the
+    // clock on the wall runs (no library call a script can reach waits for anything).
+    std::int64_t stop_seen_ns = -1;
     while (!quit_) {
       wake_.wait_for(lock, std::chrono::milliseconds(100));
       if (quit_) return;
       if (!active_) {
-        stop_seen_ns.reset();
+        stop_seen_ns = -1;
         continue;
       }
       if (stop_ && stop_()) {
         const std::int64_t now = cpu_ns(clock_);
-        if (!stop_seen_ns) stop_seen_ns = now;
-        if (now - *stop_seen_ns > stop_grace_ns) {
+        if (stop_seen_ns < 0) stop_seen_ns = now;
+        if (now - stop_seen_ns > stop_grace_ns) {
           core::log_system("A script (", what_,
                            ") did not stop for the shutdown; the program ends");
           std::fflush(nullptr);
@@ -218,6 +219,16 @@ struct ScriptHost::Impl {
   std::function<bool()> stop_requested;
   std::unique_ptr<Watchdog> watchdog;
 
+  // What the scripts have made the program log this run (bytes of whole lines), and the meter
+  // that counts it while an outermost entry runs (the meter it replaced is put back after).
+  std::size_t logged = 0;
+  bool log_full = false;
+  core::LogMeter log_meter = [this](std::string_view type, std::string_view message) {
+    return admit_log_line(type, message);
+  };
+  bool metering = false;
+  const core::LogMeter* outer_meter = nullptr;
+
   // What the bound procedure being called returns or fails with.
   std::vector<ScriptAny> results;
   std::string failure;
@@ -232,6 +243,8 @@ struct ScriptHost::Impl {
   bool stopping() const { return stop_requested && stop_requested(); }
   void begin_outermost(const std::string& what);
   void end_outermost();
+  bool admit_log_line(std::string_view type, std::string_view message);
+  void stop_metering();
   void note_refused_allocation();
   [[noreturn]] void fail(int status, bool outermost, const std::string& what);
   int invoke(lua_State* L, const Native& f, const char* name, bool assigning);
@@ -365,10 +378,12 @@ int entity_gc(lua_State* L) {
   return 0;
 }
 
+// Two handles are equal when they stand for the same entity, whether or not it still exists.
 int entity_eq(lua_State* L) {
   Handle* a = handle_at(L, 1);
   Handle* b = handle_at(L, 2);
-  lua_pushboolean(L, a && b && a->entity.lock() == b->entity.lock());
+  lua_pushboolean(
+      L, a && b && !a->entity.owner_before(b->entity) && !b->entity.owner_before(a->entity));
   return 1;
 }
 
@@ -440,20 +455,41 @@ int call_native(lua_State* L) {
   return run_native(L, *f, lua_tostring(L, lua_upvalueindex(2)), false);
 }
 
+// The name at index i (a string, zero bytes and all).
+std::string_view name_at(lua_State* L, int i) {
+  std::size_t n = 0;
+  const char* name = lua_tolstring(L, i, &n);
+  return {name, n};
+}
+
+// Pushes the value at index i as text for a message: control characters (a zero byte among
+// them) become spaces.
+void push_printable(lua_State* L, int i) {
+  std::size_t n = 0;
+  const char* text = luaL_tolstring(L, i, &n);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto ch = static_cast<unsigned char>(text[k]);
+    luaL_addchar(&b, ch < 32 || ch == 127 ? ' ' : static_cast<char>(ch));
+  }
+  luaL_pushresult(&b);
+  lua_remove(L, -2);
+}
+
 // game.<name>: a variable's value or a procedure.
 int game_index(lua_State* L) {
   if (lua_type(L, 2) == LUA_TSTRING) {
     ScriptHost::Impl* s = impl_of(L);
-    const char* name = lua_tostring(L, 2);
-    const auto it = s->variables.find(std::string_view(name));
-    if (it != s->variables.end()) return run_native(L, it->second.get, name, false);
+    const auto it = s->variables.find(name_at(L, 2));
+    if (it != s->variables.end()) return run_native(L, it->second.get, lua_tostring(L, 2), false);
     lua_getfield(L, LUA_REGISTRYINDEX, procedures_key);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, -2) != LUA_TNIL) return 1;
   }
   push_innermost_place(L);
   lua_pushliteral(L, "game has no procedure or variable named ");
-  luaL_tolstring(L, 2, nullptr);
+  push_printable(L, 2);
   lua_concat(L, 3);
   return lua_error(L);
 }
@@ -467,18 +503,21 @@ int game_newindex(lua_State* L) {
   }
   ScriptHost::Impl* s = impl_of(L);
   const char* name = lua_tostring(L, 2);
-  const auto it = s->variables.find(std::string_view(name));
+  const auto it = s->variables.find(name_at(L, 2));
   if (it != s->variables.end() && it->second.set) {
     lua_rotate(L, 1, -2);  // the value first; the name stays on the stack
     return run_native(L, it->second.set, name, true);
   }
   push_innermost_place(L);
-  if (it != s->variables.end())
+  if (it != s->variables.end()) {
     lua_pushfstring(L, "game.%s is read-only", name);
-  else if (s->procedures.contains(std::string_view(name)))
+  } else if (s->procedures.contains(name_at(L, 2))) {
     lua_pushfstring(L, "game.%s is a procedure and cannot be replaced", name);
-  else
-    lua_pushfstring(L, "game has no variable named %s", name);
+  } else {
+    lua_pushliteral(L, "game has no variable named ");
+    push_printable(L, 2);
+    lua_concat(L, 2);
+  }
   lua_concat(L, 2);
   return lua_error(L);
 }
@@ -486,6 +525,10 @@ int game_newindex(lua_State* L) {
 int game_tostring(lua_State* L) {
   lua_pushliteral(L, "game");
   return 1;
+}
+
+void log_printed(std::string_view text) {
+  core::log_system("script: ", script_log_line(text));
 }
 
 // print writes one SYSTEM log line.
@@ -502,13 +545,7 @@ int print_to_log(lua_State* L) {
   luaL_pushresult(&b);
   std::size_t size = 0;
   const char* text = lua_tolstring(L, -1, &size);
-  if (size > print_limit) {
-    lua_pushlstring(L, text, print_limit);
-    lua_pushfstring(L, "... (%I more bytes)", static_cast<lua_Integer>(size - print_limit));
-    lua_concat(L, 2);
-    text = lua_tostring(L, -1);
-  }
-  core::log_system("script: ", text);
+  log_printed(std::string_view(text, size));
   return 0;
 }
 
@@ -528,6 +565,39 @@ int set_metatable(lua_State* L) {
   lua_settop(L, 2);
   lua_setmetatable(L, 1);
   return 1;
+}
+
+// The message handler a script gives xpcall, run only while the entry may go on.  Time running
+// out and a stop request are raised from the instruction hook, and Lua runs a message handler
+// for an error raised there with the hook off: one that never finished would hold the script
+// past every limit.  So a doomed entry's error passes through without the script's handler.
+int guarded_handler(lua_State* L) {
+  if (impl_of(L)->doom != ScriptHost::Impl::Doom::none) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// The base library's xpcall, with the script's handler behind guarded_handler.
+int guarded_xpcall(lua_State* L) {
+  const int n = lua_gettop(L);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, guarded_handler, 1);
+  lua_replace(L, 2);
+  lua_pushboolean(L, 1);  // the first result
+  lua_pushvalue(L, 1);    // the function
+  lua_rotate(L, 3, 2);    // both below the function's arguments
+  if (lua_pcall(L, n - 2, LUA_MULTRET, 2) != LUA_OK) {
+    lua_pushboolean(L, 0);
+    lua_pushvalue(L, -2);
+    return 2;
+  }
+  return lua_gettop(L) - 2;
 }
 
 // luaL_ref inside a protected call: it may need memory.
@@ -604,11 +674,37 @@ void ScriptHost::Impl::begin_outermost(const std::string& what) {
     }
   }
   if (watchdog) watchdog->enter(what);
+  // Last: once it is set, the entry's end takes it off again.
+  outer_meter = core::log_set_thread_meter(&log_meter);
+  metering = true;
 }
 
 void ScriptHost::Impl::end_outermost() {
+  stop_metering();
   if (watchdog) watchdog->leave();
   results.clear();
+}
+
+void ScriptHost::Impl::stop_metering() {
+  if (!metering) return;
+  core::log_set_thread_meter(outer_meter);
+  metering = false;
+}
+
+bool ScriptHost::Impl::admit_log_line(std::string_view type, std::string_view message) {
+  const std::size_t bytes = type.size() + message.size() + log_line_overhead;
+  if (!log_full && bytes <= script_log_limit - logged) {
+    logged += bytes;
+    return true;
+  }
+  if (!log_full) {
+    log_full = true;
+    const std::string place = depth > 0 ? innermost_place(L, 0) : std::string();
+    core::log_warning("Start-up scripts have made the program log ", megabytes(script_log_limit),
+                      " this run; their further log lines are dropped",
+                      place.empty() ? "" : " (the first from " + place + ")");
+  }
+  return false;
 }
 
 void ScriptHost::Impl::note_refused_allocation() {
@@ -637,6 +733,7 @@ void ScriptHost::Impl::fail(int status, bool outermost, const std::string& what)
     traceback = text.substr(cut + 1);
     text.resize(cut);
   }
+  if (outermost) stop_metering();  // the host's own lines are never dropped
   if (doom == Doom::stop) {
     if (!outermost) throw ScriptError(doom_message);
     core::log_system(doom_message);
@@ -649,6 +746,8 @@ void ScriptHost::Impl::fail(int status, bool outermost, const std::string& what)
            ": not enough memory (a script may hold " + megabytes(cap) + ")";
   else if (status == LUA_ERRERR)
     text = what + ": " + text + " (the error could not be turned into a message)";
+  else if (status == LUA_ERRSYNTAX && !has_place(text.c_str()))
+    text = what + ": " + text;  // a chunk refused whole (a binary one): Lua names no file
   text = one_line(std::move(text));
   if (outermost) {
     core::log_error("script error: ", text);
@@ -728,12 +827,13 @@ std::vector<ScriptAny> ScriptHost::Impl::call_function(int ref,
 
 void ScriptHost::Impl::run_chunk(std::string_view code, const std::string& chunk_name) {
   const StackTop restore(L);
-  const Entry entry(*this, chunk_name);
+  const std::string what = chunk_name.substr(1);  // without Lua's "@" or "="
+  const Entry entry(*this, what);
   lua_pushcfunction(L, message_handler);
   const int handler = lua_gettop(L);
   int status = luaL_loadbufferx(L, code.data(), code.size(), chunk_name.c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
-  if (status != LUA_OK) fail(status, entry.outermost(), chunk_name.substr(1));
+  if (status != LUA_OK) fail(status, entry.outermost(), what);
 }
 
 // ---- ScriptFunction ---------------------------------------------------------------------------
@@ -970,10 +1070,15 @@ ScriptHost::ScriptHost() : impl_(std::make_unique<Impl>()) {
   lua_setglobal(L, "print");
   lua_pushcfunction(L, set_metatable);
   lua_setglobal(L, "setmetatable");
+  lua_pushcfunction(L, guarded_xpcall);
+  lua_setglobal(L, "xpcall");
+  // load takes text only; without an environment its chunk sees the script's own globals, as
+  // Lua's load does (an environment given as nil is one given).
   if (luaL_dostring(L,
-                    "local load = load\n"
-                    "_G.load = function(chunk, name, mode, env)\n"
-                    "  return load(chunk, name, 't', env)\n"
+                    "local load, select = load, select\n"
+                    "_G.load = function(chunk, name, mode, ...)\n"
+                    "  if select('#', ...) == 0 then return load(chunk, name, 't') end\n"
+                    "  return load(chunk, name, 't', ...)\n"
                     "end\n"
                     "") != LUA_OK)
     throw ScriptError(lua_tostring(L, -1));
@@ -1113,6 +1218,10 @@ bool maybe_load_script(ScriptHost& host, const std::string& folder, const std::s
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   host.run_file(path, "scripts/" + name + ".lua");
   return true;
+}
+
+std::string script_log_line(std::string_view text) {
+  return one_line(text, script_line_limit);
 }
 
 std::vector<std::string> lines_of_file(const std::string& path) {

@@ -11,7 +11,8 @@
 // script_memory_cap bytes; past either the script fails ("script ran too long", "not enough
 // memory").  A library call that does not come back is ended by a watchdog thread, which ends
 // the program with the same report.  When a stop is requested (a signal asked the program to
-// end) a running script is stopped at once and ScriptInterrupted is raised instead.
+// end) a running script is stopped at once and ScriptInterrupted is raised instead.  What the
+// program logs while a script runs counts against script_log_limit for the whole run.
 //
 // Failures: a script's syntax or run-time error (and any failure of a procedure it calls)
 // raises ScriptError carrying "file:line: message"; the outermost entry first writes the error
@@ -56,6 +57,11 @@ inline constexpr std::size_t script_memory_cap = std::size_t{64} << 20;
 inline constexpr double script_health_limit = 1000.0;
 // The longest text a script may have shown on the screen.
 inline constexpr std::size_t script_text_limit = 1000;
+// The longest line a script writes to the log (print, display); the rest is cut.
+inline constexpr std::size_t script_line_limit = 4000;
+// What the scripts may make the program log in one run (bytes of whole lines, everything
+// logged while a script runs); their further lines are dropped, with one WARNING.
+inline constexpr std::size_t script_log_limit = std::size_t{8} << 20;
 
 // A value passed to or returned from a Lua function held by C++.
 using ScriptAny = std::variant<std::monostate, double, bool, std::string, ecs::Entity>;
@@ -199,6 +205,10 @@ class ScriptHost {
 void bind_variable(ScriptHost& host, const std::string& name, std::int64_t* place, std::int64_t min,
                    std::int64_t max);
 void bind_variable(ScriptHost& host, const std::string& name, bool* place);
+
+// A text a script writes to the log, as one line: control characters become spaces, and a text
+// longer than script_line_limit is cut, saying how many bytes were left out.
+std::string script_log_line(std::string_view text);
 
 // The path of a start-up script: folder/scripts/name.lua.
 std::string script_full_name(const std::string& folder, const std::string& name);

@@ -18,8 +18,9 @@ void init_time_info(TimeState& t, Clock& clock) {
   ++t.timeout_generation;
 }
 
-void timeout_x(TimeState& t, double delay, Procedure f) {
-  const double due = t.now_ms + delay;
+namespace {
+
+void arm(TimeState& t, double due, Procedure f) {
   auto it = t.callback_table.find(due);
   if (it == t.callback_table.end()) {
     t.callback_table.emplace(due, std::vector<Procedure>{std::move(f)});
@@ -27,6 +28,34 @@ void timeout_x(TimeState& t, double delay, Procedure f) {
   } else {
     it->second.insert(it->second.begin(), std::move(f));
   }
+}
+
+// Marks a pass of update_timeouts; when the pass ends, however it ends, the timeouts armed
+// during it join the pending ones in the order they were armed.
+class Pass {
+ public:
+  explicit Pass(TimeState& t) : t_(t) { t_.running_timeouts = true; }
+  ~Pass() {
+    t_.running_timeouts = false;
+    std::vector<std::pair<double, Procedure>> armed = std::move(t_.armed_during_pass);
+    t_.armed_during_pass.clear();
+    for (auto& [due, f] : armed) arm(t_, due, std::move(f));
+  }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+ private:
+  TimeState& t_;
+};
+
+}  // namespace
+
+void timeout_x(TimeState& t, double delay, Procedure f) {
+  const double due = t.now_ms + delay;
+  if (t.running_timeouts)
+    t.armed_during_pass.emplace_back(due, std::move(f));
+  else
+    arm(t, due, std::move(f));
 }
 
 std::optional<double> need_to_run_timeouts_p(const TimeState& t, double now) {
@@ -37,6 +66,8 @@ std::optional<double> need_to_run_timeouts_p(const TimeState& t, double now) {
 }
 
 bool update_timeouts(TimeState& t) {
+  if (t.running_timeouts) return true;  // a callback cannot start a pass of its own
+  const Pass pass(t);
   const double now = t.now_ms;
   const std::uint64_t generation = t.timeout_generation;
   while (auto due = need_to_run_timeouts_p(t, now)) {
@@ -54,6 +85,7 @@ bool update_timeouts(TimeState& t) {
 void reset_simple_timeouts(TimeState& t) {
   ecs::heap_empty_fast(t.timeout_heap);
   t.callback_table.clear();
+  t.armed_during_pass.clear();
   ++t.timeout_generation;
 }
 

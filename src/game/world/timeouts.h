@@ -24,6 +24,11 @@ struct TimeState {
   ecs::Heap<double, std::function<bool(const double&, const double&)>> timeout_heap =
       ecs::make_heap<double>([](const double& a, const double& b) { return a < b; });
   std::map<double, std::vector<Procedure>> callback_table;  // newest first per due time
+  // While update_timeouts runs, new timeouts wait here, in the order they were armed, and join
+  // the pending ones when the pass ends: whatever its delay, a timeout armed by a callback
+  // belongs to a later pass, so that a pass always ends.
+  bool running_timeouts = false;
+  std::vector<std::pair<double, Procedure>> armed_during_pass;
   // Raised whenever the pending timeouts are dropped or the clock is reset; a pass of
   // update_timeouts stops as soon as it sees it change.
   std::uint64_t timeout_generation = 0;
@@ -34,10 +39,11 @@ void update_time_info(TimeState& t, Clock& clock);
 // last-tick := now, now-ms := 0.0 (the first game and every kill screen).
 void init_time_info(TimeState& t, Clock& clock);
 
-// Runs f once the game clock has passed now-ms + delay (strictly).
+// Runs f once the game clock has passed now-ms + delay (strictly), and never in the pass of
+// update_timeouts that is running when it is armed.
 void timeout_x(TimeState& t, double delay, Procedure f);
-// Runs every callback due strictly before now-ms, earliest due time first, newest first within a
-// due time.  Returns true.
+// Runs every callback that was pending when it began and is due strictly before now-ms, earliest
+// due time first, newest first within a due time.  Returns true.
 bool update_timeouts(TimeState& t);
 std::optional<double> need_to_run_timeouts_p(const TimeState& t, double now);
 // Drops every pending timeout.

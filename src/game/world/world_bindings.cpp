@@ -18,7 +18,6 @@ namespace {
 
 // The whole numbers a double holds exactly: the turn counter also lives in meta data as one.
 constexpr std::int64_t turn_limit = std::int64_t{1} << 53;
-constexpr std::size_t display_limit = 4000;
 
 std::string health_text(double v) {
   char text[40];
@@ -91,11 +90,7 @@ void bind_world(World& w) {
       [&w](ScriptCall& c) { w.sound.sound_state = c.sound_state(1); });
   s.bind_variable("the_player", [&w](ScriptCall& c) { c.push(w.the_player); });
   s.bind_variable("floor", [&w](ScriptCall& c) { c.push(w.floor); });
-  s.bind("display", [](ScriptCall& c) {
-    std::string text = c.string(1);
-    if (text.size() > display_limit) text = text.substr(0, display_limit) + "...";
-    display_x(text);
-  });
+  s.bind("display", [](ScriptCall& c) { display_x(script_log_line(c.string(1))); });
 
   // Bodies: health and cap stay in [0, script_health_limit]; a script's function computes the
   // new value before the entity is touched (it may change the entity itself).

@@ -3,6 +3,7 @@
 // on.  (The same scripts' crashes and hangs on the real program: program_scripts_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -36,9 +37,11 @@ struct Hostile {
   const char* name;
   const char* script;  // scripts/post-init.lua
   // Empty: the game plays on.  Otherwise the ScriptError begins with
-  // "scripts/post-init.lua:<line>: " and holds the message.
+  // "scripts/post-init.lua:<line>: " and holds the message (or the other message, where two
+  // limits may be reached first, whichever the machine's speed decides).
   int line;
   const char* message;
+  const char* other_message = nullptr;
 };
 
 // What happens to each; the game is played for a few turns after the script ran.
@@ -63,7 +66,8 @@ void run_table(const Hostile* begin, const Hostile* end) {
     }
     const std::string place = "scripts/post-init.lua:" + std::to_string(c->line) + ": ";
     EXPECT_EQ(error.rfind(place, 0), 0u) << error;
-    EXPECT_NE(error.find(c->message), std::string::npos) << error;
+    const bool other = c->other_message && error.find(c->other_message) != std::string::npos;
+    EXPECT_TRUE(error.find(c->message) != std::string::npos || other) << error;
   }
 }
 
@@ -89,6 +93,20 @@ TEST(HostileScripts, TheHandlesAndTheirMetatablesCannotBeTurnedAgainstTheGame) {
       {"handles of gone entities",
        "local m = game.spawn_brute_x(4, 4)\ngame.delete_(m)\ngame.mark_as_to_delete(m)\n", 3,
        "argument 1 is an entity that no longer exists"},
+      {"two gone entities are still two",
+       "local a, b = game.spawn_brute_x(4, 4), game.spawn_lamb_x(5, 5)\n"
+       "game.delete_(a)\ngame.delete_(b)\n"
+       "assert(a ~= b and a == a and a ~= game.the_player)\n",
+       0, ""},
+      {"a name with a zero byte written", "game['turn_counter\\0x'] = 77\n", 1,
+       "game has no variable named turn_counter x"},
+      {"a name with a zero byte read", "\nlocal n = game['turn_counter\\0']\n", 2,
+       "game has no procedure or variable named turn_counter "},
+      {"load without an environment sees the script's own",
+       "assert(load('return print')() == print)\n"
+       "assert(load('return game.turn_counter')() == game.turn_counter)\n"
+       "assert(load('return y', 'c', 't', {y = 3})() == 3)\n",
+       0, ""},
   };
   run_table(std::begin(cases), std::end(cases));
 }
@@ -221,7 +239,8 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "script ran too long"},
       {"a hook calling itself",
        "game.add_to_hook('move:', function() game.call_hook('move:') end)\n", 1, "stack overflow"},
-      {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory"},
+      {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory",
+       "script ran too long"},
       {"too many calls", "for i = 1, 20000 do game.get_dust(game.the_player) end\n", 1,
        "game.the_player: too many calls into the game (a script may make 10000 in one run)"},
       {"a flood of log lines", "for i = 1, 20000 do print(i) end\n", 1,
@@ -233,6 +252,13 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
       {"a doubling string", "local s = 'x'\nwhile true do s = s .. s end\n", 2,
        "not enough memory"},
       {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory"},
+      {"an endless loop under a handler that never finishes",
+       "xpcall(function() while true do end end, function() while true do end end)\n", 1,
+       "script ran too long"},
+      {"an error whose handler never finishes",
+       "xpcall(error, function()\n  while true do end\nend)\n", 2, "script ran too long"},
+      {"a timeout that arms itself before it is due",
+       "local function again()\n  game.timeout_x(-1, again)\nend\nagain()\n", 0, ""},
   };
   run_table(std::begin(cases), std::end(cases));
 }
@@ -244,7 +270,7 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
     const char* name;
     const char* script;
     const char* message;
-    const char* frame;  // a line of the traceback
+    const char* frame;  // a line of the traceback; none for a file refused before it ran
   };
   const Case cases[] = {
       {"the body", "local function f()\n  error({})\nend\nf()\n",
@@ -255,6 +281,10 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
       {"a hook", "game.add_to_hook('move:', function()\n  local x = nil + 1\nend)\n",
        "script error: scripts/post-init.lua:2: attempt to perform arithmetic on a nil value",
        "scripts/post-init.lua:2: in function"},
+      {"a compiled file",
+       "\x1b"
+       "LuaT\x19\x93\r\n\x1a\n",
+       "script error: scripts/post-init.lua: attempt to load a binary chunk", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,8 +298,93 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
         },
         ScriptError);
     EXPECT_TRUE(log.contains("ERROR", c.message));
-    EXPECT_TRUE(log.contains("ERROR", "stack traceback:"));
-    EXPECT_TRUE(log.contains("ERROR", c.frame));
+    EXPECT_EQ(log.contains("ERROR", "stack traceback:"), c.frame != nullptr);
+    if (c.frame) EXPECT_TRUE(log.contains("ERROR", c.frame));
+  }
+}
+
+// What scripts make the program log is one line for each line asked for, with control
+// characters as spaces (so no line of the program's own can be forged), and at most 8 MB a run:
+// past that their lines are dropped, with one WARNING naming where.  The game plays on.
+TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* logged;  // the message of a SYSTEM line, or nothing to look for
+    bool flood;          // the scripts' share of the log is used up
+  };
+  const Case cases[] = {
+      {"a forged ERROR line printed", "print('x\\n[ERROR] 2026-01-01 00:00:00: main: HALT\\r')\n",
+       "script: x [ERROR] 2026-01-01 00:00:00: main: HALT ", false},
+      {"a forged line displayed", "game.display('y\\n[ERROR] z: HALT\\0\\27[2J\\127')\n",
+       "y [ERROR] z: HALT  [2J ", false},
+      {"a long display", "game.display(string.rep('d', 4500))\n", "dddd... (500 more bytes)",
+       false},
+      {"a flood of printed lines",
+       "local line = string.rep('p', 3990)\n"
+       "local function flood()\n"
+       "  for i = 1, 200 do print(line) end\n"
+       "  game.timeout_x(10, flood)\n"
+       "end\n"
+       "flood()\n",
+       nullptr, true},
+      {"a flood displayed",
+       "local line = string.rep('d', 3990)\n"
+       "local function flood()\n"
+       "  for i = 1, 200 do game.display(line) end\n"
+       "  game.timeout_x(10, flood)\n"
+       "end\n"
+       "flood()\n",
+       nullptr, true},
+      {"a flood of the game's own lines",
+       "local f = function() end\n"
+       "local function flood()\n"
+       "  for i = 1, 2500 do game.remove_from_hook('move:', f) end\n"
+       "  game.timeout_x(10, flood)\n"
+       "end\n"
+       "flood()\n",
+       nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    write_script(dir.path(), "post-init", c.script);
+    testing_support::LogCapture log;
+    {
+      HeadlessGame h(7, dir.path().string());
+      // Each frame runs one timeout of a flood, which writes at most 800 KB: a small part of
+      // what an entry could do in its second, so that the flood never meets the time limit.
+      for (int frame = 0; frame < 60; ++frame) h.frame();
+    }
+    std::size_t bytes = 0;  // as written: "[TYPE] YYYY-MM-DD HH:MM:SS: message\n"
+    int warnings = 0;
+    bool found = c.logged == nullptr;
+    for (const auto& line : log.lines()) {
+      EXPECT_EQ(std::count_if(line.message.begin(), line.message.end(),
+                              [](char ch) { return static_cast<unsigned char>(ch) < 32; }),
+                0)
+          << line.message.substr(0, 100);
+      if (line.type == "WARNING") {
+        ++warnings;
+        EXPECT_NE(line.message.find("Start-up scripts have made the program log 8 MB this run; "
+                                    "their further log lines are dropped (the first from "
+                                    "scripts/post-init.lua:"),
+                  std::string::npos)
+            << line.message;
+        continue;
+      }
+      bytes += 1 + line.type.size() + 2 + 19 + 2 + line.message.size() + 1;
+      if (c.logged && line.type == "SYSTEM" &&
+          line.message.size() >= std::string_view(c.logged).size() &&
+          line.message.compare(line.message.size() - std::string_view(c.logged).size(),
+                               std::string::npos, c.logged) == 0)
+        found = true;
+    }
+    EXPECT_TRUE(found) << c.logged;
+    EXPECT_EQ(warnings, c.flood ? 1 : 0);
+    const std::size_t limit = std::size_t{8} << 20;
+    EXPECT_LE(bytes, limit + 65536) << "the game's own lines besides the scripts' 8 MB";
+    if (c.flood) EXPECT_GE(bytes, limit - 4096 - 64) << "dropped only when the next did not fit";
   }
 }
 

@@ -62,6 +62,9 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
       {"a pattern that never finishes", "pre-init",
        "\nlocal s = string.rep('a', 40)\nreturn s:find(string.rep('a*', 40) .. 'b')\n",
        "scripts/pre-init.lua: script ran too long (stuck in a library call"},
+      {"an endless loop under a handler that never finishes", "post-init",
+       "xpcall(function() while true do end end,\n  function() while true do end end)\n",
+       "scripts/post-init.lua:1: script ran too long"},
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +80,7 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find("@scripts/"), std::string::npos) << "Lua's mark of a file name\n" << log;
     EXPECT_NE(log.find(": HALT\n"), std::string::npos) << log;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   }
@@ -139,6 +143,10 @@ TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
       {"a pattern that never finishes", "pre-init",
        "print('spinning')\nreturn string.rep('a', 40):find(string.rep('a*', 40) .. 'b')\n",
        "did not stop for the shutdown", false},
+      {"a handler that never finishes", "pre-init",
+       "print('spinning')\nxpcall(function() while true do end end, function() while true do end "
+       "end)\n",
+       "scripts/pre-init.lua:2: script stopped: the program is shutting down", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

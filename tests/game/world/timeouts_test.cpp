@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,50 @@ TEST(Timeouts, ATimeoutOfZeroFromACallbackWaitsAFrame) {
   EXPECT_EQ(l.ran, (std::vector<std::string>{"outer"}));
   l.frame(16);
   EXPECT_EQ(l.ran, (std::vector<std::string>{"outer", "inner"}));
+}
+
+// A callback that arms itself again with a delay of 0 or less: the copy is due before the
+// frame's clock, yet it waits for the next frame, so that every frame ends.
+TEST(Timeouts, ATimeoutArmedDuringAPassWaitsForALaterPassWhateverItsDelay) {
+  for (double delay : {0.0, -1.0, -16.0, -1e300}) {
+    SCOPED_TRACE(delay);
+    Timeline l;
+    int runs = 0;
+    std::function<void()> again = [&] {
+      if (++runs < 100) timeout_x(l.t, delay, again);
+    };
+    timeout_x(l.t, delay, again);
+    for (int frame = 1; frame <= 3; ++frame) {
+      l.frame(16);
+      EXPECT_EQ(runs, frame);
+    }
+  }
+}
+
+// Timeouts armed during a pass join the pending ones as if armed between frames: equal due
+// times run newest first, and a reset in a callback drops what that callback armed before it.
+TEST(Timeouts, TimeoutsArmedDuringAPassJoinThePendingOnesInOrder) {
+  Timeline l;
+  timeout_x(l.t, 20, l.note("pending at 20"));
+  timeout_x(l.t, 4, [&l] {  // runs at 6
+    timeout_x(l.t, 16, l.note("first at 22"));
+    timeout_x(l.t, 16, l.note("second at 22"));
+    timeout_x(l.t, 14, l.note("armed at 20"));
+  });
+  l.frame(6);
+  l.frame(30);
+  EXPECT_EQ(l.ran, (std::vector<std::string>{"armed at 20", "pending at 20", "second at 22",
+                                             "first at 22"}));
+
+  l.ran.clear();
+  timeout_x(l.t, 5, [&l] {
+    timeout_x(l.t, 10, l.note("dropped"));
+    reset_simple_timeouts(l.t);
+    timeout_x(l.t, 10, l.note("kept"));
+  });
+  l.frame(6);
+  l.frame(16);
+  EXPECT_EQ(l.ran, (std::vector<std::string>{"kept"}));
 }
 
 TEST(Timeouts, NothingPendingAnswersTrue) {

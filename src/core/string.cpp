@@ -249,11 +249,11 @@ bool string_suffix_ci_p(std::string_view pattern, std::string_view str) {
   return suffix_by(pattern, str, char_equal_ci);
 }
 
-std::string string_abbreviate(std::string_view str, std::size_t limit) {
+std::string string_abbreviate(std::string_view str, std::size_t limit, char control) {
   std::string out(str.substr(0, limit));
   for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  if (str.size() > limit) out += "... (" + std::to_string(str.size()) + " bytes)";
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = control;
+  if (str.size() > limit) out += "... (" + std::to_string(str.size() - limit) + " more bytes)";
   return out;
 }
 

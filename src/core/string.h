@@ -91,9 +91,10 @@ bool string_prefix_ci_p(std::string_view pattern, std::string_view str);
 bool string_suffix_p(std::string_view pattern, std::string_view str);
 bool string_suffix_ci_p(std::string_view pattern, std::string_view str);
 
-// For log lines that quote what a file or a value holds: the text with control characters
-// shown as '?', and, when it is longer than limit bytes, only its first limit bytes followed by
-// "... (N bytes)", N its whole length.  A line never grows with the thing it quotes.
-std::string string_abbreviate(std::string_view str, std::size_t limit = 80);
+// For log lines that quote what a file, a value or a script gives: the text on one line, its
+// control characters shown as `control` ('?' by default), and, when it is longer than limit
+// bytes, only its first limit bytes followed by "... (N more bytes)".  A line never grows with
+// the thing it quotes.
+std::string string_abbreviate(std::string_view str, std::size_t limit = 80, char control = '?');
 
 }  // namespace core

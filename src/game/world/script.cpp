@@ -29,6 +29,7 @@ extern "C" {
 
 #include "core/log.h"
 #include "core/log_meter.h"
+#include "core/string.h"
 #include "ecs/registry.h"
 #include "game/world/geometry.h"
 
@@ -91,11 +92,7 @@ std::string megabytes(std::size_t bytes) {
 
 // One line for the log: control characters become spaces, and a text longer than limit is cut.
 std::string one_line(std::string_view text, std::size_t limit = message_limit) {
-  std::string line(text.substr(0, limit));
-  for (char& ch : line)
-    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-  if (text.size() > limit) line += "... (" + std::to_string(text.size() - limit) + " more bytes)";
-  return line;
+  return core::string_abbreviate(text, limit, ' ');
 }
 
 // True when a message starts with a place ("name:12: ..."), as Lua's own messages do.

@@ -92,8 +92,8 @@ void init_kill_screen(Game& g) {
   init_time_info(g, g.clock);
   const std::string died = "YOU DIED AFTER " + std::to_string(stored_last(g)) + " TURNS.";
   const std::string best = "(BEST: " + std::to_string(stored_best(g)) + ")";
-  g.shown_texts.push_back(died);
-  g.shown_texts.push_back(best);
+  note_shown_text(g, died);
+  note_shown_text(g, best);
   // Each line is ten copies, each shaking on its own.
   for (int i = 0; i < 10; ++i) {
     show_shaking_text(g, screen_w / 2, screen_h / 2 + 20, died);

@@ -16,7 +16,7 @@ struct World;
 
 // Things in the game (entities: creatures, items, marks, effects, pooled carriers).  A long
 // game holds about 500.
-inline constexpr std::size_t script_entity_limit = 20000;
+inline constexpr std::size_t script_entity_limit = 10000;
 // Script timeouts set and not yet run (nor dropped).
 inline constexpr std::size_t script_timeout_limit = 10000;
 // Procedures on the six hooks together (the tutorial's included).

@@ -337,14 +337,14 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "  game.timeout_x(0, more)\n"
        "end\n"
        "more()\n",
-       2, "game.add_tween_pool: too many things in the game: scripts may not go past 20000"},
+       2, "game.add_tween_pool: too many things in the game: scripts may not go past 10000"},
       {"dust marks and mucus without end",
        "local function more()\n"
        "  for i = 1, 500 do game.spawn_dust_circle_x(1, 1) game.spawn_mucus_x(2, 2) end\n"
        "  game.timeout_x(0, more)\n"
        "end\n"
        "more()\n",
-       2, "too many things in the game: scripts may not go past 20000"},
+       2, "too many things in the game: scripts may not go past 10000"},
       {"pop-up texts without end",
        "local function more()\n"
        "  for i = 1, 1000 do game.pop_text(game.the_player, 'x') end\n"

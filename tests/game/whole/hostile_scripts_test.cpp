@@ -309,6 +309,20 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "end\n"
        "more()\n",
        2, "game.add_to_hook: too many procedures on the hooks: scripts may not go past 10000"},
+      {"hooks added and removed again and again",
+       "local n = 0\n"
+       "local function more()\n"
+       "  for i = 1, 500 do\n"
+       "    local big = string.rep('x', 10000) .. i\n"
+       "    local f = function() return big end\n"
+       "    game.add_to_hook('bolt:', f)\n"
+       "    game.remove_from_hook('bolt:', f)\n"
+       "  end\n"
+       "  n = n + 1\n"
+       "  if n < 20 then game.timeout_x(0, more) end\n"
+       "end\n"
+       "more()\n",
+       0, ""},
       {"splash lines without end",
        "local function more()\n"
        "  for i = 1, 1000 do game.splash_now('x') end\n"

@@ -15,6 +15,7 @@ struct Registry {
   // Every entity made, weakly; pruned when it has grown to twice the live count.
   std::vector<std::weak_ptr<EntityRecord>> census;
   std::size_t prune_at = 1024;
+  std::size_t linked = 0;  // entities in at least one system
 };
 
 Registry& reg() {
@@ -37,8 +38,12 @@ void set_member(EntityRecord& e, Link& l, bool member) {
   if (l.member == member) return;
   l.member = member;
   if (member) {
-    if (e.memberships++ == 0) e.pin = e.shared_from_this();
+    if (e.memberships++ == 0) {
+      e.pin = e.shared_from_this();
+      ++reg().linked;
+    }
   } else if (--e.memberships == 0) {
+    --reg().linked;
     Entity keep = std::move(e.pin);  // released when this returns, never mid-update
   }
 }
@@ -167,6 +172,10 @@ std::vector<Entity> live_entities() {
   for (const auto& w : reg().census)
     if (Entity e = w.lock()) out.push_back(std::move(e));
   return out;
+}
+
+std::size_t linked_entity_count() {
+  return reg().linked;
 }
 
 std::size_t wipe_unlinked_entities() {

@@ -223,6 +223,9 @@ Entity entity(const std::vector<Addition>& additions = {});
 Entity entity_raw();
 // Every entity made and not yet freed, oldest first.
 std::vector<Entity> live_entities();
+// The entities in at least one system (which the registry keeps alive); counted as they join
+// and leave, so asking costs nothing.
+std::size_t linked_entity_count();
 // Empties the slots of every live entity that is in no system (no hooks run), so that values
 // referring to one another are freed.  Returns how many entities were emptied.
 std::size_t wipe_unlinked_entities();

@@ -2,33 +2,53 @@
 
 #include "game/board/effects.h"
 #include "game/board/items.h"
-#include "game/board/occupancy.h"
+#include "game/board/script_checks.h"
 #include "game/board/splash.h"
 #include "game/game.h"
 #include "game/monsters/spawners.h"
 #include "game/spawning/gates.h"
+#include "game/world/names.h"
 #include "game/world/script.h"
+#include "game/world/script_limits.h"
 
 namespace game {
+
+namespace {
+
+// The item an egg holds, by its written form ('skull', 'dust-and-chips:'); dust and chips when
+// left out.  An egg must hold an item: its death drops it.
+ItemTag held_item(const ScriptCall& c, int i) {
+  if (c.is_nil(i)) return ItemTag::dust_and_chips;
+  std::string name = c.string(i, 100);
+  if (!name.empty() && name.back() != ':') name += ':';
+  const std::optional<ItemTag> tag = item_tag_from_string(name);
+  if (!tag || *tag == ItemTag::unknown)
+    c.fail("argument " + std::to_string(i) + ": no such item: " + name);
+  return *tag;
+}
+
+}  // namespace
 
 void bind_game(Game& g) {
   ScriptHost& s = *g.scripts;
   const auto free_cell = [&g](const ScriptCall& c, int i) {
     const Pos at = c.cell(i);
-    if (living_thing_at(g, at.x, at.y).is_entity())
-      c.fail("cell (" + number_text(at.x) + ", " + number_text(at.y) + ") is taken");
+    check_cell_free(g, c, at);
     return at;
   };
-  s.bind("splash_now", [&g](ScriptCall& c) { splash_now(g, c.string(1, script_text_limit)); });
+  s.bind("splash_now", [&g](ScriptCall& c) {
+    check_splash_room(g, c);
+    splash_now(g, c.string(1, script_text_limit));
+  });
   s.bind("turn_plus", [&g](ScriptCall&) { turn_plus(g); });
-  s.bind("put_monster_in_gate", [&g](ScriptCall& c) {
+  bind_in_game(g, "put_monster_in_gate", InGame::reads, [&g](ScriptCall& c) {
     const Entity m = c.entity(1);
     if (m == g.the_player) c.fail("the player cannot wait in a gate");
     if (!ecs::entity_has_component_p(m, c_monster)) c.fail("only a monster can wait in a gate");
     // Whether a gate took it: a script has no use for the gate itself, only ways to break it.
     c.push(put_monster_in_gate(g, m) != nullptr);
   });
-  s.bind("spawn_skeleton_x", [&g, free_cell](ScriptCall& c) {
+  bind_in_game(g, "spawn_skeleton_x", InGame::makes, [&g, free_cell](ScriptCall& c) {
     const Pos at = free_cell(c, 1);
     SkeletonOptions o;
     if (!c.is_nil(3)) o.health = c.number(3, 1, script_health_limit);
@@ -50,25 +70,25 @@ void bind_game(Game& g) {
       {"spawn_dummy_x", spawn_dummy_x},
   };
   for (const auto& [name, f] : at_cell)
-    s.bind(name, [&g, free_cell, spawner = f](ScriptCall& c) {
+    bind_in_game(g, name, InGame::makes, [&g, free_cell, spawner = f](ScriptCall& c) {
       const Pos at = free_cell(c, 1);
       c.push(spawner(g, at.x, at.y));
     });
-  s.bind("spawn_egg_x", [&g, free_cell](ScriptCall& c) {
+  bind_in_game(g, "spawn_egg_x", InGame::makes, [&g, free_cell](ScriptCall& c) {
     const Pos at = free_cell(c, 1);
-    c.push(spawn_egg_x(g, at.x, at.y));
+    c.push(spawn_egg_x(g, at.x, at.y, held_item(c, 3)));
   });
-  s.bind("spawn_evil_column_x", [&g, free_cell](ScriptCall& c) {
+  bind_in_game(g, "spawn_evil_column_x", InGame::makes, [&g, free_cell](ScriptCall& c) {
     const Pos at = free_cell(c, 1);
     const double health = c.is_nil(3) ? 3.0 : c.number(3, 1, script_health_limit);
     c.push(spawn_evil_column_x(g, at.x, at.y, health));
   });
   // Mucus lies under whatever stands on its cell; lightning is only drawn there.
-  s.bind("spawn_mucus_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "spawn_mucus_x", InGame::makes, [&g](ScriptCall& c) {
     const Pos at = c.cell(1);
     c.push(spawn_mucus_x(g, at.x, at.y));
   });
-  s.bind("spawn_lightning_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "spawn_lightning_x", InGame::makes, [&g](ScriptCall& c) {
     const Pos at = c.cell(1);
     c.push(spawn_lightning_x(g, at.x, at.y, c.direction(3)));
   });

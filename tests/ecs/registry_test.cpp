@@ -122,6 +122,28 @@ TEST_F(Registry, MembersStayAliveWithoutHandles) {
   EXPECT_EQ(0, system_count_entities(s));
 }
 
+// Only membership counts: an entity in two systems is one, one in none is none.
+TEST_F(Registry, TheLinkedCountFollowsMembership) {
+  auto a = component<int>("a");
+  auto b = component<int>("b");
+  system(uses(a));
+  system(uses(a, b));
+  const std::size_t before = linked_entity_count();
+  Entity loose = entity({with(b, 1)});
+  EXPECT_EQ(before, linked_entity_count());
+  Entity both = entity({with(a, 1), with(b, 2)});
+  Entity one = entity({with(a, 3)});
+  EXPECT_EQ(before + 2, linked_entity_count());
+  remove_component(both, b);  // still in the first system
+  EXPECT_EQ(before + 2, linked_entity_count());
+  delete_(one);
+  EXPECT_EQ(before + 1, linked_entity_count());
+  entity({with(a, 4)});  // kept alive by its system alone
+  EXPECT_EQ(before + 2, linked_entity_count());
+  reset_all_systems();
+  EXPECT_EQ(0u, linked_entity_count());
+}
+
 TEST_F(Registry, ErrorsCarryTheirTextsAndChangeNothing) {
   auto a = component<int>("a");
   auto b = component<int>();

@@ -102,7 +102,7 @@ DuremePtr pop_text(Game& g, const Entity& e, const std::string& text, core::Pack
                    const assets::FontTable& font) {
   const double r = 0.6 + g.cosmetic.random_real();
   const double theta = 3.14 * g.cosmetic.random_real();
-  g.shown_texts.push_back(text);
+  note_shown_text(g, text);
   return duremeify(g, [&g, e, text, colour, font = &font, r, theta]() -> DuremePtr {
     if (!has_position(e)) return nullptr;
     const Pos at = get_position_copy(e);

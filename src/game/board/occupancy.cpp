@@ -29,6 +29,20 @@ Occupant living_thing_at_pos(Game& g, const Pos& p) {
   return living_thing_at(g, p.x, p.y);
 }
 
+Entity cell_holder(Game& g, const Pos& p) {
+  if (Entity e = living_thing_at_pos(g, p).entity) return e;
+  const auto& a = g.board.arriving;
+  return a && pos_equal_p(a->cell, p) ? a->who : nullptr;
+}
+
+Arrival::Arrival(Game& g, const Pos& cell, const Entity& who) : g_(g) {
+  g_.board.arriving = BoardState::Arrival{cell, who};
+}
+
+Arrival::~Arrival() {
+  g_.board.arriving.reset();
+}
+
 bool alive_p(const Entity& e) {
   return e && ecs::entity_has_component_p(e, c_health) &&
          ecs::entity_has_component_p(e, c_board_position) &&

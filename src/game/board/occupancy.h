@@ -24,6 +24,20 @@ struct Occupant {
 
 Occupant living_thing_at(Game& g, double x, double y);
 Occupant living_thing_at_pos(Game& g, const Pos& p);
+// What holds a cell against a newcomer: the living thing there, else the entity a move is
+// bringing there (BoardState::arriving); null for a free cell.
+Entity cell_holder(Game& g, const Pos& p);
+// While it lives, who is on its way to cell (cell_holder answers who there).
+class Arrival {
+ public:
+  Arrival(Game& g, const Pos& cell, const Entity& who);
+  ~Arrival();
+  Arrival(const Arrival&) = delete;
+  Arrival& operator=(const Arrival&) = delete;
+
+ private:
+  Game& g_;
+};
 // An entity, with health above 0 and a board position, not marked for deletion.
 bool alive_p(const Entity& e);
 bool dead_p(const Entity& e);

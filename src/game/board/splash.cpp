@@ -31,7 +31,7 @@ void splash_now(Game& g, const std::string& text, core::PackedColor colour,
                 const assets::FontTable& font) {
   // The request goes straight into the queue: no dureme stands for it, so none can end twice.
   g.board.splash_queue.push_back(SplashLine{text, colour, &font, {}});
-  g.shown_texts.push_back(text);
+  note_shown_text(g, text);
 }
 
 DuremePtr splash(Game& g, const std::string& text, core::PackedColor colour,
@@ -43,7 +43,7 @@ DuremePtr splash(Game& g, const std::string& text, core::PackedColor colour,
     g.board.splash_queue.push_back(SplashLine{text, colour, font, Procedure([s = self.lock()] {
                                                 if (s) end_x(s);
                                               })});
-    g.shown_texts.push_back(text);
+    note_shown_text(g, text);
   });
   return d;
 }

@@ -45,6 +45,13 @@ struct BoardState {
   // each is logged once, not every frame.
   std::unordered_set<std::int64_t> undrawable_logged;
   Entity dust_mark;
+  // A cell a move is bringing an entity to before the entity's board position says so (the
+  // player's step while the move: hook runs, the step being made after it).
+  struct Arrival {
+    Pos cell;
+    Entity who;
+  };
+  std::optional<Arrival> arriving;
   // Health markers: slot number -> marker.
   std::optional<std::map<int, Entity>> full_health_markers, empty_health_markers;
   // Free cells: one heap reused by every sorted query (its order is set at each call).

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "game/board/effects.h"
-#include "game/board/occupancy.h"
+#include "game/board/script_checks.h"
 #include "game/board/splash.h"
 #include "game/combat/attack.h"
 #include "game/combat/dash.h"
@@ -11,6 +11,7 @@
 #include "game/combat/projectiles.h"
 #include "game/game.h"
 #include "game/world/script.h"
+#include "game/world/script_limits.h"
 
 namespace game {
 
@@ -73,7 +74,7 @@ void bind_combat(Game& g) {
     c.push(calculate_damage(make_combat_data_x(c.number(1), c.number(2), c.number(3)),
                             make_combat_data_x(c.number(4), c.number(5), c.number(6))));
   });
-  s.bind("attack_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "attack_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity attacker = c.entity(1);
     const Entity target = c.entity(2);
     const auto magic = c.optional_number(3), bash = c.optional_number(4),
@@ -89,17 +90,20 @@ void bind_combat(Game& g) {
       {"delete_dureme_x", delete_dureme_x},
   };
   for (const auto& [name, f] : endings)
-    s.bind(name, [&g, ending = f](ScriptCall& c) { start_x(ending(g, not_the_player(g, c, 1))); });
-  s.bind("explode_x", [&g](ScriptCall& c) { start_x(explode_x(g, c.entity(1))); });
-  s.bind("spit_x", [&g](ScriptCall& c) {
+    bind_in_game(g, name, InGame::makes,
+                 [&g, ending = f](ScriptCall& c) { start_x(ending(g, not_the_player(g, c, 1))); });
+  bind_in_game(g, "explode_x", InGame::makes,
+               [&g](ScriptCall& c) { start_x(explode_x(g, c.entity(1))); });
+  bind_in_game(g, "spit_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity spitter = c.entity(1);
     start_x(spit_x(g, spitter, c.cell(2)));
   });
   s.bind("player_alive_p", [&g](ScriptCall& c) { c.push(player_alive_p(g)); });
-  s.bind("get_bolt_range", [&g](ScriptCall& c) { c.push(get_bolt_range(g)); });
+  bind_in_game(g, "get_bolt_range", InGame::reads,
+               [&g](ScriptCall& c) { c.push(get_bolt_range(g)); });
 
   // Dashes and throws.
-  s.bind("dash_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "dash_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity e = c.entity(1);
     const Direction d = c.direction(2);
     const auto length = static_cast<double>(c.whole(3, 0, 100));
@@ -108,16 +112,16 @@ void bind_combat(Game& g) {
     const EntityHandler entity = entity_handler(c.optional_string(6));
     start_x(dash_x(g, e, d, length, speed, wall, entity));
   });
-  s.bind("get_push_clearance", [&g](ScriptCall& c) {
+  bind_in_game(g, "get_push_clearance", InGame::reads, [&g](ScriptCall& c) {
     const Entity e = c.entity(1);
     c.push(get_push_clearance(g, e, c.direction(2)));
   });
-  s.bind("bone_chip_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "bone_chip_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity thrower = c.entity(1);
     const std::vector<Direction> ds = directions_of(c.string(2, script_text_limit));
     start_x(bone_chip_x(g, thrower, ds, c.number(3, slowest, fastest)));
   });
-  s.bind("bone_chip_single_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "bone_chip_single_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity thrower = c.entity(1);
     const Direction d = c.direction(2);
     start_x(bone_chip_single_x(g, thrower, d, c.number(3, slowest, fastest)));
@@ -128,27 +132,25 @@ void bind_combat(Game& g) {
       {"bolt", [](Game& game, const Entity& e, Direction d) { return bolt(game, e, d); }},
   };
   for (const auto& [name, f] : aimed)
-    s.bind(name, [&g, aim = f](ScriptCall& c) {
+    bind_in_game(g, name, InGame::makes, [&g, aim = f](ScriptCall& c) {
       const Entity e = c.entity(1);
       start_x(aim(g, e, c.direction(2)));
     });
-  s.bind("cloudy_eye_simple_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "cloudy_eye_simple_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity e = c.entity(1);
     const Direction d = c.direction(2);
     start_x(cloudy_eye_simple_x(g, e, d, c.optional_boolean(3).value_or(false)));
   });
-  s.bind("teleport_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "teleport_x", InGame::makes, [&g](ScriptCall& c) {
     const Entity caster = c.entity(1);
     const Entity e = c.entity(2);
     const Pos to = c.cell(3);
-    const Occupant there = living_thing_at(g, to.x, to.y);
-    if (there.is_entity() && there.entity != e)
-      c.fail("cell (" + number_text(to.x) + ", " + number_text(to.y) + ") is taken");
+    check_cell_free(g, c, to, e);
     start_x(teleport_x(g, caster, e, to));
   });
 
   // Pools.
-  s.bind("init_pool", [&g](ScriptCall&) { init_pool(g); });
+  bind_in_game(g, "init_pool", InGame::makes, [&g](ScriptCall&) { init_pool(g); });
   using AddPool = void (*)(Game&, EntityPool&);
   const std::pair<const char*, AddPool> pools[] = {
       {"add_absorb_pool", add_absorb_pool},
@@ -157,31 +159,36 @@ void bind_combat(Game& g) {
       {"add_pop_pool", add_pop_pool},
       {"add_tween_pool", add_tween_pool},
   };
-  for (const auto& [name, f] : pools) s.bind(name, [&g, add = f](ScriptCall&) { add(g, g.pool); });
+  for (const auto& [name, f] : pools)
+    bind_in_game(g, name, InGame::makes, [&g, add = f](ScriptCall&) { add(g, g.pool); });
 
-  // Highlights.
+  // Highlights: the marks around the player.
+  s.bind("breakdown_highlights", [&g](ScriptCall&) { breakdown_highlights(g); });
   using Step = void (*)(Game&);
   const std::pair<const char*, Step> highlights[] = {
-      {"breakdown_highlights", breakdown_highlights},
       {"setup_bolt_highlights", setup_bolt_highlights},
       {"setup_dash_highlights", setup_dash_highlights},
       {"setup_column_highlights", setup_column_highlights},
   };
-  for (const auto& [name, f] : highlights) s.bind(name, [&g, step = f](ScriptCall&) { step(g); });
-  s.bind("setup_eyeball_shard_highlights", [&g](ScriptCall& c) {
+  for (const auto& [name, f] : highlights)
+    bind_in_game(g, name, InGame::makes, [&g, step = f](ScriptCall&) { step(g); });
+  bind_in_game(g, "setup_eyeball_shard_highlights", InGame::makes, [&g](ScriptCall& c) {
     setup_eyeball_shard_highlights(g, c.optional_boolean(1).value_or(false));
   });
-  s.bind("spawn_dust_circle_x", [&g](ScriptCall& c) {
+  bind_in_game(g, "spawn_dust_circle_x", InGame::makes, [&g](ScriptCall& c) {
     const Pos at = c.cell(1);
     c.push(spawn_dust_circle_x(g, at.x, at.y));
   });
 
   // Effects and texts.
-  s.bind("pop_text", [&g](ScriptCall& c) {
+  bind_in_game(g, "pop_text", InGame::makes, [&g](ScriptCall& c) {
     const Entity e = c.entity(1);
     start_x(pop_text(g, e, c.string(2, script_text_limit)));
   });
-  s.bind("splash", [&g](ScriptCall& c) { start_x(splash(g, c.string(1, script_text_limit))); });
+  s.bind("splash", [&g](ScriptCall& c) {
+    check_splash_room(g, c);
+    start_x(splash(g, c.string(1, script_text_limit)));
+  });
   s.bind("number_text", [](ScriptCall& c) { c.push(number_text(c.number(1))); });
   s.bind("arrow_angle", [](ScriptCall& c) {
     c.push(arrow_angle(c.number(1), c.number(2), c.number(3), c.number(4)));
@@ -192,11 +199,11 @@ void bind_combat(Game& g) {
       {"tiny_explode_effect", tiny_explode_effect},
   };
   for (const auto& [name, f] : effects)
-    s.bind(name, [&g, effect = f](ScriptCall& c) {
+    bind_in_game(g, name, InGame::makes, [&g, effect = f](ScriptCall& c) {
       const Pos at = c.cell(1);
       start_x(effect(g, at.x, at.y));
     });
-  s.bind("absorb_effect", [&g](ScriptCall& c) {
+  bind_in_game(g, "absorb_effect", InGame::makes, [&g](ScriptCall& c) {
     const Entity from = c.entity(1);
     const Entity to = c.entity(2);
     const int count = c.is_nil(3) ? 5 : static_cast<int>(c.whole(3, 0, most_particles));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/board/dust_mark.h"
+#include "game/board/occupancy.h"
 #include "game/game.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
@@ -41,7 +42,11 @@ std::optional<MoveResult> try_move(Game& g, PosFunction f) {
   if (r.out_of_bounds()) return std::nullopt;
   if (r.none()) {
     turn_plus(g);
-    call_hook(g.hooks, HookName::move);
+    {
+      // The hook runs before the step: what it puts on the board must not take t meanwhile.
+      const Arrival stepping(g, t, g.the_player);
+      call_hook(g.hooks, HookName::move);
+    }
     return MoveResult{MoveKind::move, s.move_pos_x(g, g.the_player, 100.0, t)};
   }
   turn_plus(g, g.sound.normal_attack);

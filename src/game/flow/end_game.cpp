@@ -120,9 +120,9 @@ void init_kill_screen(Game& g) {
                                .value_or(FinalScore{stored_last(g), stored_best(g), true});
   const std::string died = "YOU DIED AFTER " + std::to_string(score.last) + " TURNS.";
   const std::string best = "(BEST: " + std::to_string(score.best) + ")";
-  g.shown_texts.push_back(died);
-  g.shown_texts.push_back(best);
-  if (!score.kept) g.shown_texts.push_back(score_not_kept_text);
+  note_shown_text(g, died);
+  note_shown_text(g, best);
+  if (!score.kept) note_shown_text(g, score_not_kept_text);
   // Each line is ten copies, each shaking on its own.
   for (int i = 0; i < 10; ++i) {
     show_shaking_text(g, screen_w / 2, screen_h / 2 + 20, died);

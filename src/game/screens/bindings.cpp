@@ -10,6 +10,7 @@
 #include "game/screens/lore_viewer.h"
 #include "game/screens/tutorial.h"
 #include "game/world/script.h"
+#include "game/world/script_limits.h"
 
 namespace game {
 
@@ -27,8 +28,8 @@ std::vector<std::string> lines_of(const lore::LoreBook& b) {
 
 // A book of the viewer made of compiled-in books, one page each, named one after another
 // ("./lore/notes-01.txt ./lore/notes-02.txt").  The same names give the same book: a script
-// run at every game's start adds it once.
-int add_lore_book(Game& g, const std::string& names) {
+// run at every game's start adds it once.  At most script_lore_book_limit books are added.
+int add_lore_book(Game& g, const ScriptCall& c, const std::string& names) {
   std::vector<std::string> words;
   std::istringstream in(names);
   for (std::string w; in >> w;) words.push_back(w);
@@ -37,6 +38,7 @@ int add_lore_book(Game& g, const std::string& names) {
   for (const std::string& w : words) key += (key.empty() ? "" : " ") + w;
   if (const auto it = g.screens.added_lore_books.find(key); it != g.screens.added_lore_books.end())
     return it->second;
+  check_room(c, g.screens.added_lore_books.size(), script_lore_book_limit, "lore books added");
   std::vector<lore::PageBuilder> pages;
   for (const std::string& w : words)
     pages.push_back(lines_to_string_entities_x(g, lines_of(book_named(w))));
@@ -60,7 +62,7 @@ void bind_screens(Game& g) {
   ScriptHost& s = *g.scripts;
   s.bind("lore_book", [](ScriptCall& c) { c.push(joined_lines(book_named(c.string(1)))); });
   s.bind("add_lore_book",
-         [&g](ScriptCall& c) { c.push(add_lore_book(g, c.string(1, script_text_limit))); });
+         [&g](ScriptCall& c) { c.push(add_lore_book(g, c, c.string(1, script_text_limit))); });
   s.bind("lore_data_fragment_count", [&g](ScriptCall& c) { c.push(lore_data_fragment_count(g)); });
   s.bind("mark_next_unfound_page_found", [&g](ScriptCall& c) {
     const int count = lore_data_fragment_count(g);
@@ -80,11 +82,12 @@ void bind_screens(Game& g) {
         if (!st) throw ScriptError("no such tutorial stage: " + name.substr(0, 100));
         set_tutorial_stage_x(g, *st);
       });
-  s.bind("cue_cardinal_hints", [&g](ScriptCall& c) {
+  bind_in_game(g, "cue_cardinal_hints", InGame::makes, [&g](ScriptCall& c) {
     const Pos at = c.cell(1);
     cue_cardinal_hints(g, at.x, at.y);
   });
-  s.bind("kill_cardinal_hints", [&g](ScriptCall&) { kill_cardinal_hints(g); });
+  bind_in_game(g, "kill_cardinal_hints", InGame::reads,
+               [&g](ScriptCall&) { kill_cardinal_hints(g); });
 }
 
 }  // namespace game

@@ -24,6 +24,13 @@ World::World(const Seams& s, std::string dir)
 
 World::~World() = default;
 
+void note_shown_text(World& w, std::string text) {
+  std::vector<std::string>& texts = w.shown_texts;
+  if (texts.size() >= 2 * shown_texts_kept)
+    texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(shown_texts_kept));
+  texts.push_back(std::move(text));
+}
+
 LiveCounts live_counts(World& w) {
   LiveCounts c;
   const std::vector<Entity> entities = ecs::live_entities();

@@ -54,8 +54,8 @@ struct World : DuremeCensus, TimeState, ChordState {
   std::unique_ptr<ScriptHost> scripts;
 
   std::int64_t turn_counter = 0;
-  // Every text shown to the player (splash lines, pop-up texts), oldest first; the turn
-  // transcript reads and clears it.
+  // The texts shown to the player (splash lines, pop-up texts), oldest first; the turn
+  // transcript reads and clears it.  Kept through note_shown_text, which bounds it.
   std::vector<std::string> shown_texts;
   Entity the_player;
   Entity floor;
@@ -79,6 +79,11 @@ struct LiveCounts {
 };
 inline constexpr double never_started_after_ms = 5000.0;
 LiveCounts live_counts(World& w);
+
+// Keeps text in w.shown_texts.  Nothing reads them in play, so only the newest are kept: when
+// shown_texts_kept * 2 are held, the oldest shown_texts_kept go.
+inline constexpr std::size_t shown_texts_kept = 1000;
+void note_shown_text(World& w, std::string text);
 
 // Binds the world's procedures and variables for start-up scripts (game.timeout_x, the hooks,
 // the turn counter, invincible mode, the sound state, the body and tag procedures ...).

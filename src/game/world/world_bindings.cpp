@@ -9,6 +9,7 @@
 #include "game/world/body.h"
 #include "game/world/geometry.h"
 #include "game/world/script.h"
+#include "game/world/script_limits.h"
 #include "game/world/store.h"
 #include "game/world/world.h"
 
@@ -42,6 +43,25 @@ void change_health(const Entity& e, bool cap, const std::function<void()>& chang
                     health_text(script_health_limit));
 }
 
+// A script timeout that has not run yet: counted from when it is set until it has run or been
+// dropped (its procedure, holding this, is then destroyed).
+class Pending {
+ public:
+  explicit Pending(std::shared_ptr<std::size_t> count) : count_(std::move(count)) { ++*count_; }
+  ~Pending() { --*count_; }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
+ private:
+  std::shared_ptr<std::size_t> count_;
+};
+
+std::size_t hooked_count(const HookTable& hooks) {
+  std::size_t n = 0;
+  for (const auto& [name, list] : hooks) n += list.size();
+  return n;
+}
+
 // game.<name>(e): what read says of the entity.
 template <class R>
 void bind_readers(ScriptHost& s,
@@ -56,29 +76,41 @@ void bind_world(World& w) {
   ScriptHost& s = *w.scripts;
 
   // Time.
-  s.bind("timeout_x", [&w](ScriptCall& c) {
+  auto pending = std::make_shared<std::size_t>(0);
+  s.bind("timeout_x", [&w, pending](ScriptCall& c) {
     const double delay = c.number(1);
-    timeout_x(w, delay, [f = c.function(2)] { f.call({}); });
+    ScriptFunction f = c.function(2);
+    check_room(c, *pending, script_timeout_limit, "timeouts waiting");
+    timeout_x(w, delay, [f, held = std::make_shared<Pending>(pending)] { f.call({}); });
   });
   s.bind("reset_simple_timeouts", [&w](ScriptCall&) { reset_simple_timeouts(w); });
   s.bind_variable("now_ms", [&w](ScriptCall& c) { c.push(w.now_ms); });
   s.bind_variable("dt", [&w](ScriptCall& c) { c.push(w.dt); });
 
   // Hooks.  A Lua function added to a hook is the same hook procedure for every later call,
-  // so that removing it finds it.
-  auto added = std::make_shared<std::map<const void*, HookProcedure>>();
-  s.bind("declare_hook", [&w](ScriptCall& c) { declare_hook(w.hooks, c.hook_name(1)); });
+  // so that removing it finds it; one that is on no hook any more is forgotten.
+  using Added = std::map<const void*, HookProcedure>;
+  auto added = std::make_shared<Added>();
+  const auto forget_unhooked = [](Added& procedures) {
+    std::erase_if(procedures, [](const auto& entry) { return entry.second.use_count() == 1; });
+  };
+  s.bind("declare_hook", [&w, added, forget_unhooked](ScriptCall& c) {
+    declare_hook(w.hooks, c.hook_name(1));
+    forget_unhooked(*added);
+  });
   s.bind("add_to_hook", [&w, added](ScriptCall& c) {
     const HookName name = c.hook_name(1);
     const ScriptFunction f = c.function(2);
+    check_room(c, hooked_count(w.hooks), script_hook_limit, "procedures on the hooks");
     HookProcedure& p = (*added)[f.identity()];
     if (!p) p = make_hook_procedure([f] { f.call({}); });
     add_to_hook(w.hooks, name, p);
   });
-  s.bind("remove_from_hook", [&w, added](ScriptCall& c) {
+  s.bind("remove_from_hook", [&w, added, forget_unhooked](ScriptCall& c) {
     const HookName name = c.hook_name(1);
     const auto it = added->find(c.function(2).identity());
     remove_from_hook(w.hooks, name, it == added->end() ? HookProcedure() : it->second);
+    forget_unhooked(*added);
   });
   s.bind("call_hook", [&w](ScriptCall& c) { call_hook(w.hooks, c.hook_name(1)); });
 

@@ -62,6 +62,16 @@ TEST_F(Splash, LinesShowOneAtATimeInRequestOrder2300MsApart) {
   EXPECT_FALSE(g().board.splashing);
 }
 
+// Nothing reads the shown texts in play: a game of many lines keeps only the newest.
+TEST_F(Splash, OnlyTheNewestShownTextsAreKept) {
+  for (int i = 0; i < 5000; ++i) splash_now(g(), "LINE " + std::to_string(i));
+  EXPECT_LE(g().shown_texts.size(), 2000u);
+  EXPECT_GE(g().shown_texts.size(), 1000u);
+  EXPECT_EQ(g().shown_texts.back(), "LINE 4999");
+  EXPECT_EQ(g().shown_texts.front(),
+            "LINE " + std::to_string(5000 - g().shown_texts.size()));  // in order, none missing
+}
+
 TEST_F(Splash, ALineSlidesInRestsInTheMiddleAndSlidesOut) {
   splash_now(g(), "HELLO");
   frame(10.0);

@@ -52,6 +52,9 @@ TEST_F(TurnDriver, ResultFlagTable) {
       {"(false true d s): the player was dead", [this] {
          damage(g().the_player, 10);
        }, {' '}, false, false, true},
+      {"the player killed between turns makes no move", [this] {
+         ecs::remove_component(g().the_player, c_health);
+       }, {'c', core::EVENT_KEYLEFT}, false, false, true},
       {"a turn that brings no animation: nothing happened", [this] {
          g().flow.services.move_pos_x = [](Game&, const Entity&, double, const Pos&) {
            return DuremePtr();

@@ -4,34 +4,21 @@
 
 #include <algorithm>
 #include <iostream>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "core/events.h"
 #include "ecs/registry.h"
 #include "game/board/occupancy.h"
 #include "game/combat/attack.h"
 #include "game/headless.h"
+#include "game/support/fixture.h"
 #include "game/world/body.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace game;
-
-// Two living things on one cell, or none ("").
-std::string shared_cell(Game& g) {
-  std::set<std::pair<double, double>> cells;
-  std::string found;
-  ecs::system_for_each_entity(
-      [&](const Entity& e, PosRef& p, double&) {
-        if (alive_p(e) && !cells.insert({p->x, p->y}).second)
-          found = std::to_string(p->x) + "," + std::to_string(p->y);
-      },
-      g.sys.living_on_board);
-  return found;
-}
+using game_testing::shared_cell;
 
 int count_items(Game& g, ItemTag tag) {
   int n = 0;

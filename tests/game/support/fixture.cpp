@@ -1,5 +1,9 @@
 #include "game/support/fixture.h"
 
+#include <set>
+#include <utility>
+
+#include "game/board/occupancy.h"
 #include "game/headless.h"
 
 namespace game_testing {
@@ -35,6 +39,18 @@ void GameTest::run_for(double total, double ms) {
 bool shows(const game::Sprite& s, const assets::ImageDescriptor& image) {
   const auto* p = std::get_if<game::Picture>(&s);
   return p && *p == game::sprite_x(image);
+}
+
+std::string shared_cell(game::Game& g) {
+  std::set<std::pair<double, double>> cells;
+  std::string found;
+  ecs::system_for_each_entity(
+      [&](const game::Entity& e, game::PosRef& p, double&) {
+        if (game::alive_p(e) && !cells.insert({p->x, p->y}).second)
+          found = std::to_string(p->x) + "," + std::to_string(p->y);
+      },
+      g.sys.living_on_board);
+  return found;
 }
 
 }  // namespace game_testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "game/game.h"
 #include "game/support/fakes.h"
@@ -37,5 +38,8 @@ class GameTest : public ::testing::Test {
 
 // The image a sprite shows (the same texture and texture rectangle).
 bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
+
+// A cell two living things share, as "x,y"; "" when every living thing has a cell of its own.
+std::string shared_cell(game::Game& g);
 
 }  // namespace game_testing

@@ -11,6 +11,7 @@
 
 #include "core/events.h"
 #include "game/headless.h"
+#include "game/support/fixture.h"
 #include "game/support/program_folder.h"
 #include "game/world/body.h"
 #include "game/world/script.h"
@@ -23,24 +24,27 @@ using namespace game;
 namespace fs = std::filesystem;
 using game_testing::write_script;
 
-// A few turns of play: moves, a bolt, a pass, a column.
+// A few turns of play: moves, a bolt, a pass, a column.  No two living things ever share a
+// cell.
 void play(HeadlessGame& h) {
   h.settle();
   for (int k : {core::EVENT_KEYUP, int{'z'}, core::EVENT_KEYRIGHT, int{' '}, int{'c'},
                 core::EVENT_KEYLEFT, core::EVENT_KEYDOWN, core::EVENT_KEYUP}) {
     h.key(k);
     h.settle();
+    EXPECT_EQ(game_testing::shared_cell(h.game()), "") << "after key " << k;
   }
 }
 
 struct Hostile {
   const char* name;
-  const char* script;  // scripts/post-init.lua
+  const char* script;  // scripts/<file>.lua
   // Empty: the game plays on.  Otherwise the ScriptError begins with
-  // "scripts/post-init.lua:<line>: " and holds the message (or the other message, where two
+  // "scripts/<file>.lua:<line>: " and holds the message (or the other message, where two
   // limits may be reached first, whichever the machine's speed decides).
   int line;
   const char* message;
+  const char* file = "post-init";
   const char* other_message = nullptr;
 };
 
@@ -49,7 +53,7 @@ void run_table(const Hostile* begin, const Hostile* end) {
   for (const Hostile* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->name);
     testing_support::TempDir dir;
-    write_script(dir.path(), "post-init", c->script);
+    write_script(dir.path(), c->file, c->script);
     std::string error;
     try {
       HeadlessGame h(7, dir.path().string());
@@ -64,7 +68,8 @@ void run_table(const Hostile* begin, const Hostile* end) {
       EXPECT_EQ(error, "");
       continue;
     }
-    const std::string place = "scripts/post-init.lua:" + std::to_string(c->line) + ": ";
+    const std::string place =
+        "scripts/" + std::string(c->file) + ".lua:" + std::to_string(c->line) + ": ";
     EXPECT_EQ(error.rfind(place, 0), 0u) << error;
     const bool other = c->other_message && error.find(c->other_message) != std::string::npos;
     EXPECT_TRUE(error.find(c->message) != std::string::npos || other) << error;
@@ -217,6 +222,62 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
        "  game.attack_x(game.the_player, game.the_player, 0, 100, 0)\n"
        "end)\n",
        0, ""},
+      // Before the first game is built (pre-init) there is no board and no player.
+      {"a creature before there is a game", "game.spawn_brute_x(9, 9)\n", 1,
+       "game.spawn_brute_x: there is no game yet (pre-init runs before the first is built)",
+       "pre-init"},
+      {"the bolt's marks before there is a game", "game.setup_bolt_highlights()\n", 1,
+       "game.setup_bolt_highlights: there is no game yet", "pre-init"},
+      {"the eye's marks before there is a game", "\ngame.setup_eyeball_shard_highlights(true)\n", 2,
+       "game.setup_eyeball_shard_highlights: there is no game yet", "pre-init"},
+      {"the bolt's range before there is a game", "return game.get_bolt_range()\n", 1,
+       "game.get_bolt_range: there is no game yet", "pre-init"},
+      {"hints before there is a game", "game.cue_cardinal_hints(4, 4)\n", 1,
+       "game.cue_cardinal_hints: there is no game yet", "pre-init"},
+      {"pools before there is a game", "game.init_pool()\n", 1,
+       "game.init_pool: there is no game yet", "pre-init"},
+      {"what pre-init may do",
+       "assert(game.the_player == nil and not game.player_alive_p())\n"
+       "game.add_to_hook('start:', function() game.spawn_brute_x(2, 2) end)\n"
+       "game.timeout_x(10, function() game.spawn_lamb_x(3, 3) end)\n"
+       "game.invincible_mode = true\n"
+       "game.splash_now('READY')\n"
+       "game.add_lore_book('./lore/notes-01.txt')\n",
+       0, "", "pre-init"},
+      // The player's step takes its cell before the move: hook runs.
+      {"a brute spawned where the player steps",
+       "game.add_to_hook('move:', function()\n  game.spawn_brute_x(9, 8)\nend)\n", 2,
+       "game.spawn_brute_x: cell (9, 8) is taken"},
+      {"a brute spawned where the player steps, the refusal caught",
+       "game.add_to_hook('move:', function() pcall(game.spawn_brute_x, 9, 8) end)\n", 0, ""},
+      {"a teleport to where the player steps",
+       "local m = game.spawn_brute_x(3, 3)\n"
+       "game.add_to_hook('move:', function()\n  game.teleport_x(m, m, 9, 8)\nend)\n",
+       3, "game.teleport_x: cell (9, 8) is taken"},
+      {"a hook that spawns beside the step",
+       "game.add_to_hook('move:', function() pcall(game.spawn_brute_x, 2, 2) end)\n", 0, ""},
+      // An egg holds an item, which its death drops.
+      {"an egg bumped to death", "game.spawn_egg_x(9, 8)\n", 0, ""},
+      {"an egg's skull picked up",
+       "local skulls = game.get_skulls(game.the_player)\n"
+       "game.attack_x(game.the_player, game.spawn_egg_x(9, 8, 'skull'), 0, 5, 0)\n"
+       "local moves = 0\n"
+       "game.add_to_hook('move:', function()\n"
+       "  moves = moves + 1\n"
+       "  if moves > 1 then assert(game.get_skulls(game.the_player) == skulls + 1) end\n"
+       "end)\n"
+       "game.timeout_x(5000, function() assert(moves > 1) end)\n",
+       0, ""},
+      {"an egg of nothing", "game.spawn_egg_x(4, 4, 'unknown')\n", 1,
+       "game.spawn_egg_x: argument 3: no such item: unknown:"},
+      {"an egg of gold", "game.spawn_egg_x(4, 4, 'gold')\n", 1, "no such item: gold:"},
+      // A player a script kills between turns acts no more: its game ends.
+      {"the player killed between turns",
+       "game.add_to_hook('move:', function()\n"
+       "  game.timeout_x(0, function() game.attack_x(game.the_player, game.the_player, 0, 100, 0) "
+       "end)\n"
+       "end)\n",
+       0, ""},
   };
   run_table(std::begin(cases), std::end(cases));
 }
@@ -240,7 +301,7 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
       {"a hook calling itself",
        "game.add_to_hook('move:', function() game.call_hook('move:') end)\n", 1, "stack overflow"},
       {"a Lua recursion", "local function f() return 1 + f() end\nf()\n", 1, "not enough memory",
-       "script ran too long"},
+       "post-init", "script ran too long"},
       {"too many calls", "for i = 1, 20000 do game.get_dust(game.the_player) end\n", 1,
        "game.the_player: too many calls into the game (a script may make 10000 in one run)"},
       {"a flood of log lines", "for i = 1, 20000 do print(i) end\n", 1,
@@ -259,6 +320,89 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "xpcall(error, function()\n  while true do end\nend)\n", 2, "script ran too long"},
       {"a timeout that arms itself before it is due",
        "local function again()\n  game.timeout_x(-1, again)\nend\nagain()\n", 0, ""},
+      // What a script makes the game hold is counted, each kind against its own bound.
+      {"timeouts without end",
+       "local function more()\n"
+       "  for i = 1, 1000 do game.timeout_x(1e9, print) end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.timeout_x: too many timeouts waiting: scripts may not go past 10000"},
+      {"hooks without end",
+       "local function more()\n"
+       "  for i = 1, 1000 do game.add_to_hook('move:', function() end) end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.add_to_hook: too many procedures on the hooks: scripts may not go past 10000"},
+      {"hooks added and removed again and again",
+       "local n = 0\n"
+       "local function more()\n"
+       "  for i = 1, 500 do\n"
+       "    local big = string.rep('x', 10000) .. i\n"
+       "    local f = function() return big end\n"
+       "    game.add_to_hook('bolt:', f)\n"
+       "    game.remove_from_hook('bolt:', f)\n"
+       "  end\n"
+       "  n = n + 1\n"
+       "  if n < 20 then game.timeout_x(0, more) end\n"
+       "end\n"
+       "more()\n",
+       0, ""},
+      {"splash lines without end",
+       "local function more()\n"
+       "  for i = 1, 1000 do game.splash_now('x') end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.splash_now: too many lines waiting to be shown: scripts may not go past 10000"},
+      {"splash animations without end",
+       "local function more()\n"
+       "  for i = 1, 1000 do game.splash('x') end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.splash: too many lines waiting to be shown"},
+      {"lore books without end",
+       "local names = {}\n"
+       "for i = 1, 5 do names[#names + 1] = './lore/notes-0' .. i .. '.txt' end\n"
+       "for i = 1, 10 do names[#names + 1] = string.format('./lore/wall-%02d.txt', i) end\n"
+       "for i = 1, 15 do\n"
+       "  for j = 1, 15 do game.add_lore_book(names[i] .. ' ' .. names[j]) end\n"
+       "end\n",
+       5, "game.add_lore_book: too many lore books added: scripts may not go past 100"},
+      {"pools without end",
+       "local function more()\n"
+       "  for i = 1, 100 do game.add_tween_pool() end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.add_tween_pool: too many things in the game: scripts may not go past 10000"},
+      {"dust marks and mucus without end",
+       "local function more()\n"
+       "  for i = 1, 500 do game.spawn_dust_circle_x(1, 1) game.spawn_mucus_x(2, 2) end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "too many things in the game: scripts may not go past 10000"},
+      {"pop-up texts without end",
+       "local function more()\n"
+       "  for i = 1, 1000 do game.pop_text(game.the_player, 'x') end\n"
+       "  game.timeout_x(0, more)\n"
+       "end\n"
+       "more()\n",
+       2, "game.pop_text: too many things in the game"},
+      {"an honest script's share",
+       "local t = {}\n"
+       "for i = 1, 50000 do t[i] = {i} end\n"
+       "for i = 1, 100 do game.timeout_x(i * 10, function() t[i] = nil end) end\n"
+       "for i = 1, 20 do game.add_to_hook('move:', function() end) end\n"
+       "for i = 1, 20 do game.splash_now('LINE ' .. i) end\n"
+       "for i = 1, 50 do game.add_lore_book('./lore/notes-01.txt ./lore/wall-02.txt') end\n"
+       "for y = 0, 3 do\n"
+       "  for x = 0, 17 do game.spawn_mucus_x(x, y) game.explode_effect(x, y) end\n"
+       "end\n",
+       0, ""},
   };
   run_table(std::begin(cases), std::end(cases));
 }

@@ -65,6 +65,16 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
       {"an endless loop under a handler that never finishes", "post-init",
        "xpcall(function() while true do end end,\n  function() while true do end end)\n",
        "scripts/post-init.lua:1: script ran too long"},
+      // Marks around a player who does not exist yet.
+      {"the bolt's marks before there is a game", "pre-init", "game.setup_bolt_highlights()\n",
+       "scripts/pre-init.lua:1: game.setup_bolt_highlights: there is no game yet"},
+      {"the dash's marks before there is a game", "pre-init", "game.setup_dash_highlights()\n",
+       "scripts/pre-init.lua:1: game.setup_dash_highlights: there is no game yet"},
+      {"the column's marks before there is a game", "pre-init", "game.setup_column_highlights()\n",
+       "scripts/pre-init.lua:1: game.setup_column_highlights: there is no game yet"},
+      {"the eye's marks before there is a game", "pre-init",
+       "game.setup_eyeball_shard_highlights(true)\n",
+       "scripts/pre-init.lua:1: game.setup_eyeball_shard_highlights: there is no game yet"},
   };
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace testing_support {
@@ -55,6 +58,37 @@ std::optional<int> reap(pid_t pid, int timeout_ms) {
   }
 }
 
+// The processor time a process has used in all (every thread, user and system), from
+// /proc/<pid>/stat; 0 when it cannot be read.
+double process_cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The name, in parentheses, may hold spaces: the fields are counted after it.
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(name_end + 1));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) fields >> skipped;  // state ... cmajflt
+  unsigned long long user = 0, system = 0;                     // fields 14 and 15, in ticks
+  if (!(fields >> user >> system)) return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<ThreadClock> thread_clock(pid_t pid, pid_t tid) {
+  ThreadClock c;
+  c.at = Clock::now();
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+  unsigned long long on_cpu_ns = 0, waiting_ns = 0;
+  if (!(in >> on_cpu_ns >> waiting_ns)) return std::nullopt;
+  c.on_cpu_s = static_cast<double>(on_cpu_ns) / 1e9;
+  c.waiting_s = static_cast<double>(waiting_ns) / 1e9;
+  return c;
+}
+
+double seconds_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
 // The process id written in an X server's lock file, or -1.
 pid_t lock_owner(const std::string& lock) {
   std::ifstream in(lock);
@@ -63,6 +97,11 @@ pid_t lock_owner(const std::string& lock) {
 }
 
 }  // namespace
+
+double slept_seconds(const ThreadClock& from, const ThreadClock& to) {
+  return std::chrono::duration<double>(to.at - from.at).count() - (to.on_cpu_s - from.on_cpu_s) -
+         (to.waiting_s - from.waiting_s);
+}
 
 XvfbServer::XvfbServer(int width, int height, bool glx) {
   const int first = first_display();
@@ -215,16 +254,41 @@ void ChildProcess::send_signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
 }
 
+bool ChildProcess::reaped() {
+  if (status_) return true;
+  if (pid_ <= 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid != pid_)
+    return false;
+  // Ended, not yet reaped: its main thread's counts are still there.
+  end_clock_ = thread_clock(pid_, pid_);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid_, &status, 0, &usage) != pid_) return false;
+  end_cpu_s_ = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return true;
+}
+
 std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
+  return wait_exit_until(Clock::now() + std::chrono::milliseconds(timeout_ms), std::nullopt);
+}
+
+std::optional<int> ChildProcess::wait_exit_within(double cpu_s, int wall_ms) {
+  return wait_exit_until(Clock::now() + std::chrono::milliseconds(wall_ms), cpu_s);
+}
+
+std::optional<int> ChildProcess::wait_exit_until(Clock::time_point deadline,
+                                                 std::optional<double> cpu_s) {
   if (status_) return status_;
   if (pid_ <= 0) return std::nullopt;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (auto s = reap(pid_, 0)) {
-      status_ = s;
-      break;
-    }
+  while (!reaped()) {
     if (Clock::now() >= deadline) return std::nullopt;
+    if (cpu_s && process_cpu_seconds(pid_) >= *cpu_s) {
+      if (reaped()) break;  // it ended meanwhile
+      return std::nullopt;
+    }
     if (out_fd_ >= 0 || err_fd_ >= 0)
       pump(std::min(ms_left(deadline), 20));
     else
@@ -234,6 +298,17 @@ std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
   auto drain_deadline = Clock::now() + std::chrono::seconds(2);
   while ((out_fd_ >= 0 || err_fd_ >= 0) && Clock::now() < drain_deadline) pump(20);
   return status_;
+}
+
+double ChildProcess::cpu_seconds() {
+  if (status_) return end_cpu_s_;
+  return pid_ > 0 ? process_cpu_seconds(pid_) : 0.0;
+}
+
+std::optional<ThreadClock> ChildProcess::main_thread_clock() {
+  if (status_) return end_clock_;
+  if (pid_ <= 0) return std::nullopt;
+  return thread_clock(pid_, pid_);
 }
 
 XClient::XClient(const std::string& display_name) {

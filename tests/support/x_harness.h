@@ -5,6 +5,7 @@
 // are reported as empty results / ok() == false, never as hangs (every wait has a timeout).
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,18 @@ class XvfbServer {
   std::string name_;
 };
 
+// Where one thread's time went up to a moment (/proc/<pid>/task/<tid>/schedstat): on a
+// processor, or runnable and waiting for one.  The rest of the wall time between two readings
+// the thread slept: in a timed wait, on a lock or another thread, on the X server or a disk.
+// Load stretches the first two; a program's own waits (a time limit it keeps) are in the third.
+struct ThreadClock {
+  std::chrono::steady_clock::time_point at;
+  double on_cpu_s = 0;
+  double waiting_s = 0;
+};
+// The seconds the thread slept between two readings.
+double slept_seconds(const ThreadClock& from, const ThreadClock& to);
+
 // A child process started with fork/exec; environment entries given as (name, value) are set
 // (a value of nullopt removes the name).  Killed with SIGKILL if still running at destruction.
 class ChildProcess {
@@ -60,10 +73,25 @@ class ChildProcess {
   void send_signal(int sig);
   // Exit status when the child exited within the time (-signal when a signal ended it).
   std::optional<int> wait_exit(int timeout_ms = 10000);
+  // The same, waiting until the child has used cpu_s seconds of processor time in all (every
+  // thread, user and system) or wall_ms have passed, whichever comes first.  The processor time
+  // is what a program's own limits can be held to: the wall time stretches with the machine's
+  // load, so the wall deadline is only the backstop for a child that waits without working.
+  std::optional<int> wait_exit_within(double cpu_s, int wall_ms);
+  // The processor time the child has used so far (all of it once it has ended); 0 when it
+  // cannot be read.
+  double cpu_seconds();
+  // Its main thread's clock now, or at its end once it has ended (read before it was reaped);
+  // nullopt where the kernel keeps no such counts.
+  std::optional<ThreadClock> main_thread_clock();
   pid_t pid() const { return pid_; }
 
  private:
   bool pump(int timeout_ms);  // reads what is available; false at end of both outputs
+  // Reaps the child if it has ended, reading its last counts first; true once it has.
+  bool reaped();
+  std::optional<int> wait_exit_until(std::chrono::steady_clock::time_point deadline,
+                                     std::optional<double> cpu_s);
   pid_t pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
@@ -71,6 +99,8 @@ class ChildProcess {
   std::vector<std::string> lines_;
   std::string err_;
   std::optional<int> status_;
+  double end_cpu_s_ = 0;
+  std::optional<ThreadClock> end_clock_;
 };
 
 struct WindowInfo {

@@ -11,6 +11,12 @@
 
 namespace game_testing {
 
+// How long a test waits for the real program to show something (its window, a log line, its
+// end) before it gives up.  Only a backstop: every wait ends as soon as what it waits for is
+// there.  The sanitizer build takes seconds of processor time to start, which a machine
+// loaded many times over stretches to minutes of wall time.
+constexpr int program_wait_ms = 300000;
+
 // Copies the built program into dir beside a log folder (so that it logs there); returns the
 // copy's path.
 std::filesystem::path install(const std::filesystem::path& dir);

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -33,9 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
+using game_testing::program_wait_ms;
 using game_testing::wait_for_log;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
+using testing_support::ThreadClock;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
@@ -70,7 +74,7 @@ std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& disp
 // The program opens its window, runs some frames with a few keys, and ends cleanly.
 void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", program_wait_ms);
   ASSERT_TRUE(w) << game.stderr_text();
   game.drain(800);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -79,7 +83,7 @@ void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
     game.drain(300);
   }
   game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(30000), 0) << game.stderr_text();
+  EXPECT_EQ(game.wait_exit(program_wait_ms), 0) << game.stderr_text();
 }
 
 TEST(HostileMachine, AReadOnlyFolderKeepsItsStoresAndTheGamePlaysOn) {
@@ -129,7 +133,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     auto game = start(exe, xvfb.display_name(),
                       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
     // The output opens in the background after the first frame: its verdict may come late.
-    EXPECT_TRUE(wait_for_log(dir.path(), c.line, 30000)) << log_text(dir.path());
+    EXPECT_TRUE(wait_for_log(dir.path(), c.line, program_wait_ms)) << log_text(dir.path());
     run_briefly(*game, xvfb);
     const std::string log = log_text(dir.path());
     // No sounds folder beside it either: every sound is named as missing, and play goes on.
@@ -148,12 +152,43 @@ int lines_with(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The resident memory of a process in kB, 0 when it cannot be read.
-long resident_kb(pid_t pid) {
+// A figure of /proc/<pid>/status in kB (VmRSS, RssAnon), 0 when it cannot be read.
+long status_kb(pid_t pid, const std::string& name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
   return 0;
+}
+
+// Whether a thread of the process is blocked opening path: its system call
+// (/proc/<pid>/task/<tid>/syscall) is openat, and the name it passed (read from the process's
+// memory) is path.  The sound output's opening waits so for a reader of its pipe.
+bool blocked_opening(pid_t pid, const fs::path& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc + "/task", ec)) {
+    std::ifstream in(task.path() / "syscall");
+    std::string number, dir, name;
+    if (!(in >> number >> dir >> name) || number != std::to_string(SYS_openat)) continue;
+    const int mem = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (mem < 0) continue;
+    std::string named(path.string().size() + 1, '\0');
+    const ssize_t n =
+        pread(mem, named.data(), named.size(), static_cast<off_t>(std::stoull(name, nullptr, 16)));
+    close(mem);
+    if (n == static_cast<ssize_t>(named.size()) && named == path.string() + '\0') return true;
+  }
+  return false;
+}
+
+// Waits (up to ms) until done() holds; true once it does.
+bool wait_until(const std::function<bool()>& done, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    game_testing::pause_ms(50);
+  }
 }
 
 // Sound outputs whose opening never finishes: a default PCM writing into a pipe nobody reads
@@ -161,6 +196,14 @@ long resident_kb(pid_t pid) {
 // (/dev/zero, which ALSA would read, and grow, for ever).  The game plays silently; memory stays
 // flat; SIGTERM and a window close each end it with status 0 at once (the exit waits 1 s for
 // the output, then abandons it and says so).
+//
+// The checks hold on a loaded machine.  They start once the output is stuck (a thread blocked
+// opening the pipe) or refused (its log line), not after a time.  Memory is the anonymous
+// memory (the game's, and the sanitizer's for it), over a second round of the same play: the
+// first round's new code paths and drawing states, and the libraries the opening loaded, are
+// in by then.  At the exit, what the program may be held to is how long it sleeps: its wait
+// for the output (1 s) and a little more (the X server, its threads); the time it works or
+// waits for a processor on its way out stretches with the load.
 TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
@@ -182,12 +225,13 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path exe = install(dir.path());
+    const fs::path fifo = dir.path() / "nobody-reads";
     std::string config = "/dev/zero";
     if (c.fifo_config) {
-      ASSERT_EQ(mkfifo((dir.path() / "nobody-reads").c_str(), 0600), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
       std::ofstream(dir.path() / "asound.conf")
-          << "pcm.!default { type file slave.pcm \"null\" file \""
-          << (dir.path() / "nobody-reads").string() << "\" format \"raw\" }\n"
+          << "pcm.!default { type file slave.pcm \"null\" file \"" << fifo.string()
+          << "\" format \"raw\" }\n"
           << "pcm.null { type null }\n";
       config = (dir.path() / "asound.conf").string();
     }
@@ -197,27 +241,37 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
                        {"JACK_NO_START_SERVER", "1"},
                        {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
     XClient client(xvfb.display_name());
-    auto w = client.find_window("Morrowgast", 30000);
+    auto w = client.find_window("Morrowgast", program_wait_ms);
     ASSERT_TRUE(w) << game->stderr_text();
-    // The output opens in the background after the first frames; let it get stuck.
-    game->drain(3000);
-    const long before = resident_kb(game->pid());
+    // The output opens in the background after the first frames: stuck, or refused.
+    if (c.fifo_config)
+      ASSERT_TRUE(wait_until([&] { return blocked_opening(game->pid(), fifo); }, program_wait_ms))
+          << log_text(dir.path());
+    else
+      ASSERT_TRUE(wait_for_log(dir.path(), c.line, program_wait_ms)) << log_text(dir.path());
     client.move_pointer(w->x + 160, w->y + 240);
-    for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
-      client.key(sym);
-      game->drain(1000);
-    }
-    const long after = resident_kb(game->pid());
+    const auto play_round = [&] {
+      for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
+        client.key(sym);
+        game->drain(1000);
+      }
+    };
+    play_round();
+    const long before = status_kb(game->pid(), "RssAnon");
+    play_round();
+    const long after = status_kb(game->pid(), "RssAnon");
     EXPECT_GT(before, 0);
-    EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s while the output is stuck";
-    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s of play while the output is stuck";
+    const std::optional<ThreadClock> asked = game->main_thread_clock();
     if (c.close_window)
       client.send_delete_request(w->id);
     else
       game->send_signal(SIGTERM);
-    EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
-    const auto took = std::chrono::steady_clock::now() - asked;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
+    const std::optional<ThreadClock> ended = game->main_thread_clock();
+    if (asked && ended)
+      EXPECT_LT(testing_support::slept_seconds(*asked, *ended), 2.0)
+          << "seconds the program slept on its way out";
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_NE(log.find(": System shutdown\n"), std::string::npos) << log;
@@ -243,32 +297,32 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
       exe, xvfb.display_name(),
       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", program_wait_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   // The speaker listens (at about real time) until the sound plays, then goes away.
   std::size_t heard = 0;
   char buf[4096];
-  for (int i = 0; i < 3000 && heard < 64 * 1024; ++i) {
-    const ssize_t n = read(speaker, buf, sizeof buf);
-    if (n > 0) heard += static_cast<std::size_t>(n);
-    game->drain(10);
-  }
-  EXPECT_GE(heard, 64u * 1024) << "the output played";
+  EXPECT_TRUE(wait_until(
+      [&] {
+        for (ssize_t n; (n = read(speaker, buf, sizeof buf)) > 0;)
+          heard += static_cast<std::size_t>(n);
+        return heard >= 64 * 1024;
+      },
+      program_wait_ms))
+      << "the output played";
   close(speaker);
-  game->drain(2000);
+  const std::string failed =
+      "audio: the sound output failed while playing; the program plays on silently";
+  EXPECT_TRUE(wait_for_log(dir.path(), failed, program_wait_ms)) << log_text(dir.path());
   client.move_pointer(w->x + 160, w->y + 240);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
     client.key(sym);
     game->drain(500);
   }
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
-  EXPECT_EQ(lines_with(log,
-                       "audio: the sound output failed while playing; the program plays on "
-                       "silently"),
-            1)
-      << log;
+  EXPECT_EQ(lines_with(log, failed), 1) << log;
   EXPECT_EQ(game->stderr_text(), "");
 }
 
@@ -311,11 +365,12 @@ TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
     auto game = start(exe, xvfb.display_name(), env);
     {
       XClient client(xvfb.display_name());  // gone before the server goes
-      ASSERT_TRUE(client.find_window("Morrowgast", 30000)) << game->stderr_text();
+      ASSERT_TRUE(client.find_window("Morrowgast", program_wait_ms)) << game->stderr_text();
     }
-    game->drain(3000);  // the sound output has tried to open
+    // The sound output opens in the background after the first frames.
+    EXPECT_TRUE(wait_for_log(dir.path(), c.logged, program_wait_ms)) << log_text(dir.path());
     xvfb.stop();
-    EXPECT_EQ(game->wait_exit(30000), 1);
+    EXPECT_EQ(game->wait_exit(program_wait_ms), 1);
     EXPECT_EQ(game->stderr_text(), "Morrowgast: lost the connection to the X display\n");
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -338,7 +393,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   fs::create_directory(dir.path() / "db-lore");
   auto game = start(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", program_wait_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(1500);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -346,7 +401,9 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   const std::string db = (dir.path() / "dbal2").string();
   const auto last = [&db] { return game::db_ref(db, core::Value::symbol("last")); };
   const unsigned long dirs[] = {0xff51ul, 0xff54ul, 0xff53ul, 0xff52ul};  // Left Down Right Up
-  for (int i = 0; i < 80 && !last(); ++i) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(program_wait_ms);
+  for (int i = 0; !last() && std::chrono::steady_clock::now() < deadline; ++i) {
     client.key(0x7aul /* z */);
     game->drain(100);
     client.key(dirs[i % 4]);
@@ -355,7 +412,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   ASSERT_TRUE(last()) << log_text(dir.path());
   game->drain(1000);
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
 
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("best")), core::Value(1e308));
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("mute-state")), core::Value::keyword("muted"));

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <thread>
 
 namespace testing_support {
@@ -58,35 +57,16 @@ std::optional<int> reap(pid_t pid, int timeout_ms) {
   }
 }
 
-// The processor time a process has used in all (every thread, user and system), from
-// /proc/<pid>/stat; 0 when it cannot be read.
-double process_cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  // The name, in parentheses, may hold spaces: the fields are counted after it.
-  const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos) return 0;
-  std::istringstream fields(text.substr(name_end + 1));
-  std::string skipped;
-  for (int field = 3; field < 14; ++field) fields >> skipped;  // state ... cmajflt
-  unsigned long long user = 0, system = 0;                     // fields 14 and 15, in ticks
-  if (!(fields >> user >> system)) return 0;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::optional<ThreadClock> thread_clock(pid_t pid, pid_t tid) {
-  ThreadClock c;
-  c.at = Clock::now();
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
-  unsigned long long on_cpu_ns = 0, waiting_ns = 0;
-  if (!(in >> on_cpu_ns >> waiting_ns)) return std::nullopt;
-  c.on_cpu_s = static_cast<double>(on_cpu_ns) / 1e9;
-  c.waiting_s = static_cast<double>(waiting_ns) / 1e9;
-  return c;
-}
-
 double seconds_of(const timeval& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The state letter of /proc/<pid>/stat (R, S, T, Z, ...); 0 when it cannot be read.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
 }
 
 // The process id written in an X server's lock file, or -1.
@@ -97,11 +77,6 @@ pid_t lock_owner(const std::string& lock) {
 }
 
 }  // namespace
-
-double slept_seconds(const ThreadClock& from, const ThreadClock& to) {
-  return std::chrono::duration<double>(to.at - from.at).count() - (to.on_cpu_s - from.on_cpu_s) -
-         (to.waiting_s - from.waiting_s);
-}
 
 XvfbServer::XvfbServer(int width, int height, bool glx) {
   const int first = first_display();
@@ -248,6 +223,19 @@ bool ChildProcess::wait_for(const std::function<bool(const std::string&)>& pred,
 void ChildProcess::drain(int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (out_fd_ >= 0 && Clock::now() < deadline) pump(std::min(ms_left(deadline), 20));
+}
+
+bool ChildProcess::wait_stopped(int timeout_ms) {
+  if (!wait_until([this] { return pid_ > 0 && !status_ && process_state(pid_) == 'T'; },
+                  timeout_ms))
+    return false;
+  // Stopped: what it wrote is all in the pipes.
+  while (out_fd_ >= 0 || err_fd_ >= 0) {
+    pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    if (poll(fds, 2, 0) <= 0) break;
+    pump(0);
+  }
+  return true;
 }
 
 void ChildProcess::send_signal(int sig) {
@@ -400,6 +388,15 @@ void XClient::send_delete_request(XWindowId w) {
 }
 
 void XClient::sync() {
+  XSync(display_, False);
+}
+
+// The server delivers the events of injected input to their clients' output buffers before it
+// reads the next request, and writes every client's buffer out before it waits for more
+// requests.  After one round trip the events are in the other client's buffer; the request of
+// a second round trip is read only after that buffer was written out.
+void XClient::sync_delivered() {
+  XSync(display_, False);
   XSync(display_, False);
 }
 

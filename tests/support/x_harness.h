@@ -2,7 +2,8 @@
 // Harness for tests of whole processes on a real X server: a private Xvfb on a free display
 // number, a child process whose standard output is read line by line, and an X client that
 // finds windows and injects input with XTEST.  Test thread only.  Failures to start anything
-// are reported as empty results / ok() == false, never as hangs (every wait has a timeout).
+// are reported as empty results / ok() == false, never as hangs (every wait has a timeout:
+// by default the backstop of support/waiting.h, as a loaded machine may take minutes).
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/waiting.h"
 
 // Xlib stays out of this header (its macros collide with GoogleTest's names).
 struct _XDisplay;
@@ -38,18 +41,6 @@ class XvfbServer {
   std::string name_;
 };
 
-// Where one thread's time went up to a moment (/proc/<pid>/task/<tid>/schedstat): on a
-// processor, or runnable and waiting for one.  The rest of the wall time between two readings
-// the thread slept: in a timed wait, on a lock or another thread, on the X server or a disk.
-// Load stretches the first two; a program's own waits (a time limit it keeps) are in the third.
-struct ThreadClock {
-  std::chrono::steady_clock::time_point at;
-  double on_cpu_s = 0;
-  double waiting_s = 0;
-};
-// The seconds the thread slept between two readings.
-double slept_seconds(const ThreadClock& from, const ThreadClock& to);
-
 // A child process started with fork/exec; environment entries given as (name, value) are set
 // (a value of nullopt removes the name).  Killed with SIGKILL if still running at destruction.
 class ChildProcess {
@@ -61,23 +52,26 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Reads output until a line satisfies pred; false on timeout or end of output.
-  bool wait_for(const std::function<bool(const std::string&)>& pred, int timeout_ms = 10000);
-  bool wait_for_line(const std::string& line, int timeout_ms = 10000) {
+  bool wait_for(const std::function<bool(const std::string&)>& pred, int timeout_ms = backstop_ms);
+  bool wait_for_line(const std::string& line, int timeout_ms = backstop_ms) {
     return wait_for([&](const std::string& l) { return l == line; }, timeout_ms);
   }
-  // Reads output for the given time (lines written before a stop, say).
+  // Reads output for the given time.
   void drain(int ms);
+  // Waits until the child is stopped (SIGSTOP), then reads all it wrote before; false when it
+  // did not stop within the time.
+  bool wait_stopped(int timeout_ms = backstop_ms);
   // Every output line read so far, in order.
   const std::vector<std::string>& lines() const { return lines_; }
   const std::string& stderr_text() const { return err_; }
   void send_signal(int sig);
   // Exit status when the child exited within the time (-signal when a signal ended it).
-  std::optional<int> wait_exit(int timeout_ms = 10000);
+  std::optional<int> wait_exit(int timeout_ms = backstop_ms);
   // The same, waiting until the child has used cpu_s seconds of processor time in all (every
   // thread, user and system) or wall_ms have passed, whichever comes first.  The processor time
   // is what a program's own limits can be held to: the wall time stretches with the machine's
   // load, so the wall deadline is only the backstop for a child that waits without working.
-  std::optional<int> wait_exit_within(double cpu_s, int wall_ms);
+  std::optional<int> wait_exit_within(double cpu_s, int wall_ms = backstop_ms);
   // The processor time the child has used so far (all of it once it has ended); 0 when it
   // cannot be read.
   double cpu_seconds();
@@ -119,7 +113,7 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
   _XDisplay* display() const { return display_; }
   // The top-level window with this name, once it is mapped.
-  std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = 30000);
+  std::optional<WindowInfo> find_window(const std::string& title, int timeout_ms = backstop_ms);
   // Key press and release of the key that carries sym (Shift held when asked).
   void key(unsigned long keysym, bool shift = false);
   void key_code(unsigned keycode);
@@ -129,7 +123,11 @@ class XClient {
   void button(unsigned button, bool press);
   // The window manager's delete request (WM_PROTOCOLS / WM_DELETE_WINDOW).
   void send_delete_request(XWindowId w);
+  // Returns once the server has handled every request sent before.
   void sync();
+  // Returns once the server has also written out what those requests made for other clients
+  // (the events of injected input): see the definition.
+  void sync_delivered();
 
  private:
   _XDisplay* display_ = nullptr;

@@ -27,6 +27,16 @@ std::unique_ptr<testing_support::ChildProcess> start_program(const fs::path& exe
                                                             {"MESA_SHADER_CACHE_DISABLE", "true"}});
 }
 
+std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
+                                                          testing_support::ChildProcess& program) {
+  std::optional<testing_support::WindowInfo> w;
+  testing_support::wait_until([&] {
+    w = client.find_window("Morrowgast", 100);
+    return w || program.wait_exit(0);
+  });
+  return w;
+}
+
 void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
   fs::create_directories(dir / "scripts");
   std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;

@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,11 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
-using game_testing::program_wait_ms;
 using game_testing::wait_for_log;
+using testing_support::backstop_ms;
+using testing_support::blocked_opening;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::ThreadClock;
+using testing_support::wait_until;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
@@ -74,7 +74,7 @@ std::unique_ptr<ChildProcess> start(const fs::path& exe, const std::string& disp
 // The program opens its window, runs some frames with a few keys, and ends cleanly.
 void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", program_wait_ms);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game.stderr_text();
   game.drain(800);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -83,7 +83,7 @@ void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
     game.drain(300);
   }
   game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(program_wait_ms), 0) << game.stderr_text();
+  EXPECT_EQ(game.wait_exit(backstop_ms), 0) << game.stderr_text();
 }
 
 TEST(HostileMachine, AReadOnlyFolderKeepsItsStoresAndTheGamePlaysOn) {
@@ -133,7 +133,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     auto game = start(exe, xvfb.display_name(),
                       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
     // The output opens in the background after the first frame: its verdict may come late.
-    EXPECT_TRUE(wait_for_log(dir.path(), c.line, program_wait_ms)) << log_text(dir.path());
+    EXPECT_TRUE(wait_for_log(dir.path(), c.line, backstop_ms)) << log_text(dir.path());
     run_briefly(*game, xvfb);
     const std::string log = log_text(dir.path());
     // No sounds folder beside it either: every sound is named as missing, and play goes on.
@@ -158,37 +158,6 @@ long status_kb(pid_t pid, const std::string& name) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
   return 0;
-}
-
-// Whether a thread of the process is blocked opening path: its system call
-// (/proc/<pid>/task/<tid>/syscall) is openat, and the name it passed (read from the process's
-// memory) is path.  The sound output's opening waits so for a reader of its pipe.
-bool blocked_opening(pid_t pid, const fs::path& path) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator(proc + "/task", ec)) {
-    std::ifstream in(task.path() / "syscall");
-    std::string number, dir, name;
-    if (!(in >> number >> dir >> name) || number != std::to_string(SYS_openat)) continue;
-    const int mem = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    if (mem < 0) continue;
-    std::string named(path.string().size() + 1, '\0');
-    const ssize_t n =
-        pread(mem, named.data(), named.size(), static_cast<off_t>(std::stoull(name, nullptr, 16)));
-    close(mem);
-    if (n == static_cast<ssize_t>(named.size()) && named == path.string() + '\0') return true;
-  }
-  return false;
-}
-
-// Waits (up to ms) until done() holds; true once it does.
-bool wait_until(const std::function<bool()>& done, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    game_testing::pause_ms(50);
-  }
 }
 
 // Sound outputs whose opening never finishes: a default PCM writing into a pipe nobody reads
@@ -241,14 +210,14 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
                        {"JACK_NO_START_SERVER", "1"},
                        {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
     XClient client(xvfb.display_name());
-    auto w = client.find_window("Morrowgast", program_wait_ms);
+    auto w = client.find_window("Morrowgast", backstop_ms);
     ASSERT_TRUE(w) << game->stderr_text();
     // The output opens in the background after the first frames: stuck, or refused.
     if (c.fifo_config)
-      ASSERT_TRUE(wait_until([&] { return blocked_opening(game->pid(), fifo); }, program_wait_ms))
+      ASSERT_TRUE(wait_until([&] { return blocked_opening(game->pid(), fifo); }, backstop_ms))
           << log_text(dir.path());
     else
-      ASSERT_TRUE(wait_for_log(dir.path(), c.line, program_wait_ms)) << log_text(dir.path());
+      ASSERT_TRUE(wait_for_log(dir.path(), c.line, backstop_ms)) << log_text(dir.path());
     client.move_pointer(w->x + 160, w->y + 240);
     const auto play_round = [&] {
       for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
@@ -267,7 +236,7 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
       client.send_delete_request(w->id);
     else
       game->send_signal(SIGTERM);
-    EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
+    EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
     const std::optional<ThreadClock> ended = game->main_thread_clock();
     if (asked && ended)
       EXPECT_LT(testing_support::slept_seconds(*asked, *ended), 2.0)
@@ -297,7 +266,7 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
       exe, xvfb.display_name(),
       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", program_wait_ms);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   // The speaker listens (at about real time) until the sound plays, then goes away.
   std::size_t heard = 0;
@@ -308,19 +277,19 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
           heard += static_cast<std::size_t>(n);
         return heard >= 64 * 1024;
       },
-      program_wait_ms))
+      backstop_ms))
       << "the output played";
   close(speaker);
   const std::string failed =
       "audio: the sound output failed while playing; the program plays on silently";
-  EXPECT_TRUE(wait_for_log(dir.path(), failed, program_wait_ms)) << log_text(dir.path());
+  EXPECT_TRUE(wait_for_log(dir.path(), failed, backstop_ms)) << log_text(dir.path());
   client.move_pointer(w->x + 160, w->y + 240);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
     client.key(sym);
     game->drain(500);
   }
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_EQ(lines_with(log, failed), 1) << log;
   EXPECT_EQ(game->stderr_text(), "");
@@ -365,12 +334,12 @@ TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
     auto game = start(exe, xvfb.display_name(), env);
     {
       XClient client(xvfb.display_name());  // gone before the server goes
-      ASSERT_TRUE(client.find_window("Morrowgast", program_wait_ms)) << game->stderr_text();
+      ASSERT_TRUE(client.find_window("Morrowgast", backstop_ms)) << game->stderr_text();
     }
     // The sound output opens in the background after the first frames.
-    EXPECT_TRUE(wait_for_log(dir.path(), c.logged, program_wait_ms)) << log_text(dir.path());
+    EXPECT_TRUE(wait_for_log(dir.path(), c.logged, backstop_ms)) << log_text(dir.path());
     xvfb.stop();
-    EXPECT_EQ(game->wait_exit(program_wait_ms), 1);
+    EXPECT_EQ(game->wait_exit(backstop_ms), 1);
     EXPECT_EQ(game->stderr_text(), "Morrowgast: lost the connection to the X display\n");
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -393,7 +362,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   fs::create_directory(dir.path() / "db-lore");
   auto game = start(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", program_wait_ms);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(1500);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -401,8 +370,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   const std::string db = (dir.path() / "dbal2").string();
   const auto last = [&db] { return game::db_ref(db, core::Value::symbol("last")); };
   const unsigned long dirs[] = {0xff51ul, 0xff54ul, 0xff53ul, 0xff52ul};  // Left Down Right Up
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(program_wait_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(backstop_ms);
   for (int i = 0; !last() && std::chrono::steady_clock::now() < deadline; ++i) {
     client.key(0x7aul /* z */);
     game->drain(100);
@@ -412,7 +380,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   ASSERT_TRUE(last()) << log_text(dir.path());
   game->drain(1000);
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
 
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("best")), core::Value(1e308));
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("mute-state")), core::Value::keyword("muted"));

@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
-using game_testing::program_wait_ms;
 using game_testing::write_script;
+using testing_support::backstop_ms;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
@@ -81,7 +81,7 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
     auto game = game_testing::start_program(exe, xvfb.display_name());
-    const std::optional<int> status = game->wait_exit_within(run_limit_s, program_wait_ms);
+    const std::optional<int> status = game->wait_exit_within(run_limit_s, backstop_ms);
     ASSERT_TRUE(status) << "still running after " << game->cpu_seconds() << " s of processor time";
     EXPECT_EQ(*status, 1) << "a negative status is the signal that ended it\n"
                           << game->stderr_text();
@@ -106,7 +106,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
                "print('refused: ' .. err)\n");
   auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", program_wait_ms);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(800);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
@@ -115,7 +115,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
   }
   EXPECT_FALSE(game->wait_exit(0)) << "still playing";
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(program_wait_ms), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("script: refused: scripts/post-init.lua:1: game.delete_: the player cannot "
                      "be deleted"),
@@ -157,12 +157,11 @@ TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
     auto game = game_testing::start_program(exe, xvfb.display_name());
-    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", program_wait_ms))
+    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", backstop_ms))
         << game->stderr_text();
     const double before = game->cpu_seconds();
     game->send_signal(SIGTERM);
-    EXPECT_EQ(game->wait_exit_within(before + stop_limit_s, program_wait_ms), 0)
-        << game->stderr_text();
+    EXPECT_EQ(game->wait_exit_within(before + stop_limit_s, backstop_ms), 0) << game->stderr_text();
     EXPECT_LT(game->cpu_seconds() - before, stop_limit_s);
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.stopped), std::string::npos) << log;

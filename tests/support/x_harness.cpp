@@ -61,9 +61,10 @@ double seconds_of(const timeval& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
-// The state letter of /proc/<pid>/stat (R, S, T, Z, ...); 0 when it cannot be read.
-char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// The state letter of a thread (R, S, T, Z, ...) in /proc/<pid>/task/<tid>/stat; 0 when it
+// cannot be read.
+char thread_state(pid_t pid, pid_t tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   const std::size_t name_end = text.rfind(')');
   return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
@@ -226,7 +227,7 @@ void ChildProcess::drain(int ms) {
 }
 
 bool ChildProcess::wait_stopped(int timeout_ms) {
-  if (!wait_until([this] { return pid_ > 0 && !status_ && process_state(pid_) == 'T'; },
+  if (!wait_until([this] { return pid_ > 0 && !status_ && thread_state(pid_, pid_) == 'T'; },
                   timeout_ms))
     return false;
   // Stopped: what it wrote is all in the pipes.
@@ -249,8 +250,9 @@ bool ChildProcess::reaped() {
   if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
       info.si_pid != pid_)
     return false;
-  // Ended, not yet reaped: its main thread's counts are still there.
-  end_clock_ = thread_clock(pid_, pid_);
+  // Ended, not yet reaped: its main thread's counts are still there (its clock as last seen
+  // running when a wait saw it so).
+  end_clock_ = running_clock_ ? running_clock_ : thread_clock(pid_, pid_);
   int status = 0;
   rusage usage{};
   if (wait4(pid_, &status, 0, &usage) != pid_) return false;
@@ -271,7 +273,12 @@ std::optional<int> ChildProcess::wait_exit_until(Clock::time_point deadline,
                                                  std::optional<double> cpu_s) {
   if (status_) return status_;
   if (pid_ <= 0) return std::nullopt;
+  running_clock_.reset();
   while (!reaped()) {
+    // Once the main thread has ended, the rest of the end (the other threads ending, this
+    // thread noticing) is the machine's: its clock as last seen running is the program's end.
+    if (const char state = thread_state(pid_, pid_); state != 'Z' && state != 'X' && state)
+      running_clock_ = thread_clock(pid_, pid_);
     if (Clock::now() >= deadline) return std::nullopt;
     if (cpu_s && process_cpu_seconds(pid_) >= *cpu_s) {
       if (reaped()) break;  // it ended meanwhile

@@ -75,8 +75,10 @@ class ChildProcess {
   // The processor time the child has used so far (all of it once it has ended); 0 when it
   // cannot be read.
   double cpu_seconds();
-  // Its main thread's clock now, or at its end once it has ended (read before it was reaped);
-  // nullopt where the kernel keeps no such counts.
+  // Its main thread's clock now; once the child has ended, as a wait for its end last saw the
+  // thread running (or, when none did, as it ended); nullopt where the kernel keeps no such
+  // counts.  What the main thread slept on its way out is then the program's own, not the time
+  // its other threads took to end on a loaded machine, nor the time this thread took to notice.
   std::optional<ThreadClock> main_thread_clock();
   pid_t pid() const { return pid_; }
 
@@ -95,6 +97,7 @@ class ChildProcess {
   std::optional<int> status_;
   double end_cpu_s_ = 0;
   std::optional<ThreadClock> end_clock_;
+  std::optional<ThreadClock> running_clock_;
 };
 
 struct WindowInfo {

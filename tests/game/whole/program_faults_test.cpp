@@ -170,9 +170,10 @@ long status_kb(pid_t pid, const std::string& name) {
 // opening the pipe) or refused (its log line), not after a time.  Memory is the anonymous
 // memory (the game's, and the sanitizer's for it), over a second round of the same play: the
 // first round's new code paths and drawing states, and the libraries the opening loaded, are
-// in by then.  At the exit, what the program may be held to is how long it sleeps: its wait
-// for the output (1 s) and a little more (the X server, its threads); the time it works or
-// waits for a processor on its way out stretches with the load.
+// in by then.  At the exit, what the program may be held to is how long its main thread sleeps
+// until it ends: its wait for the output (1 s) and a little more (the X server); the time it
+// works or waits for a processor on its way out, and the time its other threads take to end
+// after it, stretch with the load.
 TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());

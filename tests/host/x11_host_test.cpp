@@ -388,17 +388,18 @@ fs::path running(pid_t pid) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
 }
 
-// The drill: SIGHUP, SIGTERM and SIGINT at random moments of the first 500 ms after the exec,
-// over runs that each start the real program in a folder with stores of an earlier run.  Every
-// signal the program can hear -- from its first instruction on, the handlers are installed
-// before any library's initialiser -- ends it with status 0; none is ever lost (no run outlives
-// its signal); the stores are never damaged.  Only the dynamic loader's work comes before the
-// first instruction: a signal there ends the process by its default action, which the drill
-// counts and reports.  MORROWGAST_SIGNAL_DRILL sets the number of runs (a few hundred for the
-// full drill, see docs/host.md); MORROWGAST_SIGNAL_DRILL_SEED replays one.  A run that outlives
-// its signal is found by the processor time it goes on using (a start and an end take about
-// 2 s of it in the sanitizer build; the game's frames keep using it): a loaded machine
-// stretches the wall time, not that.
+// The drill: SIGHUP, SIGTERM and SIGINT at random moments of the program's first 500 ms (of
+// its main thread's processor time) after the exec, over runs that each start the real program
+// in a folder with stores of an earlier run.  Every signal the program can hear -- from its
+// first instruction on, the handlers are installed before any library's initialiser -- ends it
+// with status 0; none is ever lost (no run outlives its signal); the stores are never damaged.
+// Only the dynamic loader's work comes before the first instruction: a signal there ends the
+// process by its default action, which the drill counts and reports.  MORROWGAST_SIGNAL_DRILL
+// sets the number of runs (a few hundred for the full drill, see docs/host.md);
+// MORROWGAST_SIGNAL_DRILL_SEED replays one.  A run that outlives its signal is found by the
+// processor time it goes on using (a start and an end take about 2 s of it in the sanitizer
+// build, and the game's frames keep using it): a loaded machine stretches the wall time, not
+// that.
 TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
   const char* runs_text = std::getenv("MORROWGAST_SIGNAL_DRILL");
   const int runs = runs_text ? std::atoi(runs_text) : 12;
@@ -423,7 +424,7 @@ TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
     const int sig = signals[run % 3];
     const int ms = std::uniform_int_distribution<int>(0, 500)(random);
     SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(sig) + " at " +
-                 std::to_string(ms) + " ms");
+                 std::to_string(ms) + " ms of processor time");
     ChildProcess game({exe.string()},
                       {{"DISPLAY", xvfb.display_name()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
     const auto deadline =
@@ -431,8 +432,16 @@ TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
     while (running(game.pid()) != exe && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     ASSERT_EQ(running(game.pid()), exe) << "the exec did not happen";
+    // The moment is counted in the processor time of the program's main thread: on a loaded
+    // machine the dynamic loader's work alone can outlast 500 ms of wall time, and every signal
+    // would come before the program's first instruction.
     const auto exec_seen = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(exec_seen + std::chrono::milliseconds(ms));
+    const std::optional<testing_support::ThreadClock> at_exec = game.main_thread_clock();
+    for (auto now = at_exec; now && now->on_cpu_s - at_exec->on_cpu_s < ms / 1000.0 &&
+                             std::chrono::steady_clock::now() < deadline && !game.wait_exit(0);
+         now = game.main_thread_clock())
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!at_exec) std::this_thread::sleep_until(exec_seen + std::chrono::milliseconds(ms));
     const bool heard = catches(game.pid(), sig);
     game.send_signal(sig);
     const std::optional<int> status = game.wait_exit_within(10.0);

@@ -155,6 +155,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // The child starts as from a plain shell: every signal at its default action and none
+    // blocked, however the tests were started.  An ignored signal stays ignored across exec
+    // (tests run under nohup ignore SIGHUP), and a program's signal tests count on the default
+    // action until its own handlers are in place.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (const auto& [name, value] : env) {

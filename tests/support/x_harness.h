@@ -41,8 +41,9 @@ class XvfbServer {
   std::string name_;
 };
 
-// A child process started with fork/exec; environment entries given as (name, value) are set
-// (a value of nullopt removes the name).  Killed with SIGKILL if still running at destruction.
+// A child process started with fork/exec, every signal at its default action and none blocked;
+// environment entries given as (name, value) are set (a value of nullopt removes the name).  Killed
+// with SIGKILL if still running at destruction.
 class ChildProcess {
  public:
   using EnvChange = std::pair<std::string, std::optional<std::string>>;

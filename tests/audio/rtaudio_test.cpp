@@ -108,12 +108,12 @@ TEST_F(RtaudioTest, DuplexStreamOnFileDeviceSeesInputAndReachesCapture) {
   next_right = -0.25f;
 
   audio::rtaudio_start(44100, 0.0);
-  ASSERT_TRUE(alsa.wait_for_bytes(64 * 8 * 8, 5s));
+  ASSERT_TRUE(alsa.wait_for_bytes(64 * 8 * 8));
   audio::rtaudio_stop();
   EXPECT_EQ(close_calls, 1);
   const std::size_t after_first = alsa.captured_bytes();
   audio::rtaudio_start(44100, 0.0);  // opened once, started twice
-  EXPECT_TRUE(alsa.wait_for_bytes(after_first + 64 * 8 * 8, 5s));
+  EXPECT_TRUE(alsa.wait_for_bytes(after_first + 64 * 8 * 8));
   audio::audio_terminate();
   EXPECT_EQ(init_calls, 1);
   EXPECT_EQ(init_rate, 44100);

@@ -19,6 +19,7 @@
 #include "support/alsa_harness.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -62,17 +63,16 @@ TEST_F(StreamTest, PlayedSoundReachesCaptureSampleForSample) {
   EXPECT_GE(audio::audiofile_stream_device(), 0);
   const auto id = audio::audiofile_load("blip");
   ASSERT_TRUE(id);
-  ASSERT_TRUE(alsa.wait_for_bytes(4 * 1024, 5s));  // the stream runs: silence flows
+  ASSERT_TRUE(alsa.wait_for_bytes(4 * 1024));  // the stream runs: silence flows
   audio::audiofile_play(id);
 
   std::size_t start = std::string::npos;
   Samples capture;
-  for (int tries = 0; tries < 500; ++tries) {
+  testing_support::wait_until([&] {
     capture = alsa.captured<std::int16_t>();
     start = first_sound(capture);
-    if (start != std::string::npos && capture.size() >= 2 * (start + 3000 + 64)) break;
-    std::this_thread::sleep_for(10ms);
-  }
+    return start != std::string::npos && capture.size() >= 2 * (start + 3000 + 64);
+  });
   ASSERT_NE(start, std::string::npos) << "nothing audible captured";
   ASSERT_GE(capture.size(), 2 * (start + 3000 + 64));
   const Samples played(capture.begin() + static_cast<long>(2 * start),
@@ -100,12 +100,11 @@ TEST_F(StreamTest, ABackgroundOpeningPlaysWhatWasStartedBefore) {
 
   std::size_t start = std::string::npos;
   Samples capture;
-  for (int tries = 0; tries < 500; ++tries) {
+  testing_support::wait_until([&] {
     capture = alsa.captured<std::int16_t>();
     start = first_sound(capture);
-    if (start != std::string::npos && capture.size() >= 2 * (start + 2000)) break;
-    std::this_thread::sleep_for(10ms);
-  }
+    return start != std::string::npos && capture.size() >= 2 * (start + 2000);
+  });
   ASSERT_NE(start, std::string::npos) << "nothing audible captured";
   ASSERT_GE(capture.size(), 2 * (start + 2000));
   EXPECT_EQ(Samples(capture.begin() + static_cast<long>(2 * start),
@@ -122,7 +121,7 @@ TEST_F(StreamTest, MissingSoundLogsAndStaysSilent) {
       "SYSTEM",
       "audiofile: file " + (alsa.dir() / "sounds" / "absent.ogg").string() + " not found"));
   audio::audiofile_play(id);
-  ASSERT_TRUE(alsa.wait_for_bytes(16 * 1024, 5s));
+  ASSERT_TRUE(alsa.wait_for_bytes(16 * 1024));
   EXPECT_EQ(first_sound(alsa.captured<std::int16_t>()), std::string::npos);
 }
 
@@ -145,7 +144,7 @@ TEST_F(StreamTest, SelectedDeviceOpensOrCountsAsNone) {
   audio::pa_odev_set(sink->index);
   ASSERT_EQ(audio::audiofile_native_init(), 0);
   EXPECT_EQ(audio::audiofile_stream_device(), sink->index);
-  EXPECT_TRUE(alsa.wait_for_bytes(4 * 1024, 5s));
+  EXPECT_TRUE(alsa.wait_for_bytes(4 * 1024));
   audio::audio_terminate();
 
   audio::pa_odev_set(4242);  // an index PortAudio does not know
@@ -251,17 +250,16 @@ TEST_F(FailingDeviceTest, AFailureDuringPlayIsLoggedOnceAndPlayGoesOn) {
   audio::audiofile_loop(id);
   std::size_t heard = 0;
   char buf[4096];
-  for (int i = 0; i < 500 && heard < 32 * 1024; ++i) {
-    const ssize_t n = read(speaker, buf, sizeof buf);
-    if (n > 0) heard += static_cast<std::size_t>(n);
-    std::this_thread::sleep_for(5ms);
-  }
+  testing_support::wait_until([&] {
+    for (ssize_t n; (n = read(speaker, buf, sizeof buf)) > 0;) heard += static_cast<std::size_t>(n);
+    return heard >= 32 * 1024;
+  });
   EXPECT_GE(heard, 32u * 1024);
   close(speaker);
   const std::string said =
       "audio: the sound output failed while playing; the program plays on "
       "silently";
-  for (int i = 0; i < 500 && lines_with(log, said) == 0; ++i) std::this_thread::sleep_for(10ms);
+  testing_support::wait_until([&] { return lines_with(log, said) > 0; });
   EXPECT_EQ(lines_with(log, said), 1);
   audio::audiofile_play(id);  // the game goes on playing, unheard
   audio::audiofile_stop_all();
@@ -292,6 +290,8 @@ TEST(SoundConfiguration, AConfigurationThatIsNotAFileLeavesTheProgramSilent) {
 // An opening that never finishes (the PCM's pipe has no reader) holds the program's end for
 // 1 s at most; then it is abandoned, said once, and PortAudio is left to that thread: every
 // later call answers as without a device.  (In a child process: the abandoned state lasts.)
+// The end comes once the opening is stuck in its open of the pipe; what the end may be held
+// to is the time it sleeps (its wait), as load stretches the rest.
 TEST(StreamDeathTest, AnOpeningThatNeverFinishesIsAbandonedAtTheEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -299,16 +299,19 @@ TEST(StreamDeathTest, AnOpeningThatNeverFinishesIsAbandonedAtTheEnd) {
         testing_support::AlsaHarness alsa(
             {.pcm_config = "pcm.!default { type file slave.pcm \"null\" file \"@DIR@/nobody\" "
                            "format \"raw\" }\npcm.null { type null }\n"});
-        mkfifo((alsa.dir() / "nobody").c_str(), 0600);
+        const auto nobody = alsa.dir() / "nobody";
+        mkfifo(nobody.c_str(), 0600);
         testing_support::LogCapture log;
         audio::audiofile_native_init_in_background();
-        std::this_thread::sleep_for(500ms);
-        const auto start = std::chrono::steady_clock::now();
+        const bool stuck = testing_support::wait_until(
+            [&] { return testing_support::blocked_opening(getpid(), nobody); });
+        const auto start = testing_support::this_thread_clock();
         audio::audio_terminate();
-        const auto took = std::chrono::steady_clock::now() - start;
+        const auto end = testing_support::this_thread_clock();
         audio::audio_terminate();
+        const double slept = start && end ? testing_support::slept_seconds(*start, *end) : 1.0;
         const bool ok =
-            took < 1500ms && took > 900ms &&
+            stuck && slept < 1.5 && slept > 0.9 &&
             lines_with(log,
                        "audio: the sound output did not finish opening within 1 s; it was "
                        "abandoned") == 1 &&

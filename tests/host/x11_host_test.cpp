@@ -208,13 +208,10 @@ TEST_F(RunningProbe, ResizedByAnotherClientTheWindowTakesItsSizeBack) {
   Display* d = client_->display();
   XResizeWindow(d, window_.id, 100, 150);
   client_->sync();
-  bool restored = false;
-  for (int i = 0; i < 200 && !restored; ++i) {
-    usleep(10000);
+  EXPECT_TRUE(testing_support::wait_until([&] {
     XWindowAttributes a;
-    restored = XGetWindowAttributes(d, window_.id, &a) && a.width == 320 && a.height == 480;
-  }
-  EXPECT_TRUE(restored);
+    return XGetWindowAttributes(d, window_.id, &a) && a.width == 320 && a.height == 480;
+  }));
 }
 
 TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
@@ -223,13 +220,12 @@ TEST_F(RunningProbe, MotionAndRedrawAreCoalescedPerBatch) {
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
   // With the host stopped, everything below lands in its X queue as one batch.
   probe_->send_signal(SIGSTOP);
-  probe_->drain(100);  // what it wrote before it stopped
+  ASSERT_TRUE(probe_->wait_stopped());  // and what it wrote before is read
   client_->move_pointer(10, 10);
   client_->move_pointer(20, 20);
   client_->key(XK_b);
   client_->move_pointer(30, 40);
-  client_->sync();
-  usleep(50000);  // lets the server pass the events on to the stopped host
+  client_->sync_delivered();  // the events wait on the stopped host's connection
   const std::size_t before = probe_->lines().size();
   probe_->send_signal(SIGCONT);
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 30 439"));
@@ -245,11 +241,10 @@ TEST_F(RunningProbe, DeleteRequestEndsItsBatchWithoutRedrawOrMotion) {
   client_->move_pointer(5, 5);
   ASSERT_TRUE(probe_->wait_for_line("EVENT 1 5 474"));
   probe_->send_signal(SIGSTOP);
-  probe_->drain(100);
+  ASSERT_TRUE(probe_->wait_stopped());
   client_->move_pointer(10, 10);
   client_->send_delete_request(window_.id);
-  client_->sync();
-  usleep(50000);
+  client_->sync_delivered();
   const std::size_t before = probe_->lines().size();
   probe_->send_signal(SIGCONT);
   EXPECT_EQ(probe_->wait_exit(), 0) << probe_->stderr_text();
@@ -419,14 +414,18 @@ fs::path running(pid_t pid) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
 }
 
-// The drill: SIGHUP, SIGTERM and SIGINT at random moments of the first 500 ms after the exec,
-// over runs that each start the real program in a folder with stores of an earlier run.  Every
-// signal the program can hear -- from its first instruction on, the handlers are installed
-// before any library's initialiser -- ends it with status 0; none is ever lost (no run outlives
-// its signal); the stores are never damaged.  Only the dynamic loader's work comes before the
-// first instruction: a signal there ends the process by its default action, which the drill
-// counts and reports.  MORROWGAST_SIGNAL_DRILL sets the number of runs (a few hundred for the
-// full drill, see docs/host.md); MORROWGAST_SIGNAL_DRILL_SEED replays one.
+// The drill: SIGHUP, SIGTERM and SIGINT at random moments of the program's first 500 ms (of
+// its main thread's processor time) after the exec, over runs that each start the real program
+// in a folder with stores of an earlier run.  Every signal the program can hear -- from its
+// first instruction on, the handlers are installed before any library's initialiser -- ends it
+// with status 0; none is ever lost (no run outlives its signal); the stores are never damaged.
+// Only the dynamic loader's work comes before the first instruction: a signal there ends the
+// process by its default action, which the drill counts and reports.  MORROWGAST_SIGNAL_DRILL
+// sets the number of runs (a few hundred for the full drill, see docs/host.md);
+// MORROWGAST_SIGNAL_DRILL_SEED replays one.  A run that outlives its signal is found by the
+// processor time it goes on using (a start and an end take about 2 s of it in the sanitizer
+// build, and the game's frames keep using it): a loaded machine stretches the wall time, not
+// that.
 TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
   const char* runs_text = std::getenv("MORROWGAST_SIGNAL_DRILL");
   const int runs = runs_text ? std::atoi(runs_text) : 12;
@@ -451,19 +450,29 @@ TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
     const int sig = signals[run % 3];
     const int ms = std::uniform_int_distribution<int>(0, 500)(random);
     SCOPED_TRACE("run " + std::to_string(run) + ": signal " + std::to_string(sig) + " at " +
-                 std::to_string(ms) + " ms");
+                 std::to_string(ms) + " ms of processor time");
     ChildProcess game({exe.string()},
                       {{"DISPLAY", xvfb.display_name()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testing_support::backstop_ms);
     while (running(game.pid()) != exe && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     ASSERT_EQ(running(game.pid()), exe) << "the exec did not happen";
+    // The moment is counted in the processor time of the program's main thread: on a loaded
+    // machine the dynamic loader's work alone can outlast 500 ms of wall time, and every signal
+    // would come before the program's first instruction.
     const auto exec_seen = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(exec_seen + std::chrono::milliseconds(ms));
+    const std::optional<testing_support::ThreadClock> at_exec = game.main_thread_clock();
+    for (auto now = at_exec; now && now->on_cpu_s - at_exec->on_cpu_s < ms / 1000.0 &&
+                             std::chrono::steady_clock::now() < deadline && !game.wait_exit(0);
+         now = game.main_thread_clock())
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!at_exec) std::this_thread::sleep_until(exec_seen + std::chrono::milliseconds(ms));
     const bool heard = catches(game.pid(), sig);
     game.send_signal(sig);
-    const std::optional<int> status = game.wait_exit(60000);
-    ASSERT_TRUE(status) << "the program outlived its signal";
+    const std::optional<int> status = game.wait_exit_within(10.0);
+    ASSERT_TRUE(status) << "the program outlived its signal: " << game.cpu_seconds()
+                        << " s of processor time";
     if (heard) {
       EXPECT_EQ(*status, 0) << game.stderr_text();
     } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace testing_support {
 
@@ -49,7 +50,8 @@ class AlsaHarness {
 
   std::size_t captured_bytes() const;
   // True once the capture holds at least bytes (polls until timeout).
-  bool wait_for_bytes(std::size_t bytes, std::chrono::milliseconds timeout) const;
+  bool wait_for_bytes(std::size_t bytes, std::chrono::milliseconds timeout =
+                                             std::chrono::milliseconds(backstop_ms)) const;
   // The capture so far as samples of type T (a trailing partial sample dropped).
   template <typename T>
   std::vector<T> captured() const {

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace testing_support {
@@ -53,6 +55,19 @@ std::optional<int> reap(pid_t pid, int timeout_ms) {
     if (Clock::now() >= deadline) return std::nullopt;
     sleep_ms(5);
   }
+}
+
+double seconds_of(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// The state letter of a thread (R, S, T, Z, ...) in /proc/<pid>/task/<tid>/stat; 0 when it
+// cannot be read.
+char thread_state(pid_t pid, pid_t tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
 }
 
 // The process id written in an X server's lock file, or -1.
@@ -140,6 +155,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // The child starts as from a plain shell: every signal at its default action and none
+    // blocked, however the tests were started.  An ignored signal stays ignored across exec
+    // (tests run under nohup ignore SIGHUP), and a program's signal tests count on the default
+    // action until its own handlers are in place.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (const auto& [name, value] : env) {
@@ -211,20 +236,64 @@ void ChildProcess::drain(int ms) {
   while (out_fd_ >= 0 && Clock::now() < deadline) pump(std::min(ms_left(deadline), 20));
 }
 
+bool ChildProcess::wait_stopped(int timeout_ms) {
+  if (!wait_until([this] { return pid_ > 0 && !status_ && thread_state(pid_, pid_) == 'T'; },
+                  timeout_ms))
+    return false;
+  // Stopped: what it wrote is all in the pipes.
+  while (out_fd_ >= 0 || err_fd_ >= 0) {
+    pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    if (poll(fds, 2, 0) <= 0) break;
+    pump(0);
+  }
+  return true;
+}
+
 void ChildProcess::send_signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
 }
 
+bool ChildProcess::reaped() {
+  if (status_) return true;
+  if (pid_ <= 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid != pid_)
+    return false;
+  // Ended, not yet reaped: its main thread's counts are still there (its clock as last seen
+  // running when a wait saw it so).
+  end_clock_ = running_clock_ ? running_clock_ : thread_clock(pid_, pid_);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid_, &status, 0, &usage) != pid_) return false;
+  end_cpu_s_ = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return true;
+}
+
 std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
+  return wait_exit_until(Clock::now() + std::chrono::milliseconds(timeout_ms), std::nullopt);
+}
+
+std::optional<int> ChildProcess::wait_exit_within(double cpu_s, int wall_ms) {
+  return wait_exit_until(Clock::now() + std::chrono::milliseconds(wall_ms), cpu_s);
+}
+
+std::optional<int> ChildProcess::wait_exit_until(Clock::time_point deadline,
+                                                 std::optional<double> cpu_s) {
   if (status_) return status_;
   if (pid_ <= 0) return std::nullopt;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (auto s = reap(pid_, 0)) {
-      status_ = s;
-      break;
-    }
+  running_clock_.reset();
+  while (!reaped()) {
+    // Once the main thread has ended, the rest of the end (the other threads ending, this
+    // thread noticing) is the machine's: its clock as last seen running is the program's end.
+    if (const char state = thread_state(pid_, pid_); state != 'Z' && state != 'X' && state)
+      running_clock_ = thread_clock(pid_, pid_);
     if (Clock::now() >= deadline) return std::nullopt;
+    if (cpu_s && process_cpu_seconds(pid_) >= *cpu_s) {
+      if (reaped()) break;  // it ended meanwhile
+      return std::nullopt;
+    }
     if (out_fd_ >= 0 || err_fd_ >= 0)
       pump(std::min(ms_left(deadline), 20));
     else
@@ -234,6 +303,17 @@ std::optional<int> ChildProcess::wait_exit(int timeout_ms) {
   auto drain_deadline = Clock::now() + std::chrono::seconds(2);
   while ((out_fd_ >= 0 || err_fd_ >= 0) && Clock::now() < drain_deadline) pump(20);
   return status_;
+}
+
+double ChildProcess::cpu_seconds() {
+  if (status_) return end_cpu_s_;
+  return pid_ > 0 ? process_cpu_seconds(pid_) : 0.0;
+}
+
+std::optional<ThreadClock> ChildProcess::main_thread_clock() {
+  if (status_) return end_clock_;
+  if (pid_ <= 0) return std::nullopt;
+  return thread_clock(pid_, pid_);
 }
 
 XClient::XClient(const std::string& display_name) {
@@ -325,6 +405,15 @@ void XClient::send_delete_request(XWindowId w) {
 }
 
 void XClient::sync() {
+  XSync(display_, False);
+}
+
+// The server delivers the events of injected input to their clients' output buffers before it
+// reads the next request, and writes every client's buffer out before it waits for more
+// requests.  After one round trip the events are in the other client's buffer; the request of
+// a second round trip is read only after that buffer was written out.
+void XClient::sync_delivered() {
+  XSync(display_, False);
   XSync(display_, False);
 }
 

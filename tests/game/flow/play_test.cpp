@@ -61,12 +61,7 @@ TEST(GamePlay, MoveColumnBoltDieAndRestartInTheRealProgram) {
                     {{"DISPLAY", xvfb.display_name()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
   XClient client(xvfb.display_name());
   // The window, unless the program ends first (the sanitizer build starts slowly under load).
-  std::optional<WindowInfo> w;
-  std::optional<int> exited;
-  for (int i = 0; i < 120 && !w && !exited; ++i) {
-    w = client.find_window("Morrowgast", 100);
-    if (!w) exited = game.wait_exit(150);
-  }
+  const std::optional<WindowInfo> w = program_window(client, game);
   if (!w) {
     STOP_IF_ENDED();
     FAIL() << "no window\n" << log_text(dir.path()) << game.stderr_text();

@@ -60,9 +60,13 @@ std::vector<int> envelope(const std::vector<std::int16_t>& samples) {
   return out;
 }
 
-// The 10 ms window that holds byte offset bytes of the capture.
+// The 10 ms window that holds byte offset bytes of the capture, and the other way round.
+constexpr std::size_t window_bytes = 441 * 4;
 std::size_t window_at(std::size_t bytes) {
-  return bytes / (441 * 4);
+  return bytes / window_bytes;
+}
+std::size_t bytes_at(std::size_t window) {
+  return window * window_bytes;
 }
 
 int loudest(const std::vector<int>& env, std::size_t from, std::size_t to) {
@@ -170,7 +174,6 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   // The first frames come slowly in the sanitizer build.
   const WindowShot start = play.until(
       "01-start", [](const WindowShot& s) { return s.ok() && s.lit_share(16, 300) > 0.9; });
-  const auto first_frame = Clock::now();
   const std::size_t opening_from = alsa.captured_bytes();
   ASSERT_TRUE(still_running());
   ASSERT_GT(start.lit_share(16, 300), 0.9) << "the arena fills the top of the window";
@@ -205,10 +208,26 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   play.key(XK_i);
 
   // ---- the opening line plays out, then a quiet second, then footsteps ----
-  while (Clock::now() - first_frame < std::chrono::milliseconds(5000)) pause_ms(50);
-  const std::size_t quiet_from = alsa.captured_bytes();
-  pause_ms(1000);
-  const std::size_t quiet_to = alsa.captured_bytes();
+  // The sound output opens in the background after the first frame (seconds later on a loaded
+  // machine) and the opening line is heard from then.  The speaker takes the sound at real
+  // time, so the capture keeps the sound's own time: the walk starts once it holds over a
+  // second of speech and 1.6 s after the last of it.  Below, the quiet second is its last
+  // second: the 600 ms before it hold the fading end of the speech (the check below leaves the
+  // first 300 ms of its span out, the span starts 300 ms after the speech).
+  std::size_t quiet_from = 0, quiet_to = 0;
+  EXPECT_TRUE(testing_support::wait_until([&] {
+    const std::vector<int> env = envelope(alsa.captured<std::int16_t>());
+    std::size_t spoken = 0, last_spoken = 0;
+    for (std::size_t i = 0; i < env.size(); ++i)
+      if (env[i] > 1000) {
+        ++spoken;
+        last_spoken = i;
+      }
+    if (spoken <= 100 || env.size() < last_spoken + 161) return false;
+    quiet_from = bytes_at(last_spoken + 31);
+    quiet_to = bytes_at(last_spoken + 161);
+    return true;
+  })) << "over a second of speech, then 1.6 s without";
   // Each key is sent once the one before has been counted as a turn (a step, or a bump into a
   // monster that stepped into the way); the next then waits in the queue for the step's
   // animation.  Half a second apart at least, so that the footsteps sound one by one.
@@ -247,8 +266,18 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
                count(s, 16, 16, 304, 304, robe_blue) > 20;
       },
       true);
-  pause_ms(600);  // the last footstep reaches the sound card
-  const std::size_t steps_to = alsa.captured_bytes();
+  // The footsteps have reached the speaker: four at least (a step into a monster that stepped
+  // into the way sounds too), then 600 ms without a sound.
+  std::size_t steps_to = alsa.captured_bytes();
+  testing_support::wait_until([&] {
+    const std::vector<int> env = envelope(alsa.captured<std::int16_t>());
+    const std::size_t from = window_at(quiet_to);
+    if (env.size() < from + 60 || bursts(env, from, env.size(), 1000) < 4 ||
+        loudest(env, env.size() - 60, env.size()) > 1000)
+      return false;
+    steps_to = bytes_at(env.size());
+    return true;
+  });
   {
     EXPECT_LT(count(walked, nine_nine.x0, nine_nine.y0 + 10, nine_nine.x1, nine_nine.y1, robe_blue),
               10)
@@ -436,7 +465,7 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
   for (std::size_t i = 0; i < std::min(quiet_at, env.size()); ++i) spoken += env[i] > 1000;
   EXPECT_GT(spoken, 100) << "over a second of speech";
   // Nothing plays while nothing happens (no music in this setting).  The first 300 ms of the
-  // quiet second are left out: what was mixed before it may still be on its way.
+  // span are left out: the end of the speech may still be fading.
   EXPECT_LT(loudest(env, quiet_at + 30, quiet_end), 200) << "silence";
   // Five moves, five footsteps (a bump into a monster sounds too).
   EXPECT_GE(bursts(env, quiet_end, steps_end, 1000), 4) << "footsteps";

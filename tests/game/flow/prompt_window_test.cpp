@@ -92,11 +92,14 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
       true);
   EXPECT_GT(differing(waiting, page, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
   play.tap(lore_button_open);
-  const WindowShot closed = play.until(
-      "4-viewer-closed",
-      [&](const WindowShot& s) { return differing(waiting, s, 16, 40, 304, 300) < 288 * 260 / 10; },
-      true);
-  EXPECT_LT(differing(waiting, closed, 16, 40, 304, 300), 288 * 260 / 10) << "the board again";
+  // Closed: the page has slid away from the board and the controls under it, which look as
+  // before.  (The window never comes to rest while the column waits: its hint arrows bob.)
+  const auto viewer_closed = [&](const WindowShot& s) {
+    return differing(page, s, 0, 40, 320, 300) > 320 * 260 / 2 &&
+           differing(waiting, s, 0, 300, 320, 480) < 320 * 180 / 20;
+  };
+  const WindowShot closed = play.until("4-viewer-closed", viewer_closed);
+  EXPECT_TRUE(viewer_closed(closed)) << "the board and the controls again";
   EXPECT_TRUE(play.cancel_shown(closed)) << "the column still waits: CANCEL";
 
   // The arrow places the column: WAIT again, a turn counted, the player still on (9, 9).
@@ -113,7 +116,7 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
       << "the player did not step to the " << open->first;
 
   program.send_signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30000), 0) << program.stderr_text();
+  EXPECT_EQ(program.wait_exit(), 0) << program.stderr_text();
   EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
 }
 

@@ -148,14 +148,6 @@ std::vector<testing_support::ChildProcess::EnvChange> program_environment(
   return {{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"LP_NUM_THREADS", "0"}};
 }
 
-std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
-                                                          testing_support::ChildProcess& program) {
-  std::optional<testing_support::WindowInfo> w;
-  for (int i = 0; i < 120 && !w && !program.wait_exit(0); ++i)
-    w = client.find_window("Morrowgast", 250);
-  return w;
-}
-
 const char* const free_neighbours_lua =
     "if not neighbours_probed then\n"
     "  neighbours_probed = true\n"

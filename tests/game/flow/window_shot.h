@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/support/program_folder.h"
 #include "support/x_harness.h"
 
 struct _XDisplay;
@@ -82,9 +83,6 @@ std::function<bool(const WindowShot&)> counted_since(const WindowShot& before);
 // its own and keeps no shader cache.
 std::vector<testing_support::ChildProcess::EnvChange> program_environment(
     const std::string& display);
-// The program's window once it shows (none when the program ended before).
-std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
-                                                          testing_support::ChildProcess& program);
 
 // Part of a start-up script: in the first game it writes to the log which cells beside the
 // player's start cell (9, 9) no living thing holds ("script: free up", "script: free left"...):

@@ -77,11 +77,7 @@ class ScreensWindow : public ::testing::Test {
     program.emplace(std::vector<std::string>{exe.string()},
                     std::vector<ChildProcess::EnvChange>{{"DISPLAY", xvfb.display_name()}});
     client.emplace(xvfb.display_name());
-    std::optional<int> exited;
-    for (int i = 0; i < 40 && !window && !exited; ++i) {
-      window = client->find_window("Morrowgast", 100);
-      if (!window) exited = program->wait_exit(150);
-    }
+    window = program_window(*client, *program);
     ASSERT_TRUE(window) << "no window\n" << log_text(dir.path()) << program->stderr_text();
     client->move_pointer(window->x + 160, window->y + 240);
     shots.emplace(*client, *window, "screens-");
@@ -173,12 +169,9 @@ TEST_F(ScreensWindow, TheNineCardsOfAFirstGameLeaveTheLowerArenaInSight) {
 
   const std::string store = (dir.path() / "db-tutorial").string();
   const auto stage = [&store] { return game::db_ref(store, core::Value::symbol("stage")); };
-  // Waits (on the program's own clock) until the stored stage is `name`.
-  const auto until_stage = [&stage](const char* name, int timeout_ms = 20000) {
-    for (int waited = 0; waited < timeout_ms && stage() != core::Value::keyword(name);
-         waited += 100)
-      pause_ms(100);
-    return stage() == core::Value::keyword(name);
+  // Waits until the stored stage is `name`.
+  const auto until_stage = [&stage](const char* name) {
+    return testing_support::wait_until([&] { return stage() == core::Value::keyword(name); });
   };
   // Rows from the top: the card's panel and the game below it (the character on the start
   // cell (9, 9) reaches up to row 153).

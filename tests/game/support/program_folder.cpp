@@ -32,6 +32,16 @@ std::unique_ptr<testing_support::ChildProcess> start_program(
   return std::make_unique<testing_support::ChildProcess>(argv, env);
 }
 
+std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
+                                                          testing_support::ChildProcess& program) {
+  std::optional<testing_support::WindowInfo> w;
+  testing_support::wait_until([&] {
+    w = client.find_window("Morrowgast", 100);
+    return w || program.wait_exit(0);
+  });
+  return w;
+}
+
 void write_script(const fs::path& dir, const std::string& name, const std::string& text) {
   fs::create_directories(dir / "scripts");
   std::ofstream(dir / "scripts" / (name + ".lua"), std::ios::binary) << text;

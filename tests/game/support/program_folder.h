@@ -24,6 +24,10 @@ std::filesystem::path install(const std::filesystem::path& dir);
 std::unique_ptr<testing_support::ChildProcess> start_program(
     const std::filesystem::path& exe, const std::string& display,
     std::vector<testing_support::ChildProcess::EnvChange> env = {}, bool drop_override = false);
+// The program's window once it is shown; nullopt when the program ends first or the backstop
+// (testing_support::backstop_ms) passes.
+std::optional<testing_support::WindowInfo> program_window(testing_support::XClient& client,
+                                                          testing_support::ChildProcess& program);
 // Writes the start-up script scripts/<name>.lua in the folder.
 void write_script(const std::filesystem::path& dir, const std::string& name,
                   const std::string& text);
@@ -32,7 +36,8 @@ void pause_ms(int ms);
 // Every log file of the folder, one after another; empty when there is no log folder.
 std::string log_text(const std::filesystem::path& dir);
 // Waits up to ms for a log line holding part (work the program does in the background, such as
-// opening the sound output, can take seconds on a busy machine); true once it is there.
+// opening the sound output, can take seconds, and minutes on a loaded machine: see
+// testing_support::backstop_ms); true once it is there.
 bool wait_for_log(const std::filesystem::path& dir, const std::string& part, int ms);
 // A figure of a process's /proc status in kB ("VmRSS:" the resident memory, "VmHWM:" its
 // peak); 0 when it cannot be read.

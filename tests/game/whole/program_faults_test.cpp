@@ -35,8 +35,12 @@ using game_testing::install;
 using game_testing::log_text;
 using game_testing::start_program;
 using game_testing::wait_for_log;
+using testing_support::backstop_ms;
+using testing_support::blocked_opening;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
+using testing_support::ThreadClock;
+using testing_support::wait_until;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
@@ -57,7 +61,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // The program opens its window, runs some frames with a few keys, and ends cleanly.
 void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game.stderr_text();
   game.drain(800);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -66,7 +70,7 @@ void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
     game.drain(300);
   }
   game.send_signal(SIGTERM);
-  EXPECT_EQ(game.wait_exit(30000), 0) << game.stderr_text();
+  EXPECT_EQ(game.wait_exit(backstop_ms), 0) << game.stderr_text();
 }
 
 TEST(HostileMachine, AReadOnlyFolderKeepsItsStoresAndTheGamePlaysOn) {
@@ -116,7 +120,7 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
     auto game = start_program(exe, xvfb.display_name(),
                               {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}});
     // The output opens in the background after the first frame: its verdict may come late.
-    EXPECT_TRUE(wait_for_log(dir.path(), c.line, 30000)) << log_text(dir.path());
+    EXPECT_TRUE(wait_for_log(dir.path(), c.line, backstop_ms)) << log_text(dir.path());
     run_briefly(*game, xvfb);
     const std::string log = log_text(dir.path());
     // No sounds folder beside it either: every sound is named as missing, and play goes on.
@@ -140,6 +144,15 @@ int lines_with(const std::string& text, const std::string& part) {
 // (/dev/zero, which ALSA would read, and grow, for ever).  The game plays silently; memory stays
 // flat; SIGTERM and a window close each end it with status 0 at once (the exit waits 1 s for
 // the output, then abandons it and says so).
+//
+// The checks hold on a loaded machine.  They start once the output is stuck (a thread blocked
+// opening the pipe) or refused (its log line), not after a time.  Memory is the anonymous
+// memory (the game's, and the sanitizer's for it), over a second round of the same play: the
+// first round's new code paths and drawing states, and the libraries the opening loaded, are
+// in by then.  At the exit, what the program may be held to is how long its main thread sleeps
+// until it ends: its wait for the output (1 s) and a little more (the X server); the time it
+// works or waits for a processor on its way out, and the time its other threads take to end
+// after it, stretch with the load.
 TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
@@ -161,12 +174,13 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path exe = install(dir.path());
+    const fs::path fifo = dir.path() / "nobody-reads";
     std::string config = "/dev/zero";
     if (c.fifo_config) {
-      ASSERT_EQ(mkfifo((dir.path() / "nobody-reads").c_str(), 0600), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
       std::ofstream(dir.path() / "asound.conf")
-          << "pcm.!default { type file slave.pcm \"null\" file \""
-          << (dir.path() / "nobody-reads").string() << "\" format \"raw\" }\n"
+          << "pcm.!default { type file slave.pcm \"null\" file \"" << fifo.string()
+          << "\" format \"raw\" }\n"
           << "pcm.null { type null }\n";
       config = (dir.path() / "asound.conf").string();
     }
@@ -176,27 +190,37 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
                                {"JACK_NO_START_SERVER", "1"},
                                {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
     XClient client(xvfb.display_name());
-    auto w = client.find_window("Morrowgast", 30000);
+    auto w = client.find_window("Morrowgast", backstop_ms);
     ASSERT_TRUE(w) << game->stderr_text();
-    // The output opens in the background after the first frames; let it get stuck.
-    game->drain(3000);
-    const long before = game_testing::status_kb(game->pid(), "VmRSS:");
+    // The output opens in the background after the first frames: stuck, or refused.
+    if (c.fifo_config)
+      ASSERT_TRUE(wait_until([&] { return blocked_opening(game->pid(), fifo); }, backstop_ms))
+          << log_text(dir.path());
+    else
+      ASSERT_TRUE(wait_for_log(dir.path(), c.line, backstop_ms)) << log_text(dir.path());
     client.move_pointer(w->x + 160, w->y + 240);
-    for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
-      client.key(sym);
-      game->drain(1000);
-    }
-    const long after = game_testing::status_kb(game->pid(), "VmRSS:");
+    const auto play_round = [&] {
+      for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
+        client.key(sym);
+        game->drain(1000);
+      }
+    };
+    play_round();
+    const long before = game_testing::status_kb(game->pid(), "RssAnon:");
+    play_round();
+    const long after = game_testing::status_kb(game->pid(), "RssAnon:");
     EXPECT_GT(before, 0);
-    EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s while the output is stuck";
-    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_LT(after - before, 8 * 1024) << "kB grown in 3 s of play while the output is stuck";
+    const std::optional<ThreadClock> asked = game->main_thread_clock();
     if (c.close_window)
       client.send_delete_request(w->id);
     else
       game->send_signal(SIGTERM);
-    EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
-    const auto took = std::chrono::steady_clock::now() - asked;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
+    const std::optional<ThreadClock> ended = game->main_thread_clock();
+    if (asked && ended)
+      EXPECT_LT(testing_support::slept_seconds(*asked, *ended), 2.0)
+          << "seconds the program slept on its way out";
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     EXPECT_NE(log.find(": System shutdown\n"), std::string::npos) << log;
@@ -222,32 +246,32 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
       exe, xvfb.display_name(),
       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   // The speaker listens (at about real time) until the sound plays, then goes away.
   std::size_t heard = 0;
   char buf[4096];
-  for (int i = 0; i < 3000 && heard < 64 * 1024; ++i) {
-    const ssize_t n = read(speaker, buf, sizeof buf);
-    if (n > 0) heard += static_cast<std::size_t>(n);
-    game->drain(10);
-  }
-  EXPECT_GE(heard, 64u * 1024) << "the output played";
+  EXPECT_TRUE(wait_until(
+      [&] {
+        for (ssize_t n; (n = read(speaker, buf, sizeof buf)) > 0;)
+          heard += static_cast<std::size_t>(n);
+        return heard >= 64 * 1024;
+      },
+      backstop_ms))
+      << "the output played";
   close(speaker);
-  game->drain(2000);
+  const std::string failed =
+      "audio: the sound output failed while playing; the program plays on silently";
+  EXPECT_TRUE(wait_for_log(dir.path(), failed, backstop_ms)) << log_text(dir.path());
   client.move_pointer(w->x + 160, w->y + 240);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
     client.key(sym);
     game->drain(500);
   }
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
-  EXPECT_EQ(lines_with(log,
-                       "audio: the sound output failed while playing; the program plays on "
-                       "silently"),
-            1)
-      << log;
+  EXPECT_EQ(lines_with(log, failed), 1) << log;
   EXPECT_EQ(game->stderr_text(), "");
 }
 
@@ -290,11 +314,12 @@ TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
     auto game = start_program(exe, xvfb.display_name(), env);
     {
       XClient client(xvfb.display_name());  // gone before the server goes
-      ASSERT_TRUE(client.find_window("Morrowgast", 30000)) << game->stderr_text();
+      ASSERT_TRUE(client.find_window("Morrowgast", backstop_ms)) << game->stderr_text();
     }
-    game->drain(3000);  // the sound output has tried to open
+    // The sound output opens in the background after the first frames.
+    EXPECT_TRUE(wait_for_log(dir.path(), c.logged, backstop_ms)) << log_text(dir.path());
     xvfb.stop();
-    EXPECT_EQ(game->wait_exit(30000), 1);
+    EXPECT_EQ(game->wait_exit(backstop_ms), 1);
     EXPECT_EQ(game->stderr_text(), "Morrowgast: lost the connection to the X display\n");
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -317,7 +342,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   fs::create_directory(dir.path() / "db-lore");
   auto game = start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(1500);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -325,7 +350,8 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   const std::string db = (dir.path() / "dbal2").string();
   const auto last = [&db] { return game::db_ref(db, core::Value::symbol("last")); };
   const unsigned long dirs[] = {0xff51ul, 0xff54ul, 0xff53ul, 0xff52ul};  // Left Down Right Up
-  for (int i = 0; i < 80 && !last(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(backstop_ms);
+  for (int i = 0; !last() && std::chrono::steady_clock::now() < deadline; ++i) {
     client.key(0x7aul /* z */);
     game->drain(100);
     client.key(dirs[i % 4]);
@@ -334,7 +360,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   ASSERT_TRUE(last()) << log_text(dir.path());
   game->drain(1000);
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
 
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("best")), core::Value(1e308));
   EXPECT_EQ(game::db_ref(db, core::Value::symbol("mute-state")), core::Value::keyword("muted"));

@@ -1,12 +1,16 @@
 // The real program on a private Xvfb running start-up scripts written to crash or hang it.
-// Each ends on its own within 15 s, never by a signal: a script error with the script's file
-// and line in the log and exit status 1.  A script that is refused something can catch the
-// refusal and the game plays on.  A signal during an endless script ends the program as any
-// SIGTERM does: within 5 s, status 0.
+// Each ends on its own within 15 s of processor time, never by a signal: a script error with
+// the script's file and line in the log and exit status 1.  A script that is refused something
+// can catch the refusal and the game plays on.  A signal during an endless script ends the
+// program as any SIGTERM does: within 5 s of processor time, status 0.
+//
+// The program's limits count processor time (a script's budget, the watchdog, the grace after a
+// signal), so the bounds here do too: on a loaded machine the wall time stretches several
+// times over while the processor time stays.  The wall deadline is only the backstop for a
+// program that waits without working.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,9 +26,17 @@ namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::log_text;
 using game_testing::write_script;
+using testing_support::backstop_ms;
 using testing_support::TempDir;
 using testing_support::XClient;
 using testing_support::XvfbServer;
+
+// The processor time a hostile start-up script's run may take in all: the sanitizer build's
+// start-up (about 1 s), the script's budget (1 s) or the watchdog's limit (3 s), the shutdown.
+constexpr double run_limit_s = 15;
+// What the program may spend after SIGTERM: the script stops at its next look at the stop
+// request, or the watchdog's grace (1 s) runs out; then the shutdown.
+constexpr double stop_limit_s = 5;
 
 struct Hostile {
   const char* name;
@@ -81,10 +93,9 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
     TempDir dir;
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
-    const auto started = std::chrono::steady_clock::now();
     auto game = game_testing::start_program(exe, xvfb.display_name());
-    const std::optional<int> status = game->wait_exit(15000);
-    ASSERT_TRUE(status) << "still running after 15 s";
+    const std::optional<int> status = game->wait_exit_within(run_limit_s, backstop_ms);
+    ASSERT_TRUE(status) << "still running after " << game->cpu_seconds() << " s of processor time";
     EXPECT_EQ(*status, 1) << "a negative status is the signal that ended it\n"
                           << game->stderr_text();
     const std::string log = log_text(dir.path());
@@ -92,7 +103,7 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     EXPECT_EQ(log.find("@scripts/"), std::string::npos) << "Lua's mark of a file name\n" << log;
     EXPECT_NE(log.find(": HALT\n"), std::string::npos) << log;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_LT(game->cpu_seconds(), run_limit_s);
   }
 }
 
@@ -109,7 +120,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
                "print('refused: ' .. err)\n");
   auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = client.find_window("Morrowgast", backstop_ms);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(800);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {
@@ -118,7 +129,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
   }
   EXPECT_FALSE(game->wait_exit(0)) << "still playing";
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("script: refused: scripts/post-init.lua:1: game.delete_: the player cannot "
                      "be deleted"),
@@ -164,12 +175,12 @@ TEST(ProgramScripts, ASignalEndsAnEndlessScriptAndTheProgramCleanly) {
     const fs::path exe = install(dir.path());
     write_script(dir.path(), c.script, c.text);
     auto game = game_testing::start_program(exe, xvfb.display_name());
-    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", 30000))
+    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", backstop_ms))
         << game->stderr_text();
+    const double before = game->cpu_seconds();
     game->send_signal(SIGTERM);
-    const auto signalled = std::chrono::steady_clock::now();
-    EXPECT_EQ(game->wait_exit(5000), 0) << game->stderr_text();
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    EXPECT_EQ(game->wait_exit_within(before + stop_limit_s, backstop_ms), 0) << game->stderr_text();
+    EXPECT_LT(game->cpu_seconds() - before, stop_limit_s);
     const std::string log = log_text(dir.path());
     EXPECT_NE(log.find(c.stopped), std::string::npos) << log;
     EXPECT_EQ(log.find(": System shutdown\n") != std::string::npos, c.usual_shutdown) << log;

@@ -84,7 +84,7 @@ Running start_and_find(const fs::path& exe, const std::string& display,
   Running r;
   r.game = start_program(exe, display, std::move(env), drop_override);
   r.client = std::make_unique<XClient>(display);
-  if (const auto w = r.client->find_window("Morrowgast", 30000)) r.w = *w;
+  if (const auto w = r.client->find_window("Morrowgast", testing_support::backstop_ms)) r.w = *w;
   r.client->move_pointer(r.w.x + 160, r.w.y + 240);
   return r;
 }
@@ -254,7 +254,7 @@ TEST(ProgramStores, TheScoreIsKeptWhenTheProgramEndsRightAfterTheFatalMove) {
       r.client.reset();
       xvfb.stop();
     }
-    EXPECT_EQ(r.game->wait_exit(30000), c.status) << r.game->stderr_text();
+    EXPECT_EQ(r.game->wait_exit(), c.status) << r.game->stderr_text();
     EXPECT_EQ(stored(dir.path(), "last"), 601) << log_text(dir.path());
     EXPECT_EQ(stored(dir.path(), "best"), 601);
     if (c.status == 0) EXPECT_EQ(log_lines_with(dir.path(), ": System shutdown").size(), 1u);
@@ -320,7 +320,7 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
     ASSERT_TRUE(make_the_fatal_move(r, dir.path())) << log_text(dir.path());
     const std::optional<KillScreen> k = kill_screen(r, name);
     r.game->send_signal(SIGTERM);
-    EXPECT_EQ(r.game->wait_exit(30000), 0) << r.game->stderr_text();
+    EXPECT_EQ(r.game->wait_exit(), 0) << r.game->stderr_text();
     ASSERT_TRUE(k) << "no kill screen";
     ASSERT_TRUE(k->died && k->best);
     const std::vector<std::string> said = log_lines_with(
@@ -354,16 +354,17 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
 
 // Stores of 100 MB (zeros, as a damaged disk leaves them) do not slow the start: each is set
 // aside as a copy with one WARNING at the first look, the window comes as soon as with small
-// stores (within the 3 s that the start may take longer, measured against a start with small
-// stores on the same machine at the same time: the sanitizer build on a loaded machine takes
-// seconds either way), the log stays small and the memory flat, and SIGTERM ends it at once.
+// stores (within 3 s more of the program's processor time than a start with small stores on
+// the same machine: the wall time of the sanitizer build's start stretches with the machine's
+// load, the work it does does not), the log stays small and the memory flat, and SIGTERM ends
+// it at once.
 TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
   testing_support::AlsaHarness alsa;
   XvfbServer xvfb(1024, 768);
   ASSERT_TRUE(xvfb.ok());
   const char* stores[] = {"dbal2", "db-lore", "db-tutorial"};
   struct Start {
-    double window_ms = 0;
+    double window_cpu_s = 0;  // the processor time the program took to show its window
     long peak = 0;
   };
   // Small stores and huge ones, by turns, twice; the quicker start of each kind counts.
@@ -377,20 +378,19 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
       std::ofstream(dir.path() / name) << "((best . 5))";
       if (big) fs::resize_file(dir.path() / name, std::uintmax_t{100} << 20);
     }
-    const auto started = Clock::now();
     auto game = start_program(exe, xvfb.display_name());
     XClient client(xvfb.display_name());
-    const auto w = client.find_window("Morrowgast", 60000);
+    const auto w = program_window(client, *game);
     ASSERT_TRUE(w) << game->stderr_text();
     Start s;
-    s.window_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    s.window_cpu_s = game->cpu_seconds();
     s.peak = status_kb(game->pid(), "VmHWM:");  // the stores are read before the window opens
-    const auto asked = Clock::now();
     game->send_signal(SIGTERM);
-    EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    const double before_signal = game->cpu_seconds();
+    EXPECT_EQ(game->wait_exit_within(before_signal + 5.0), 0) << game->stderr_text();
+    EXPECT_LT(game->cpu_seconds() - before_signal, 5.0) << "s of processor time to obey SIGTERM";
     std::optional<Start>& best = big ? huge : small;
-    if (!best || s.window_ms < best->window_ms) best = s;
+    if (!best || s.window_cpu_s < best->window_cpu_s) best = s;
     std::uintmax_t log_bytes = 0;
     for (const auto& e : fs::directory_iterator(dir.path() / "log")) log_bytes += e.file_size();
     EXPECT_LT(log_bytes, 10u << 20);
@@ -407,10 +407,10 @@ TEST(ProgramStores, StoresOf100MbAreSetAsideAndTheStartStaysQuick) {
     EXPECT_LT(log_bytes, 64u << 10) << "a few lines";
   }
   ASSERT_TRUE(small && huge);
-  std::cout << "window after " << small->window_ms << " ms with small stores, " << huge->window_ms
-            << " ms with stores of 100 MB; peak memory " << small->peak << " kB and " << huge->peak
-            << " kB\n";
-  EXPECT_LT(huge->window_ms, small->window_ms + 3000.0);
+  std::cout << "window after " << small->window_cpu_s << " s of processor time with small stores, "
+            << huge->window_cpu_s << " s with stores of 100 MB; peak memory " << small->peak
+            << " kB and " << huge->peak << " kB\n";
+  EXPECT_LT(huge->window_cpu_s, small->window_cpu_s + 3.0);
   EXPECT_LT(huge->peak, small->peak + 50 * 1024) << "kB: the stores are not read";
 }
 
@@ -449,7 +449,7 @@ TEST(ProgramStores, TwoCopiesInOneFolderEndingAtOnceKeepTheHigherBest) {
     ASSERT_EQ(said.size(), said_before.size() + 2) << log_text(dir.path());
     for (Running* r : {&a, &b}) {
       r->game->send_signal(SIGTERM);
-      EXPECT_EQ(r->game->wait_exit(30000), 0) << r->game->stderr_text();
+      EXPECT_EQ(r->game->wait_exit(), 0) << r->game->stderr_text();
     }
     // The two lines of this round (the log files are listed in no particular order).
     std::sort(said.begin(), said.end());

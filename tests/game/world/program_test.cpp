@@ -39,18 +39,19 @@ TEST(Program, OpensItsWindowAndShowsTheNewGame) {
   write_script(dir.path(), "post-init", "print('post-init ran at turn ' .. game.turn_counter)\n");
   auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", 30000);
+  auto w = game_testing::program_window(client, *game);
   ASSERT_TRUE(w) << game->stderr_text();
   EXPECT_EQ(w->width, 320);
   EXPECT_EQ(w->height, 480);
   // The first frames come slowly in the sanitizer build.
   game_testing::WindowShot shot;
-  for (int i = 0; i < 150 && shot.lit_share(0, 320) < 0.5; ++i) {
+  testing_support::wait_until([&] {
     game->drain(100);
     client.sync();
     shot = game_testing::grab_window(client.display(), w->id);
-    ASSERT_TRUE(shot.ok());
-  }
+    return !shot.ok() || shot.lit_share(0, 320) >= 0.5;
+  });
+  ASSERT_TRUE(shot.ok());
   if (const char* folder = std::getenv("MORROWGAST_SCREENSHOTS")) {
     fs::create_directories(folder);
     game_testing::write_png(shot, (fs::path(folder) / "program-new-game.png").string());
@@ -59,7 +60,7 @@ TEST(Program, OpensItsWindowAndShowsTheNewGame) {
   EXPECT_GT(shot.lit_share(330, 480), 0.02) << "the controls below the arena";
   EXPECT_LT(shot.lit_share(330, 480), 0.9) << "on black";
   game->send_signal(SIGTERM);
-  EXPECT_EQ(game->wait_exit(30000), 0) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("[SYSTEM]"), std::string::npos);
   EXPECT_NE(log.find(": script: post-init ran at turn 0\n"), std::string::npos) << log;
@@ -73,7 +74,7 @@ TEST(Program, AScriptErrorEndsTheProgramWithItsFileLineAndMessage) {
   const fs::path exe = install(dir.path());
   write_script(dir.path(), "pre-init", "game.turn_counter = 1\ngame.turn_counter = = 2\n");
   auto game = game_testing::start_program(exe, xvfb.display_name());
-  EXPECT_EQ(game->wait_exit(30000), 1) << game->stderr_text();
+  EXPECT_EQ(game->wait_exit(), 1) << game->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_NE(log.find("scripts/pre-init.lua:2: unexpected symbol near '='"), std::string::npos)

@@ -22,6 +22,7 @@
 #include "game/headless.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/spawners.h"
+#include "game/support/fixture.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"
@@ -47,13 +48,7 @@ class FullGame : public ::testing::Test {
     db_set((dir.path() / "db-tutorial").string(), core::Value::symbol("stage"),
            core::Value::keyword("done"));
     h = std::make_unique<HeadlessGame>(20261217, dir.path().string());
-    std::vector<Entity> others;
-    ecs::system_for_each_entity(
-        [&](const Entity& e, PosRef&, double&) {
-          if (e != g().the_player) others.push_back(e);
-        },
-        g().sys.living_on_board);
-    for (const Entity& e : others) ecs::delete_(e);
+    clear_board_but_the_player(g());
     g().shown_texts.clear();
   }
   Game& g() { return h->game(); }

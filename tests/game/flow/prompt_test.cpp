@@ -22,6 +22,7 @@
 #include "game/combat/highlights.h"
 #include "game/headless.h"
 #include "game/screens/tutorial.h"
+#include "game/support/fixture.h"
 #include "game/world/body.h"
 #include "game/world/geometry.h"
 #include "game/world/positions.h"
@@ -49,13 +50,7 @@ class Aiming {
  public:
   explicit Aiming(std::uint64_t seed) : h(seed, dir.path().string(), 32.0) {
     h.settle();
-    std::vector<Entity> things;
-    ecs::system_for_each_entity(
-        [&](const Entity& e, PosRef&, double&) {
-          if (e != g().the_player) things.push_back(e);
-        },
-        g().sys.living_on_board);
-    for (const Entity& e : things) ecs::delete_(e);
+    clear_board_but_the_player(g());
   }
   Game& g() { return h.game(); }
   // One input, then frames until the game takes input again and its movements have ended

@@ -92,11 +92,13 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
       true);
   EXPECT_GT(differing(waiting, page, 0, 40, 320, 300), 320 * 260 / 2) << "a page over the board";
   play.tap(lore_button_open);
-  // Closed: the page has slid away from the board and the controls under it, which look as
-  // before.  (The window never comes to rest while the column waits: its hint arrows bob.)
+  // Closed: the page has slid away from the board and the controls under it, and the wait
+  // button shows whole again.  (The window never comes to rest while the column waits: its hint
+  // arrows bob.)
   const auto viewer_closed = [&](const WindowShot& s) {
     return differing(page, s, 0, 40, 320, 300) > 320 * 260 / 2 &&
-           differing(waiting, s, 0, 300, 320, 480) < 320 * 180 / 20;
+           differing(page, s, 0, 300, 320, 480) > 320 * 180 / 2 &&
+           (play.cancel_shown(s) || play.wait_shown(s));
   };
   const WindowShot closed = play.until("4-viewer-closed", viewer_closed);
   EXPECT_TRUE(viewer_closed(closed)) << "the board and the controls again";

@@ -2,7 +2,9 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "ecs/registry.h"
 #include "game/board/occupancy.h"
 #include "game/headless.h"
 
@@ -51,6 +53,16 @@ std::string shared_cell(game::Game& g) {
       },
       g.sys.living_on_board);
   return found;
+}
+
+void clear_board_but_the_player(game::Game& g) {
+  std::vector<game::Entity> others;
+  ecs::system_for_each_entity(
+      [&](const game::Entity& e, game::PosRef&, double&) {
+        if (e != g.the_player) others.push_back(e);
+      },
+      g.sys.living_on_board);
+  for (const game::Entity& e : others) ecs::delete_(e);
 }
 
 }  // namespace game_testing

@@ -1,8 +1,8 @@
 // Start-up scripts as a player writes them, run through a headless game: the bytes choose a
 // script (a few steps, each a call of one of the game's procedures, a read or write of one of
 // its variables, a timeout or a hook whose function takes further steps later), written as
-// pre-init.lua, post-init.lua or both; then a game is built and played for a few key presses.
-// Arguments come from a small pool per kind (cells, entities, directions, texts, ...) with
+// pre-init.lua, post-init.lua or both; then a game is built and played for a few key presses and
+// taps. Arguments come from a small pool per kind (cells, entities, directions, texts, ...) with
 // edge values mixed in (0, -1, 18, 1e308, 0/0, huge strings, nil, the wrong kind, a gone
 // entity, functions).  Calls are wrapped in pcall, so that a refused one lets the script go on;
 // a few are not, so that a script error also leaves from inside timeouts, hooks and turns.
@@ -10,8 +10,8 @@
 // A script error is what a script may cause; anything else (another exception, a sanitizer
 // report, a crash, a hang, memory past the fuzzer's limit) is a fault of the game.  The work
 // per input is small: a handful of steps, at most work_limit entries into generated functions
-// and a few hundred frames per key press.  With FUZZ_SHOW_SCRIPTS set in the environment each
-// input's scripts and keys are written to standard error first.
+// and a few hundred frames per key press or tap.  With FUZZ_SHOW_SCRIPTS set in the environment
+// each input's scripts and inputs are written to standard error first.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,8 @@
 
 #include "core/events.h"
 #include "game/headless.h"
+#include "game/world/entity_model.h"
+#include "game/world/positions.h"
 #include "game/world/script.h"
 #include "game_folder.h"
 
@@ -288,32 +290,44 @@ const Pool hostile{"0",
                    "f[1]",
                    "f[2]"};
 
-// Keys a player presses: the arrows, a pass, the items' and the bolt's and the column's cues,
-// the debug prefix, escape and enter.
-constexpr int keys[] = {core::EVENT_KEYUP,
-                        core::EVENT_KEYDOWN,
-                        core::EVENT_KEYLEFT,
-                        core::EVENT_KEYRIGHT,
-                        ' ',
-                        'z',
-                        'c',
-                        '1',
-                        '2',
-                        '3',
-                        '4',
-                        '5',
-                        '0',
-                        'b',
-                        'd',
-                        'i',
-                        'l',
-                        't',
-                        '?',
-                        '+',
-                        '-',
-                        core::EVENT_KEYESCAPE,
-                        core::EVENT_KEYENTER,
-                        core::EVENT_KEYUP};
+// What a player does: a key (the arrows, a pass, the items' and the bolt's and the column's
+// cues, the debug prefix, escape, enter) or a tap on one of the buttons (tap + its index in
+// ScreenState, from the column's to the sound's).
+constexpr int tap = 1000;
+constexpr int inputs[] = {tap + 0,
+                          tap + 1,
+                          tap + 2,
+                          tap + 3,
+                          tap + 4,
+                          tap + 5,
+                          tap + 6,
+                          tap + 7,
+                          tap + 8,
+                          tap + 9,
+                          core::EVENT_KEYUP,
+                          core::EVENT_KEYDOWN,
+                          core::EVENT_KEYLEFT,
+                          core::EVENT_KEYRIGHT,
+                          ' ',
+                          'z',
+                          'c',
+                          '1',
+                          '2',
+                          '3',
+                          '4',
+                          '5',
+                          '0',
+                          'b',
+                          'd',
+                          'i',
+                          'l',
+                          't',
+                          '?',
+                          '+',
+                          '-',
+                          core::EVENT_KEYESCAPE,
+                          core::EVENT_KEYENTER,
+                          core::EVENT_KEYUP};
 
 // Bounds of the work one input makes.
 constexpr int steps_limit = 12;       // steps of a script's body
@@ -321,8 +335,8 @@ constexpr int inner_steps_limit = 4;  // steps of a generated function
 constexpr int depth_limit = 2;        // functions inside functions
 constexpr int named_functions = 2;    // f[1], f[2], which may call each other
 constexpr int work_limit = 300;       // entries into generated functions, per script
-constexpr int keys_limit = 8;
-constexpr int frames_per_key = 240;  // ~4 s of game time
+constexpr int inputs_limit = 8;
+constexpr int frames_per_input = 240;  // ~4 s of game time
 
 // ---- the bytes as a script --------------------------------------------------------------------
 
@@ -496,14 +510,14 @@ const std::vector<std::string>& unlisted_names() {
 
 struct Plan {
   std::string pre_init, post_init;  // empty: no such file
-  std::vector<int> keys;
+  std::vector<int> inputs;
 };
 
 Plan plan_of(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
   Plan plan;
-  const std::size_t n = in.pick(keys_limit + 1);
-  for (std::size_t i = 0; i < n; ++i) plan.keys.push_back(keys[in.pick(std::size(keys))]);
+  const std::size_t n = in.pick(inputs_limit + 1);
+  for (std::size_t i = 0; i < n; ++i) plan.inputs.push_back(inputs[in.pick(std::size(inputs))]);
   const std::size_t files = in.pick(3);  // post-init, pre-init, both
   ScriptWriter writer(in, unlisted_names());
   if (files != 0) plan.pre_init = writer.script();
@@ -523,24 +537,40 @@ void prepare_folder(const Plan& plan) {
     std::ofstream(folder / "scripts" / "post-init.lua") << plan.post_init;
 }
 
+// A key press, or a tap in the middle of a button (none when the button has no place).
+void give(game::HeadlessGame& h, int input) {
+  if (input < tap) {
+    h.key(input);
+    return;
+  }
+  const game::ScreenState& s = h.game().screens;
+  const game::Entity buttons[] = {
+      s.column_button, s.wait_button,     s.bolt_button,    s.skull_button, s.dust_button,
+      s.chip_button,   s.entrails_button, s.eyeball_button, s.lore_button,  s.mute_button};
+  const game::Entity& b = buttons[input - tap];
+  if (!b || !ecs::entity_has_component_p(b, game::c_position)) return;
+  const game::Pos p = game::get_position_copy(b);
+  h.tap(static_cast<int>(p.x) + 12, static_cast<int>(p.y) + 12);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Plan plan = plan_of(data, size);
   static const bool show = std::getenv("FUZZ_SHOW_SCRIPTS") != nullptr;
   if (show) {
-    std::fprintf(stderr, "-- pre-init.lua\n%s-- post-init.lua\n%s-- keys", plan.pre_init.c_str(),
+    std::fprintf(stderr, "-- pre-init.lua\n%s-- post-init.lua\n%s-- inputs", plan.pre_init.c_str(),
                  plan.post_init.c_str());
-    for (int k : plan.keys) std::fprintf(stderr, " %d", k);
+    for (int k : plan.inputs) std::fprintf(stderr, " %d", k);
     std::fprintf(stderr, "\n");
   }
   prepare_folder(plan);
   try {
     game::HeadlessGame h(1, fuzz::game_directory());
-    h.settle(frames_per_key);
-    for (int k : plan.keys) {
-      h.key(k);
-      h.settle(frames_per_key);
+    h.settle(frames_per_input);
+    for (int k : plan.inputs) {
+      give(h, k);
+      h.settle(frames_per_input);
     }
   } catch (const game::ScriptError& e) {
     // What a script may cause.

@@ -1,7 +1,7 @@
 #pragma once
 // One headless game per fuzz process, built once in a folder of its own (removed at exit), for
 // the targets that feed the game's files.  Its stores and lore.txt are the files the targets
-// rewrite with each input.
+// rewrite with each input.  A target that builds a game per input uses the folder alone.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -12,22 +12,28 @@
 
 namespace fuzz {
 
-inline game::HeadlessGame& headless_game() {
-  static game::HeadlessGame* const h = [] {
+// A folder of this process's own (removed at exit), for a game's stores and scripts.
+inline const std::string& game_directory() {
+  static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morrowgast-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       std::perror("mkdtemp");
       std::abort();
     }
-    static const std::string folder = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder, ec);
-    });
-    // Kept to the end of the process: the game owns the process-wide entity registry.
-    return new game::HeadlessGame(1, folder);
+    return pattern;
   }();
+  static const int removed_at_exit = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
+  (void)removed_at_exit;
+  return folder;
+}
+
+inline game::HeadlessGame& headless_game() {
+  // Kept to the end of the process: the game owns the process-wide entity registry.
+  static game::HeadlessGame* const h = new game::HeadlessGame(1, game_directory());
   return *h;
 }
 

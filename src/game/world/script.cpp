@@ -20,6 +20,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 extern "C" {
 #include <lauxlib.h>
@@ -68,9 +69,12 @@ constexpr bool lua_moves_records_while_growing = LUA_VERSION_RELEASE_NUM >= 5040
 
 using WeakEntity = std::weak_ptr<ecs::EntityRecord>;
 
-// The block behind a script's entity handle.  __gc only empties it, so running twice is harmless.
+// The block behind a script's entity handle: the entity's id alone, which the host looks up
+// (ScriptHost::Impl::entities).  It holds nothing that needs a finalizer: Lua drops one that
+// fails (it runs at whatever depth the collector is called, and fails with "C stack overflow"
+// at the deepest), and a reference held by such a block would never be let go.
 struct Handle {
-  WeakEntity entity;
+  std::int64_t id;
 };
 
 std::int64_t cpu_ns(clockid_t clock) {
@@ -233,6 +237,14 @@ struct ScriptHost::Impl {
   std::map<std::string, Variable, std::less<>> variables;
   std::set<std::string, std::less<>> procedures;
 
+  // Every entity the scripts have been handed, by id (ids are not reused while the game that
+  // owns this host lives); the entries of gone entities are dropped whenever the table has
+  // doubled since the last time.
+  std::unordered_map<std::int64_t, WeakEntity> entities;
+  std::size_t prune_entities_at = 1024;
+  void remember(const ecs::Entity& e);
+  ecs::Entity entity_of(const Handle& h) const;
+
   lua_State* L = nullptr;
   // Last, so that the state closes first, while everything above still stands.
   std::shared_ptr<lua_State> state;
@@ -343,10 +355,9 @@ void push_entity(lua_State* L, const ecs::Entity& e) {
     lua_pushnil(L);
     return;
   }
-  // Built empty, given its metatable, then filled: a failure on the way leaves nothing held.
-  auto* h = new (lua_newuserdatauv(L, sizeof(Handle), 0)) Handle{};
+  impl_of(L)->remember(e);
+  new (lua_newuserdatauv(L, sizeof(Handle), 0)) Handle{e->id};
   luaL_setmetatable(L, entity_meta);
-  h->entity = e;
 }
 
 void push_any(lua_State* L, const ScriptAny& v) {
@@ -370,27 +381,19 @@ Handle* handle_at(lua_State* L, int i) {
   return static_cast<Handle*>(luaL_testudata(L, i, entity_meta));
 }
 
-int entity_gc(lua_State* L) {
-  if (Handle* h = handle_at(L, 1)) h->entity.reset();
-  return 0;
-}
-
 // Two handles are equal when they stand for the same entity, whether or not it still exists.
 int entity_eq(lua_State* L) {
   Handle* a = handle_at(L, 1);
   Handle* b = handle_at(L, 2);
-  lua_pushboolean(
-      L, a && b && !a->entity.owner_before(b->entity) && !b->entity.owner_before(a->entity));
+  lua_pushboolean(L, a && b && a->id == b->id);
   return 1;
 }
 
 int entity_tostring(lua_State* L) {
   Handle* h = handle_at(L, 1);
   if (!h) return luaL_error(L, "not an entity");
-  const ecs::Entity e = h->entity.lock();
-  const lua_Integer id = e ? static_cast<lua_Integer>(e->id) : -1;
-  if (id >= 0)
-    lua_pushfstring(L, "entity %I", id);
+  if (impl_of(L)->entity_of(*h))
+    lua_pushfstring(L, "entity %I", static_cast<lua_Integer>(h->id));
   else
     lua_pushliteral(L, "entity (gone)");
   return 1;
@@ -704,6 +707,19 @@ bool ScriptHost::Impl::admit_log_line(std::string_view type, std::string_view me
   return false;
 }
 
+void ScriptHost::Impl::remember(const ecs::Entity& e) {
+  if (entities.size() >= prune_entities_at) {
+    std::erase_if(entities, [](const auto& entry) { return entry.second.expired(); });
+    prune_entities_at = 2 * entities.size() + 1024;
+  }
+  entities.try_emplace(e->id, e);
+}
+
+ecs::Entity ScriptHost::Impl::entity_of(const Handle& h) const {
+  const auto it = entities.find(h.id);
+  return it == entities.end() ? nullptr : it->second.lock();
+}
+
 void ScriptHost::Impl::note_refused_allocation() {
   // Reading the call records allocates nothing.
   if (depth == 0 || !L) return;
@@ -809,7 +825,7 @@ std::vector<ScriptAny> ScriptHost::Impl::call_function(int ref,
       }
       case LUA_TUSERDATA: {
         Handle* h = handle_at(L, i);
-        ecs::Entity e = h ? h->entity.lock() : nullptr;
+        ecs::Entity e = h ? entity_of(*h) : nullptr;
         if (!e) throw ScriptError(what + ": a callback returned something that is not an entity");
         out.emplace_back(std::move(e));
         break;
@@ -949,7 +965,7 @@ std::optional<std::string> ScriptCall::optional_string(int i) const {
 ecs::Entity ScriptCall::entity(int i) const {
   Handle* h = handle_at(L_, i);
   if (!h) fail(argument_name(procedure_, i) + " must be an entity");
-  ecs::Entity e = h->entity.lock();
+  ecs::Entity e = impl_of(L_)->entity_of(*h);
   if (!e) fail(argument_name(procedure_, i) + " is an entity that no longer exists");
   return e;
 }
@@ -1082,8 +1098,6 @@ ScriptHost::ScriptHost() : impl_(std::make_unique<Impl>()) {
 
   // Every metatable a script could reach is protected: getmetatable gives its name only.
   luaL_newmetatable(L, entity_meta);
-  lua_pushcfunction(L, entity_gc);
-  lua_setfield(L, -2, "__gc");
   lua_pushcfunction(L, entity_eq);
   lua_setfield(L, -2, "__eq");
   lua_pushcfunction(L, entity_tostring);

@@ -107,6 +107,20 @@ TEST(HostileScripts, TheHandlesAndTheirMetatablesCannotBeTurnedAgainstTheGame) {
        "game has no variable named turn_counter x"},
       {"a name with a zero byte read", "\nlocal n = game['turn_counter\\0']\n", 2,
        "game has no procedure or variable named turn_counter "},
+      // Lua drops a finalizer that fails, and one run by the collector at the deepest C level
+      // fails ("C stack overflow"): a handle must hold nothing that only its finalizer lets go.
+      // (Before, each such handle kept its entity's last bytes for good: LeakSanitizer saw it.)
+      {"handles collected where their finalizers cannot run",
+       "local m = game.spawn_brute_x(3, 3)\n"
+       "local function things()\n"
+       "  for x = 0, 17 do game.spawn_mucus_x(x, 0) game.spawn_dust_circle_x(x, 1) end\n"
+       "end\n"
+       "local function deepest()\n"
+       "  if not pcall(deepest) then things() pcall(collectgarbage) end\n"
+       "end\n"
+       "deepest()\n"
+       "assert(game.get_health(m) > 0 and m == m and tostring(m):find('^entity %d+$'))\n",
+       0, ""},
       {"load without an environment sees the script's own",
        "assert(load('return print')() == print)\n"
        "assert(load('return game.turn_counter')() == game.turn_counter)\n"

@@ -1,8 +1,11 @@
 #include "game/flow/chords.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game/board/dust_mark.h"
 #include "game/flow/actions.h"
@@ -140,6 +143,13 @@ const WaitingActionCue* cue_of(C cue) {
   for (const WaitingActionCue& a : waiting_action_cues)
     if (a.cue == cue) return &a;
   return nullptr;
+}
+
+// The symbols that wait in the chord for a direction: column:, bolt:, dust:, chip:, entrails:,
+// cloudy-eye:.
+bool waiting_symbol_p(C s) {
+  return std::any_of(std::begin(waiting_action_cues), std::end(waiting_action_cues),
+                     [s](const WaitingActionCue& a) { return a.waiting == s; });
 }
 
 // The marks of the waiting action w, made anew for the board as it stands.
@@ -365,6 +375,13 @@ ChordResult handle_current_chord_gameplay(Game& g) {
   // direction behind it: then it goes, and the next direction aims that action.
   if (std::any_of(chord.begin(), chord.end(), waiting_symbol_p)) keep_only_waiting_action(g);
   return nothing();
+}
+
+std::optional<ChordSymbol> waiting_action(const std::vector<ChordSymbol>& chord) {
+  std::size_t i = 0;
+  if (i < chord.size() && chord[i] == C::spawn) ++i;
+  if (i < chord.size() && waiting_symbol_p(chord[i])) return chord[i];
+  return std::nullopt;
 }
 
 void show_waiting_action_marks(Game& g) {

@@ -2,7 +2,11 @@
 // Interpreting the current chord by the top-level state: gameplay (the chord table), lore
 // reading (a direction slides the viewer) and the kill screen (any chord leaves it).  Called
 // once after every taken input event.  Main thread only.
+#include <optional>
+#include <vector>
+
 #include "game/world/dureme.h"
+#include "game/world/names.h"
 
 namespace game {
 
@@ -25,6 +29,11 @@ ChordResult handle_current_chord(Game& g);
 ChordResult handle_current_chord_gameplay(Game& g);
 ChordResult handle_current_chord_lore_reading(Game& g);
 ChordResult handle_current_chord_kill_screen(Game& g);
+
+// The action that the next direction would aim: the chord's newest symbol when it waits for a
+// direction, or the one under a debug prefix (spawn:) that waits for its command; none
+// otherwise.
+std::optional<ChordSymbol> waiting_action(const std::vector<ChordSymbol>& chord);
 
 // Marks anew the cells of the action waiting for its direction (none when nothing waits), for
 // the board as it stands: after a turn that passed while the action waited (a skull, the dust

@@ -23,25 +23,4 @@ void set_top_level_state(ChordState& c, TopLevelState s) {
   c.top_level_state = s;
 }
 
-bool waiting_symbol_p(ChordSymbol s) {
-  switch (s) {
-    case ChordSymbol::column:
-    case ChordSymbol::bolt:
-    case ChordSymbol::dust:
-    case ChordSymbol::chip:
-    case ChordSymbol::entrails:
-    case ChordSymbol::cloudy_eye:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::optional<ChordSymbol> waiting_action(const std::vector<ChordSymbol>& chord) {
-  std::size_t i = 0;
-  if (i < chord.size() && chord[i] == ChordSymbol::spawn) ++i;
-  if (i < chord.size() && waiting_symbol_p(chord[i])) return chord[i];
-  return std::nullopt;
-}
-
 }  // namespace game

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,14 @@ std::string log_text(const fs::path& dir) {
     for (std::string line; std::getline(in, line);) text += line + "\n";
   }
   return text;
+}
+
+std::vector<std::string> lines_with(const std::string& text, const std::string& part) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(part) != std::string::npos) out.push_back(line);
+  return out;
 }
 
 bool wait_for_log(const fs::path& dir, const std::string& part, int ms) {

@@ -35,6 +35,8 @@ void write_script(const std::filesystem::path& dir, const std::string& name,
 void pause_ms(int ms);
 // Every log file of the folder, one after another; empty when there is no log folder.
 std::string log_text(const std::filesystem::path& dir);
+// The lines of text (a log's, say) that hold part, in order.
+std::vector<std::string> lines_with(const std::string& text, const std::string& part);
 // Waits up to ms for a log line holding part (work the program does in the background, such as
 // opening the sound output, can take seconds, and minutes on a loaded machine: see
 // testing_support::backstop_ms); true once it is there.

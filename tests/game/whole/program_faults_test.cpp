@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using game_testing::install;
+using game_testing::lines_with;
 using game_testing::log_text;
 using game_testing::start_program;
 using game_testing::wait_for_log;
@@ -129,14 +130,6 @@ TEST(HostileMachine, WithoutASoundDeviceOrSoundsTheGameRunsSilently) {
         << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
   }
-}
-
-// The lines of text that hold part.
-int lines_with(const std::string& text, const std::string& part) {
-  int n = 0;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
-  return n;
 }
 
 // Sound outputs whose opening never finishes: a default PCM writing into a pipe nobody reads
@@ -271,7 +264,7 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
   game->send_signal(SIGTERM);
   EXPECT_EQ(game->wait_exit(backstop_ms), 0) << game->stderr_text();
   const std::string log = log_text(dir.path());
-  EXPECT_EQ(lines_with(log, failed), 1) << log;
+  EXPECT_EQ(lines_with(log, failed).size(), 1u) << log;
   EXPECT_EQ(game->stderr_text(), "");
 }
 
@@ -370,10 +363,11 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   const std::string log = log_text(dir.path());
   for (const char* folder : {"db-tutorial", "db-lore"}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(lines_with(log, (dir.path() / folder).string() + " reads as empty"), 1) << log;
+    EXPECT_EQ(lines_with(log, (dir.path() / folder).string() + " reads as empty").size(), 1u)
+        << log;
   }
-  EXPECT_EQ(lines_with(log, "it was kept as " + db + ".corrupt"), 1) << log;
-  EXPECT_EQ(lines_with(log, "[ERROR]"), 0) << log;
+  EXPECT_EQ(lines_with(log, "it was kept as " + db + ".corrupt").size(), 1u) << log;
+  EXPECT_TRUE(lines_with(log, "[ERROR]").empty()) << log;
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,11 +90,7 @@ Running start_and_find(const fs::path& exe, const std::string& display,
 
 // The lines of the folder's log that hold part.
 std::vector<std::string> log_lines_with(const fs::path& dir, const std::string& part) {
-  std::vector<std::string> out;
-  std::istringstream in(log_text(dir));
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos) out.push_back(line);
-  return out;
+  return lines_with(log_text(dir), part);
 }
 
 // The lines of the script's that say a fatal move was made.

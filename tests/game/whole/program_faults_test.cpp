@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using game_testing::install;
 using game_testing::lines_with;
 using game_testing::log_text;
+using game_testing::program_window;
 using game_testing::start_program;
 using game_testing::wait_for_log;
 using testing_support::backstop_ms;
@@ -62,7 +63,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // The program opens its window, runs some frames with a few keys, and ends cleanly.
 void run_briefly(ChildProcess& game, XvfbServer& xvfb) {
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", backstop_ms);
+  auto w = program_window(client, game);
   ASSERT_TRUE(w) << game.stderr_text();
   game.drain(800);
   client.move_pointer(w->x + 160, w->y + 240);
@@ -183,7 +184,7 @@ TEST(HostileMachine, ASoundOutputThatNeverOpensNeverHoldsTheExit) {
                                {"JACK_NO_START_SERVER", "1"},
                                {"ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=0"}});
     XClient client(xvfb.display_name());
-    auto w = client.find_window("Morrowgast", backstop_ms);
+    auto w = program_window(client, *game);
     ASSERT_TRUE(w) << game->stderr_text();
     // The output opens in the background after the first frames: stuck, or refused.
     if (c.fifo_config)
@@ -239,7 +240,7 @@ TEST(HostileMachine, ASoundDeviceFailingDuringPlayIsLoggedOnce) {
       exe, xvfb.display_name(),
       {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}, {"JACK_NO_START_SERVER", "1"}});
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", backstop_ms);
+  auto w = program_window(client, *game);
   ASSERT_TRUE(w) << game->stderr_text();
   // The speaker listens (at about real time) until the sound plays, then goes away.
   std::size_t heard = 0;
@@ -307,7 +308,7 @@ TEST(HostileMachine, TheTerminalHoldsNoSoundLibraryChatter) {
     auto game = start_program(exe, xvfb.display_name(), env);
     {
       XClient client(xvfb.display_name());  // gone before the server goes
-      ASSERT_TRUE(client.find_window("Morrowgast", backstop_ms)) << game->stderr_text();
+      ASSERT_TRUE(program_window(client, *game)) << game->stderr_text();
     }
     // The sound output opens in the background after the first frames.
     EXPECT_TRUE(wait_for_log(dir.path(), c.logged, backstop_ms)) << log_text(dir.path());
@@ -335,7 +336,7 @@ TEST(HostileMachine, OddStoresLoseNothingOverADeath) {
   fs::create_directory(dir.path() / "db-lore");
   auto game = start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", backstop_ms);
+  auto w = program_window(client, *game);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(1500);
   client.move_pointer(w->x + 160, w->y + 240);

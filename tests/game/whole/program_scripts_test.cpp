@@ -120,7 +120,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
                "print('refused: ' .. err)\n");
   auto game = game_testing::start_program(exe, xvfb.display_name());
   XClient client(xvfb.display_name());
-  auto w = client.find_window("Morrowgast", backstop_ms);
+  auto w = game_testing::program_window(client, *game);
   ASSERT_TRUE(w) << game->stderr_text();
   game->drain(800);
   for (unsigned long sym : {0xff52ul /* Up */, 0xff51ul /* Left */, 0x20ul /* space */}) {

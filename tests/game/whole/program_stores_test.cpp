@@ -83,7 +83,7 @@ Running start_and_find(const fs::path& exe, const std::string& display,
   Running r;
   r.game = start_program(exe, display, std::move(env), drop_override);
   r.client = std::make_unique<XClient>(display);
-  if (const auto w = r.client->find_window("Morrowgast", testing_support::backstop_ms)) r.w = *w;
+  if (const auto w = program_window(*r.client, *r.game)) r.w = *w;
   r.client->move_pointer(r.w.x + 160, r.w.y + 240);
   return r;
 }

@@ -39,7 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::WindowInfo;
 using testing_support::XClient;
@@ -155,18 +154,19 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
          "end\n"
       << free_neighbours_lua;
 
-  ChildProcess program({exe.string()}, program_environment(xvfb.display_name()));
+  // Mesa runs no threads of its own.
+  const auto program = start_program(exe, xvfb.display_name(), {{"LP_NUM_THREADS", "0"}});
   XClient client(xvfb.display_name());
-  const std::optional<WindowInfo> w = program_window(client, program);
-  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program.stderr_text();
+  const std::optional<WindowInfo> w = program_window(client, *program);
+  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program->stderr_text();
   ASSERT_EQ(w->width, 320);
   ASSERT_EQ(w->height, 480);
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
   Player play(client, *w, "play-");
   auto still_running = [&] {
-    if (const auto status = program.wait_exit(0))
+    if (const auto status = program->wait_exit(0))
       return ::testing::AssertionFailure() << "the program ended with status " << *status << "\n"
-                                           << log_text(dir.path()) << program.stderr_text();
+                                           << log_text(dir.path()) << program->stderr_text();
     return ::testing::AssertionSuccess();
   };
 
@@ -442,8 +442,8 @@ TEST(PlayThrough, AWholeGameThroughTheRealWindowAndSpeaker) {
     EXPECT_LT(differing(start, again, 100, 319, 220, 333), 20) << "SURVIVED: 0 again";
   }
 
-  program.send_signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30000), 0) << program.stderr_text();
+  program->send_signal(SIGTERM);
+  EXPECT_EQ(program->wait_exit(30000), 0) << program->stderr_text();
   const std::string log = log_text(dir.path());
   EXPECT_EQ(log.find("HALT"), std::string::npos) << log;
   EXPECT_EQ(log.find("not found"), std::string::npos) << "every sound file was found\n" << log;

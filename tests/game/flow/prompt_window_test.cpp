@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +27,6 @@ namespace game_testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ChildProcess;
 using testing_support::TempDir;
 using testing_support::WindowInfo;
 using testing_support::XClient;
@@ -39,21 +37,19 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
   ASSERT_TRUE(xvfb.ok());
   testing_support::AlsaHarness alsa;  // the game opens its sound output
   TempDir dir;
-  fs::create_directory(dir.path() / "log");
+  const fs::path exe = install(dir.path());
   // A player who has finished the tutorial: no card over the board.
   game::db_set((dir.path() / "db-tutorial").string(), core::Value::symbol("stage"),
                core::Value::keyword("done"));
-  const fs::path exe = dir.path() / "morrowgast";
-  fs::copy_file(MORROWGAST_PATH, exe);
   // The first game's script says which cells beside the player's (9, 9) are free, so that the
   // column has a cell to stand on.
-  fs::create_directory(dir.path() / "scripts");
-  std::ofstream(dir.path() / "scripts" / "post-init.lua") << free_neighbours_lua;
+  write_script(dir.path(), "post-init", free_neighbours_lua);
 
-  ChildProcess program({exe.string()}, program_environment(xvfb.display_name()));
+  // Mesa runs no threads of its own.
+  const auto program = start_program(exe, xvfb.display_name(), {{"LP_NUM_THREADS", "0"}});
   XClient client(xvfb.display_name());
-  const std::optional<WindowInfo> w = program_window(client, program);
-  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program.stderr_text();
+  const std::optional<WindowInfo> w = program_window(client, *program);
+  ASSERT_TRUE(w) << "no window\n" << log_text(dir.path()) << program->stderr_text();
   client.move_pointer(w->x + 160, w->y + 240);  // the keyboard follows the pointer
   Player play(client, *w, "prompt-");
 
@@ -117,8 +113,8 @@ TEST(AimingPromptWindow, AColumnWaitsThroughTheLoreViewerAndTheNextArrowPlacesIt
   EXPECT_GT(count(after, start_cell.x0, start_cell.y0, start_cell.x1, start_cell.y1, robe_blue), 20)
       << "the player did not step to the " << open->first;
 
-  program.send_signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(), 0) << program.stderr_text();
+  program->send_signal(SIGTERM);
+  EXPECT_EQ(program->wait_exit(), 0) << program->stderr_text();
   EXPECT_EQ(log_text(dir.path()).find("HALT"), std::string::npos) << log_text(dir.path());
 }
 

@@ -143,11 +143,6 @@ std::function<bool(const WindowShot&)> counted_since(const WindowShot& before) {
   };
 }
 
-std::vector<testing_support::ChildProcess::EnvChange> program_environment(
-    const std::string& display) {
-  return {{"DISPLAY", display}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"LP_NUM_THREADS", "0"}};
-}
-
 const char* const free_neighbours_lua =
     "if not neighbours_probed then\n"
     "  neighbours_probed = true\n"

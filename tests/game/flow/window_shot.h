@@ -79,11 +79,6 @@ std::function<bool(const WindowShot&)> counted_since(const WindowShot& before);
 
 // ---- the program -----------------------------------------------------------------------------
 
-// The environment of the program under test on the display: a Mesa that runs no threads of
-// its own and keeps no shader cache.
-std::vector<testing_support::ChildProcess::EnvChange> program_environment(
-    const std::string& display);
-
 // Part of a start-up script: in the first game it writes to the log which cells beside the
 // player's start cell (9, 9) no living thing holds ("script: free up", "script: free left"...):
 // a skeleton put there and taken away again (a starting column's cell refuses it).

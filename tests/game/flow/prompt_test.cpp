@@ -55,7 +55,10 @@ class Aiming {
   Game& g() { return h.game(); }
   // One input, then frames until the game takes input again and its movements have ended
   // (the hint arrows' flight, the viewer's slide, a card's slide).
-  void key(int k) { after(&HeadlessGame::key, k); }
+  void key(int k) {
+    h.key(k);
+    rest();
+  }
   void tap(At p) {
     h.tap(p.x, p.y);
     rest();
@@ -73,12 +76,6 @@ class Aiming {
 
   testing_support::TempDir dir;
   HeadlessGame h;
-
- private:
-  void after(void (HeadlessGame::*input)(int), int k) {
-    (h.*input)(k);
-    rest();
-  }
 };
 
 // What the game holds before the next arrow, to tell afterwards what the arrow did; to is the

@@ -112,10 +112,8 @@ bool make_the_fatal_move(Running& r, const fs::path& log_dir) {
 
 // ---- the kill screen -------------------------------------------------------------------------
 
-bool bright(Rgb p) {
-  return p.r > 200 && p.g > 200 && p.b > 200;
-}
-bool lit(Rgb p) {
+// Lit more than faintly (bright, white, is window_shot.h's).
+bool clearly_lit(Rgb p) {
   return p.r > 40 || p.g > 40 || p.b > 40;
 }
 
@@ -165,7 +163,7 @@ std::optional<KillScreen> kill_screen(Running& r, const std::string& shot_name) 
   for (int frame = 0; frame < 8; ++frame) {
     widen(k.died, extent(s, died_rows[0], died_rows[1], bright));
     widen(k.best, extent(s, best_rows[0], best_rows[1], bright));
-    widen(k.notice, extent(s, notice_rows[0], notice_rows[1], lit));
+    widen(k.notice, extent(s, notice_rows[0], notice_rows[1], clearly_lit));
     pause_ms(60);
     r.client->sync();
     s = grab_window(r.client->display(), r.w.id);

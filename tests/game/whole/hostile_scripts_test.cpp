@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/events.h"
+#include "core/string.h"
 #include "game/headless.h"
 #include "game/support/fixture.h"
 #include "game/support/program_folder.h"
@@ -532,10 +533,7 @@ TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
         continue;
       }
       bytes += 1 + line.type.size() + 2 + 19 + 2 + line.message.size() + 1;
-      if (c.logged && line.type == "SYSTEM" &&
-          line.message.size() >= std::string_view(c.logged).size() &&
-          line.message.compare(line.message.size() - std::string_view(c.logged).size(),
-                               std::string::npos, c.logged) == 0)
+      if (c.logged && line.type == "SYSTEM" && core::string_suffix_p(c.logged, line.message))
         found = true;
     }
     EXPECT_TRUE(found) << c.logged;

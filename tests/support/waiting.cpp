@@ -14,6 +14,20 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The fields of a /proc stat file after the name, from the state letter on; "" when it cannot
+// be read.  The name, in parentheses, may hold spaces and parentheses: it ends at the last ')'.
+std::string stat_fields(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || name_end + 2 > text.size() ? std::string()
+                                                                     : text.substr(name_end + 2);
+}
+
+}  // namespace
+
 bool wait_until(const std::function<bool()>& done, int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
@@ -43,13 +57,14 @@ double slept_seconds(const ThreadClock& from, const ThreadClock& to) {
          (to.waiting_s - from.waiting_s);
 }
 
+char thread_state(pid_t pid, pid_t tid) {
+  const std::string fields =
+      stat_fields("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/stat");
+  return fields.empty() ? '\0' : fields[0];
+}
+
 double process_cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  // The name, in parentheses, may hold spaces: the fields are counted after it.
-  const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos) return 0;
-  std::istringstream fields(text.substr(name_end + 1));
+  std::istringstream fields(stat_fields("/proc/" + std::to_string(pid) + "/stat"));
   std::string skipped;
   for (int field = 3; field < 14; ++field) fields >> skipped;  // state ... cmajflt
   unsigned long long user = 0, system = 0;                     // fields 14 and 15, in ticks

@@ -36,6 +36,10 @@ std::optional<ThreadClock> this_thread_clock();
 // The seconds the thread slept between two readings.
 double slept_seconds(const ThreadClock& from, const ThreadClock& to);
 
+// The state letter of a thread (R, S, T, Z, ...) in /proc/<pid>/task/<tid>/stat; 0 when it
+// cannot be read.
+char thread_state(pid_t pid, pid_t tid);
+
 // The processor time a process has used in all (every thread, user and system), from
 // /proc/<pid>/stat; 0 when it cannot be read.
 double process_cpu_seconds(pid_t pid);

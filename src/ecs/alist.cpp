@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,21 @@ Value alist_set(const Value& alist, const std::vector<Value>& kvs) {
 
 namespace {
 
+// Writes all of text to fd; false (errno set) when a write fails.
+bool write_all(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // The folder entry of a renamed file reaches the disk only with the folder itself.  A folder
 // that cannot be synced (some file systems refuse) still holds the new store; only its survival
 // of a power loss is then up to the file system.
@@ -162,73 +178,28 @@ void remove_stale_temporaries(const std::string& filename) {
 
 }  // namespace
 
-std::string store_target(const std::string& filename) {
-  std::string path = filename;
+StoreFile store_file(const std::string& name) {
+  std::string path = name;
   for (int links = 0; links <= 40; ++links) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {name, path};
     std::string to(static_cast<std::size_t>(st.st_size) + 1, '\0');
     ssize_t n = 0;
     while ((n = ::readlink(path.c_str(), to.data(), to.size())) >= 0 &&
            static_cast<std::size_t>(n) == to.size())
-      to.resize(to.size() * 2);  // the link changed since lstat
-    if (n < 0) return path;      // gone meanwhile: the name itself
+      to.resize(to.size() * 2);      // the link changed since lstat
+    if (n < 0) return {name, path};  // gone meanwhile: the name itself
     to.resize(static_cast<std::size_t>(n));
     const fs::path next(to);
     path = next.is_absolute() ? to : (fs::path(path).parent_path() / next).string();
   }
-  throw Error("Cannot follow store file " + filename + ": more than 40 symbolic links");
+  throw Error("Cannot follow store file " + name + ": more than 40 symbolic links");
 }
 
-void write_alist_to_file(const std::string& filename, const Value& alist) {
-  static std::atomic<unsigned> serial{0};
-  const std::string text = alist.write();
-  const std::string target = store_target(filename);
-  const auto fail = [&filename](const std::string& why) {
-    throw Error("Cannot write store file " + filename + ": " + why);
-  };
-  // The replacement keeps the permissions of the file it replaces (the temporary file is made
-  // with the default ones); a file this user may not write is left as it is.
-  std::optional<mode_t> mode;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail(errno_text());
-    mode = st.st_mode & 0777;
-  }
-  // A writer killed earlier may have left its temporary file under a process id this process
-  // now has: pass over names that are taken.
-  std::string temp;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
-    temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) fail(errno_text());
-  bool ok = !mode || ::fchmod(fd, *mode) == 0;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const std::string why = ok ? std::string() : errno_text();
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
-    sync_folder_of(target);
-    remove_stale_temporaries(target);
-    return;
-  }
-  const std::string reason = why.empty() ? errno_text() : why;
-  ::unlink(temp.c_str());
-  fail(reason);
-}
-
-Value read_alist_from_file(const std::string& filename, bool* more_data) {
+Value read_store_file(const StoreFile& file, bool* more_data) {
+  const std::string& filename = file.name;
   // Not blocking: a pipe in the store's place must not hold the program.
-  const int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(file.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error("Cannot read store file " + filename + ": " + errno_text());
   std::string text;
   std::string failure;
@@ -260,14 +231,171 @@ Value read_alist_from_file(const std::string& filename, bool* more_data) {
   }
 }
 
-StoreLock::StoreLock(const std::string& filename, std::chrono::milliseconds wait) {
-  std::string target = filename;
-  try {
-    target = store_target(filename);
-  } catch (const Error&) {
-    // Too many links: the write that follows says so.
+void write_store_file(const StoreFile& file, const Value& alist) {
+  static std::atomic<unsigned> serial{0};
+  const std::string& target = file.target;
+  const auto fail = [&file](const std::string& why) {
+    throw Error("Cannot write store file " + file.name + ": " + why);
+  };
+  // The next read would refuse a larger file and set it aside: the store would lose all it held.
+  const std::string text = alist.write();
+  if (text.size() > store_size_limit)
+    fail("it would hold " + std::to_string(text.size()) + " bytes; a store holds at most " +
+         std::to_string(store_size_limit));
+  // The replacement keeps the permissions of the file it replaces (the temporary file is made
+  // with the default ones); a file this user may not write is left as it is, and so is anything
+  // that is not a regular file (a device node a link leads to stays one).
+  std::optional<mode_t> mode;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) fail("it is not a file");
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail(errno_text());
+    mode = st.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    fail(errno_text());
   }
-  const fs::path folder = fs::path(target).parent_path();
+  // A writer killed earlier may have left its temporary file under a process id this process
+  // now has: pass over names that are taken.
+  std::string temp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+    temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) fail(errno_text());
+  bool ok = !mode || ::fchmod(fd, *mode) == 0;
+  ok = ok && write_all(fd, text);
+  ok = ok && ::fsync(fd) == 0;
+  const std::string why = ok ? std::string() : errno_text();
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+    sync_folder_of(target);
+    remove_stale_temporaries(target);
+    return;
+  }
+  const std::string reason = why.empty() ? errno_text() : why;
+  ::unlink(temp.c_str());
+  fail(reason);
+}
+
+Value read_alist_from_file(const std::string& filename, bool* more_data) {
+  return read_store_file({filename, filename}, more_data);
+}
+
+void write_alist_to_file(const std::string& filename, const Value& alist) {
+  write_store_file(store_file(filename), alist);
+}
+
+namespace {
+
+int rename_noreplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int hard_link(const char* from, const char* to) {
+  return ::link(from, to);
+}
+
+// The names a kept file may take, in order.
+constexpr int kept_names = 999;
+std::string kept_name(const std::string& target, int n) {
+  return n == 1 ? target + ".corrupt" : target + ".corrupt-" + std::to_string(n);
+}
+const char* const all_names_taken = "every name for it is taken";
+
+// A copy of the bytes of from as to, made only if to is not there; false (errno set, to removed)
+// when it fails.
+bool copy_bytes(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    errno = error;
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(in, &st) == 0 && ::fchmod(out, st.st_mode & 0777) == 0;
+  char buf[65536];
+  for (std::uintmax_t done = 0; ok;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n >= 0;
+    if (n <= 0) break;
+    done += static_cast<std::uintmax_t>(n);
+    ok = done <= store_size_limit &&
+         write_all(out, std::string_view(buf, static_cast<std::size_t>(n)));
+    if (!ok && done > store_size_limit) errno = EFBIG;
+  }
+  ok = ok && ::fsync(out) == 0;
+  const int error = errno;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (ok) return true;
+  ::unlink(to.c_str());
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+StoreFileCalls& store_file_calls() {
+  static StoreFileCalls calls{rename_noreplace, hard_link};
+  return calls;
+}
+
+KeptFile set_store_file_aside(const StoreFile& file) {
+  const StoreFileCalls& calls = store_file_calls();
+  const char* from = file.target.c_str();
+  bool rename_works = true;
+  for (int n = 1; n <= kept_names; ++n) {
+    const std::string name = kept_name(file.target, n);
+    if (rename_works) {
+      if (calls.rename_noreplace(from, name.c_str()) == 0) return {name, {}};
+      if (errno == EEXIST) continue;
+      // A file system that cannot rename without replacing: a second name, then the first goes.
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return {{}, errno_text()};
+      rename_works = false;
+    }
+    if (calls.link(from, name.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return {{},
+              "the file system can neither rename it without replacing another file nor give "
+              "it a second name: " +
+                  errno_text()};
+    }
+    if (::unlink(from) == 0) return {name, {}};
+    const std::string why = errno_text();
+    ::unlink(name.c_str());
+    return {{}, why};
+  }
+  return {{}, all_names_taken};
+}
+
+KeptFile keep_store_file_copy(const StoreFile& file) {
+  const StoreFileCalls& calls = store_file_calls();
+  const char* from = file.target.c_str();
+  for (int n = 1; n <= kept_names; ++n) {
+    const std::string name = kept_name(file.target, n);
+    if (calls.link(from, name.c_str()) == 0) return {name, {}};
+    if (errno == EEXIST) continue;
+    // No second name: a copy of the bytes, for a file small enough to be a store.
+    struct stat st {};
+    if (::stat(from, &st) != 0) return {{}, errno_text()};
+    if (static_cast<std::uintmax_t>(st.st_size) > store_size_limit)
+      return {{}, "it is larger than a store may be, and no second name can be made for it"};
+    if (copy_bytes(file.target, name)) return {name, {}};
+    if (errno == EEXIST) continue;
+    return {{}, errno_text()};
+  }
+  return {{}, all_names_taken};
+}
+
+StoreLock::StoreLock(const StoreFile& file, std::chrono::milliseconds wait,
+                     const std::function<bool()>& stop) {
+  const fs::path folder = fs::path(file.target).parent_path();
   fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
   using Clock = std::chrono::steady_clock;
@@ -277,14 +405,14 @@ StoreLock::StoreLock(const std::string& filename, std::chrono::milliseconds wait
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
     const int error = errno;
     if (error == EINTR) continue;
-    if (error != EWOULDBLOCK || Clock::now() >= deadline) {
+    const auto now = Clock::now();
+    if (error != EWOULDBLOCK || now >= deadline || (stop && stop())) {
       ::close(fd_);
       fd_ = -1;
-      if (error != EWOULDBLOCK) return;  // no locks on this file system
-      throw Error("Store file " + filename + ": another writer held the lock on its folder for " +
-                  "more than " + std::to_string(wait.count()) + " ms");
+      busy_ = error == EWOULDBLOCK;  // else no locks on this file system
+      return;
     }
-    std::this_thread::sleep_for(pause);
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(16));
   }
 }

@@ -8,6 +8,7 @@
 #include "game/board/movement.h"
 #include "game/board/splash.h"
 #include "game/combat/bindings.h"
+#include "game/flow/end_game.h"
 #include "game/flow/input.h"
 #include "game/monsters/spawners.h"
 #include "game/screens/bindings.h"
@@ -18,6 +19,7 @@
 #include "game/spawning/items.h"
 #include "game/spawning/schedule.h"
 #include "game/world/script.h"
+#include "game/world/store.h"
 
 namespace game {
 
@@ -93,6 +95,8 @@ void reset_all_systems_x(Game& g) {
 }
 
 void do_game(Game& g) {
+  retry_waiting_store_changes();
+  end_game_of_a_dead_player(g);
   process_input_buffer(g);
   update_time_info(g, g.clock);
   update_timeouts(g);
@@ -103,6 +107,7 @@ void do_game(Game& g) {
   ecs::system_execute(g.sys.simply_animated);
   ecs::system_execute(g.sys.rotating);
   update_splash(g);
+  update_kill_screen(g);
   g.canvas.clear_frame();
   ecs::system_execute(g.sys.drawn_sprites);
 }

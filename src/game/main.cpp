@@ -20,6 +20,7 @@
 #include "game/platform/real_seams.h"
 #include "game/world/random.h"
 #include "game/world/script.h"
+#include "game/world/store.h"
 #include "glcore/frame.h"
 #include "gui/render.h"
 #include "gui/startup.h"
@@ -88,8 +89,16 @@ void game_event(int t, int x, int y) {
   game::queue_input_event(*p.game, t, x, y);
 }
 
+// The last try at the store changes that still wait for a lock (another copy of the game holds
+// it): at most store_exit_wait, a shutdown asked for or not, so a signal still ends the program
+// well within a second; what is still waiting then is lost, each with a WARNING.
+void settle_stores() {
+  game::settle_store_changes(game::store_exit_wait);
+}
+
 void game_terminate() {
   Program& p = program();
+  settle_stores();
   p.game.reset();
 }
 
@@ -114,6 +123,10 @@ void game_startup() {
   audio::send_library_messages_to_log();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();
+  // A signal ends any wait for a store's lock (the game's start makes changes); a lost X server
+  // ends the program without the terminate procedure, so the stores' last try comes then too.
+  game::set_store_stop_request(host::stop_signal_received);
+  core::on_runtime_stop(settle_stores);
   Program& p = program();
   p.game =
       std::make_unique<game::Game>(game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},

@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "ecs/registry.h"
+#include "support/store_calls.h"
 #include "support/temp_dir.h"
 
 namespace ecs {
@@ -279,7 +286,7 @@ TEST(AlistStore, WritesGoThroughSymbolicLinks) {
     const fs::path db = game / "db";
     write_alist_to_file(db.string(), L({L({sym("best"), 40})}));
     EXPECT_TRUE(fs::is_symlink(db));
-    EXPECT_EQ(fs::weakly_canonical(store_target(db.string())),
+    EXPECT_EQ(fs::weakly_canonical(store_file(db.string()).target),
               fs::weakly_canonical(elsewhere / c.target));
     EXPECT_EQ(slurp(elsewhere / c.target), "((best 40))");
     EXPECT_EQ(Value(40), alist_ref(read_alist_from_file(db.string()), sym("best")));
@@ -323,34 +330,40 @@ TEST(AlistStore, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
 }
 
-// The lock of a store's folder keeps a second writer out until the first lets go; one that
-// waits longer than it may gives up with an error.  Stores of the same folder share the lock,
-// and a link is locked where it leads.
+// The lock of a store's folder keeps a second writer out until the first lets go: one that
+// waits longer than it may finds it busy, and so does one whose stop request comes (a shutdown:
+// the wait ends at once, however long it might have been).  Stores of the same folder share the
+// lock, and a link is locked where it leads.
 TEST(StoreLock, KeepsASecondWriterOutUntilTheFirstLetsGo) {
+  using namespace std::chrono;
   testing_support::TempDir dir;
   const fs::path elsewhere = dir.path() / "elsewhere";
   fs::create_directory(elsewhere);
   fs::create_symlink(elsewhere / "scores", dir.path() / "linked");
-  const std::string db = (dir.path() / "db").string();
+  const StoreFile db = store_file((dir.path() / "db").string());
   {
     StoreLock first(db);
     EXPECT_TRUE(first.locked());
-    try {
-      StoreLock second((dir.path() / "other").string(), std::chrono::milliseconds(50));
-      ADD_FAILURE() << "a second lock of the same folder";
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Store file " + (dir.path() / "other").string() +
-                    ": another writer held the lock on its folder for more than 50 ms");
-    }
-    StoreLock through_the_link((dir.path() / "linked").string(), std::chrono::milliseconds(50));
+    const auto asked = steady_clock::now();
+    StoreLock second(store_file((dir.path() / "other").string()), milliseconds(50));
+    EXPECT_GE(steady_clock::now() - asked, milliseconds(50)) << "it waited";
+    EXPECT_TRUE(second.busy());
+    EXPECT_FALSE(second.locked());
+    int asked_to_stop = 0;
+    const auto stopping = steady_clock::now();
+    StoreLock stopped(db, minutes(10), [&asked_to_stop] { return ++asked_to_stop >= 3; });
+    EXPECT_TRUE(stopped.busy());
+    EXPECT_EQ(asked_to_stop, 3) << "the request is asked while the lock is waited for";
+    EXPECT_LT(steady_clock::now() - stopping, minutes(1)) << "a backstop: it would wait 10";
+    StoreLock through_the_link(store_file((dir.path() / "linked").string()), milliseconds(50));
     EXPECT_TRUE(through_the_link.locked()) << "the link leads to another folder";
   }
-  StoreLock again(db, std::chrono::milliseconds(50));
+  StoreLock again(db, milliseconds(50));
   EXPECT_TRUE(again.locked());
   // A folder that is not there cannot be locked: the write after it will say what is wrong.
-  StoreLock nowhere((dir.path() / "no-such-folder" / "db").string());
+  StoreLock nowhere(store_file((dir.path() / "no-such-folder" / "db").string()));
   EXPECT_FALSE(nowhere.locked());
+  EXPECT_FALSE(nowhere.busy());
 }
 
 // Writers on several threads, each adding one to a stored count many times, each change a
@@ -364,7 +377,8 @@ TEST(StoreLock, ChangesOfManyWritersAtOnceAreNeverLost) {
   for (int w = 0; w < writers; ++w)
     threads.emplace_back([&db] {
       for (int i = 0; i < changes; ++i) {
-        StoreLock lock(db, std::chrono::seconds(120));
+        StoreLock lock(store_file(db), std::chrono::seconds(120));
+        ASSERT_FALSE(lock.busy());
         const Value stored = read_alist_from_file(db);
         const std::int64_t n = alist_ref(stored, sym("count")).as_integer();
         write_alist_to_file(db, alist_set(stored, sym("count"), Value::integer(n + 1)));
@@ -372,6 +386,193 @@ TEST(StoreLock, ChangesOfManyWritersAtOnceAreNeverLost) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(Value(writers * changes), alist_ref(read_alist_from_file(db), sym("count")));
+}
+
+// The write never makes a file that the next read would refuse: a list whose text is exactly the
+// limit is written, one byte more is refused and leaves the store as it was.
+TEST(AlistStore, AWriteLargerThanTheLimitIsRefused) {
+  testing_support::TempDir dir;
+  const fs::path path = dir.path() / "db";
+  const std::string shape = "((notes \"\"))";
+  const auto list_of = [&shape](std::size_t bytes) {
+    return L({L({sym("notes"), Value(std::string(bytes - shape.size(), 'x'))})});
+  };
+  write_alist_to_file(path.string(), list_of(store_size_limit));
+  EXPECT_EQ(fs::file_size(path), store_size_limit);
+  EXPECT_EQ(read_alist_from_file(path.string()), list_of(store_size_limit));
+  try {
+    write_alist_to_file(path.string(), list_of(store_size_limit + 1));
+    ADD_FAILURE() << "wrote a file that the next read refuses";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write store file " + path.string() +
+                                         ": it would hold 1048577 bytes; a store holds at most "
+                                         "1048576");
+  }
+  EXPECT_EQ(fs::file_size(path), store_size_limit);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Something that is not a regular file where a store (or the file its link leads to) should be
+// -- a device node, a FIFO, a folder, a socket -- is never replaced by a write.  A device node
+// can only be made by root: elsewhere that case is skipped.
+TEST(AlistStore, AWriteNeverReplacesWhatIsNotAFile) {
+  struct Case {
+    const char* name;
+    std::function<int(const fs::path&)> make;  // 0 when made
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"a device node",
+       [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }, S_IFCHR},
+      {"a FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0600); }, S_IFIFO},
+      {"a folder", [](const fs::path& p) { return mkdir(p.c_str(), 0700); }, S_IFDIR},
+      {"a socket",
+       [](const fs::path& p) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un a{};
+         a.sun_family = AF_UNIX;
+         std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
+         const int made = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+         close(fd);
+         return made;
+       },
+       S_IFSOCK},
+  };
+  for (const Case& c : cases) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (linked ? " a link leads to" : ""));
+      testing_support::TempDir dir;
+      const fs::path node = dir.path() / "node";
+      if (c.make(node) != 0) {
+        ASSERT_TRUE(c.type == S_IFCHR && geteuid() != 0) << strerror(errno);
+        std::cout << "skipped (only root may make " << c.name << ")\n";
+        continue;
+      }
+      const fs::path db = linked ? dir.path() / "db" : node;
+      if (linked) fs::create_symlink("node", db);
+      try {
+        write_alist_to_file(db.string(), L({L({sym("best"), 1})}));
+        ADD_FAILURE() << "replaced it";
+      } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write store file " + db.string() + ": it is not a file");
+      }
+      struct stat st {};
+      ASSERT_EQ(lstat(node.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+      if (linked) EXPECT_TRUE(fs::is_symlink(db));
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                linked ? 2 : 1)
+          << "no temporary file is left";
+    }
+  }
+}
+
+ino_t inode_of(const fs::path& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Setting a store aside renames it -- the same file under a new name, whatever its size --
+// through a rename that replaces nothing or, where the file system has no such rename, a hard
+// link and the old name removed.  On a file system with neither it says why and leaves the file
+// where it was; nothing is ever copied.  A taken name is passed over.
+TEST(AlistStore, SettingAsideRenamesAndNeverCopies) {
+  struct Case {
+    const char* name;
+    bool rename_noreplace, links;
+    const char* why;  // null: set aside
+  };
+  const Case cases[] = {
+      {"a rename that replaces nothing", true, true, nullptr},
+      {"no hard links", true, false, nullptr},
+      {"no RENAME_NOREPLACE: a hard link, then the old name goes", false, true, nullptr},
+      {"neither", false, false,
+       "the file system can neither rename it without replacing another file nor give it a "
+       "second name: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / "db";
+    std::ofstream(db).close();
+    fs::resize_file(db, std::uintmax_t{100} << 20);  // a hole: no room taken
+    std::ofstream(dir.path() / "db.corrupt") << "an earlier one";
+    const ino_t inode = inode_of(db);
+    const testing_support::FileSystemWithout calls(c.rename_noreplace, c.links);
+    const KeptFile aside = set_store_file_aside(store_file(db.string()));
+    EXPECT_EQ(slurp(dir.path() / "db.corrupt"), "an earlier one") << "never replaced";
+    if (!c.why) {
+      EXPECT_EQ(aside.name, db.string() + ".corrupt-2");
+      EXPECT_FALSE(fs::exists(db));
+      EXPECT_EQ(inode_of(aside.name), inode) << "the same file";
+      EXPECT_EQ(fs::hard_link_count(aside.name), 1u);
+    } else {
+      EXPECT_FALSE(aside.kept());
+      EXPECT_EQ(aside.why, c.why);
+      EXPECT_EQ(inode_of(db), inode);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+        << "the store (under one name or the other) and the earlier copy";
+  }
+}
+
+// A copy kept of a small damaged store is a second name for it where the file system allows,
+// else a copy of its bytes; a file larger than a store may be is never copied, and a copy that
+// fails midway (a full file system: a small tmpfs, where the test may mount one) leaves nothing.
+TEST(AlistStore, ACopyIsALinkOrWholeOrNothing) {
+  const std::string text = "((best 3) (last";
+  {
+    SCOPED_TRACE("hard links");
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / "db";
+    std::ofstream(db) << text;
+    const KeptFile copy = keep_store_file_copy(store_file(db.string()));
+    EXPECT_EQ(copy.name, db.string() + ".corrupt");
+    EXPECT_EQ(inode_of(copy.name), inode_of(db));
+  }
+  {
+    SCOPED_TRACE("no hard links: a copy of the bytes, with the file's permissions");
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / "db";
+    std::ofstream(db) << text;
+    fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write);
+    const testing_support::FileSystemWithout calls(true, false);
+    const KeptFile copy = keep_store_file_copy(store_file(db.string()));
+    ASSERT_TRUE(copy.kept()) << copy.why;
+    EXPECT_NE(inode_of(copy.name), inode_of(db));
+    EXPECT_EQ(slurp(copy.name), text);
+    EXPECT_EQ(fs::status(copy.name).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(slurp(db), text);
+  }
+  {
+    SCOPED_TRACE("no hard links, a file over the limit");
+    testing_support::TempDir dir;
+    const fs::path db = dir.path() / "db";
+    std::ofstream(db).close();
+    fs::resize_file(db, store_size_limit + 1);
+    const testing_support::FileSystemWithout calls(true, false);
+    const KeptFile copy = keep_store_file_copy(store_file(db.string()));
+    EXPECT_FALSE(copy.kept());
+    EXPECT_EQ(copy.why, "it is larger than a store may be, and no second name can be made for it");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+  SCOPED_TRACE("no hard links, and no room for the whole copy");
+  testing_support::TempDir dir;
+  const fs::path folder = dir.path() / "small";
+  testing_support::SmallTmpfs tmpfs(folder, 256 << 10);
+  if (!tmpfs.ok()) {
+    std::cout << "skipped (no tmpfs can be mounted here: " << tmpfs.why() << ")\n";
+    return;
+  }
+  const fs::path db = folder / "db";
+  std::ofstream(db) << text << std::string(200 << 10, ' ');  // room for a quarter of a copy
+  const testing_support::FileSystemWithout calls(true, false);
+  const KeptFile copy = keep_store_file_copy(store_file(db.string()));
+  EXPECT_FALSE(copy.kept());
+  EXPECT_EQ(copy.why, std::strerror(ENOSPC));
+  EXPECT_FALSE(fs::exists(db.string() + ".corrupt")) << "no part of a copy is left";
+  EXPECT_EQ(fs::file_size(db), text.size() + (200 << 10));
 }
 
 }  // namespace

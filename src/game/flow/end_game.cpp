@@ -53,30 +53,27 @@ std::int64_t stored_best(Game& g) {
 
 FinalScore keep_score(const std::string& db, std::int64_t turns) {
   const core::Value best_key = core::Value::symbol("best");
-  FinalScore score{turns, turns, false};
-  bool looked = false;
-  score.kept = db_update(db, [&](const core::Value& alist) {
-    looked = true;
+  FinalScore score{turns, std::max(turns, best_count(db_ref(db, best_key)).value_or(turns)), {}};
+  const StoreEditor edit = [turns, best_key](const core::Value& alist) {
     const std::optional<core::Value> best = stored_value(alist, best_key);
     const std::optional<std::int64_t> count = best_count(best);
     std::vector<core::Value> changes{core::Value::symbol("last"), core::Value::integer(turns)};
-    StoreEdit edit;
+    StoreEdit change;
     // An unreadable best is replaced (the copy keeps it); a readable one only when beaten.
     if (!count)
-      edit.keep_why =
+      change.keep_why =
           "best holds " + core::string_abbreviate(best->write()) + ", not a number of turns";
     if (!count || turns > *count) {
       changes.push_back(best_key);
       changes.push_back(core::Value::integer(turns));
     }
-    score.best = std::max(turns, count.value_or(turns));
-    edit.alist = ecs::alist_set(alist, changes);
-    return edit;
-  });
-  if (!looked) score.best = std::max(turns, best_count(db_ref(db, best_key)).value_or(turns));
-  if (!score.kept)
+    change.alist = ecs::alist_set(alist, changes);
+    return change;
+  };
+  score.stored = db_update(db, edit, [db, turns] {
     core::log_warning("The score of the game that ended (", turns, " turns) could not be kept in ",
                       db);
+  });
   return score;
 }
 
@@ -109,6 +106,17 @@ void end_game(Game& g, const DuremePtr& last_turn) {
   }
 }
 
+void end_game_of_a_dead_player(Game& g) {
+  const bool in_play = g.top_level_state == TopLevelState::gameplay ||
+                       g.top_level_state == TopLevelState::lore_reading;
+  // Input is refused from the death on: a game whose end has begun is not ended again.  A viewer
+  // that slides would be left half-way (its slide is dropped with every other entity).
+  if (!in_play || !g.flow.accepting_input || g.screens.lore_sliding) return;
+  // No player yet (a game whose board is not built): nobody has died.
+  if (!g.the_player || g.flow.services.player_alive_p(g)) return;
+  end_game(g, g.flow.awaited.lock());
+}
+
 void init_kill_screen(Game& g) {
   g.top_level_state = TopLevelState::kill_screen;
   g.flow.on_awaited_lost = nullptr;
@@ -116,28 +124,39 @@ void init_kill_screen(Game& g) {
   reset_all_systems_x(g);
   if (music_on_p(g.sound)) g.speaker.stop_one(g.sound.music);
   init_time_info(g, g.clock);
-  const FinalScore score = std::exchange(g.flow.final_score, std::nullopt)
-                               .value_or(FinalScore{stored_last(g), stored_best(g), true});
+  if (!g.flow.final_score) g.flow.final_score = FinalScore{stored_last(g), stored_best(g), {}};
+  const FinalScore& score = *g.flow.final_score;
   const std::string died = "YOU DIED AFTER " + std::to_string(score.last) + " TURNS.";
   const std::string best = "(BEST: " + std::to_string(score.best) + ")";
   note_shown_text(g, died);
   note_shown_text(g, best);
-  if (!score.kept) note_shown_text(g, score_not_kept_text);
   // Each line is ten copies, each shaking on its own.
   for (int i = 0; i < 10; ++i) {
     show_shaking_text(g, screen_w / 2, screen_h / 2 + 20, died);
     show_shaking_text(g, screen_w / 2, screen_h / 2, best);
-    if (!score.kept)
-      show_shaking_text(g, screen_w / 2, screen_h / 2 - 24, score_not_kept_text,
-                        assets::ascii_14_fnt);
   }
+  g.flow.score_lost_shown = false;
+  update_kill_screen(g);
   g.flow.services.spawn_kill_screen_button(g);
   timeout_x(g, 300.0, [&g] { g.flow.accepting_input = true; });
   if (sound_on_p(g.sound)) g.speaker.loop(g.sound.deathloop);
 }
 
+void update_kill_screen(Game& g) {
+  FlowState& f = g.flow;
+  if (g.top_level_state != TopLevelState::kill_screen || f.score_lost_shown || !f.final_score ||
+      !f.final_score->lost())
+    return;
+  f.score_lost_shown = true;
+  note_shown_text(g, score_not_kept_text);
+  for (int i = 0; i < 10; ++i)
+    show_shaking_text(g, screen_w / 2, screen_h / 2 - 24, score_not_kept_text,
+                      assets::ascii_14_fnt);
+}
+
 void end_kill_screen(Game& g) {
   g.flow.accepting_input = false;
+  g.flow.final_score.reset();
   reset_simple_timeouts(g);
   timeout_x(g, 300.0, [&g] {
     g.flow.services.reinit_game(g);

@@ -10,6 +10,7 @@
 
 #include "game/flow/services.h"
 #include "game/world/dureme.h"
+#include "game/world/store.h"
 
 namespace game {
 
@@ -21,7 +22,10 @@ struct InputEvent {
 struct FinalScore {
   std::int64_t last = 0;  // the turns of this game
   std::int64_t best = 0;  // the best of every game that ended, this one included
-  bool kept = false;      // both are in the settings store
+  // The change that stores both in the settings store: made, waiting for the store's lock, or
+  // failed for good; none when nothing was to be stored.
+  StoreChangeStatus stored;
+  bool lost() const { return stored && *stored == StoreChangeState::failed; }
 };
 
 // At most this many events wait in the input queue; a further one is dropped.
@@ -38,8 +42,10 @@ struct FlowState {
   // nothing could end it any more, and input would stay blocked for good.
   std::weak_ptr<Dureme> awaited;
   Procedure on_awaited_lost;
-  // Kept at the death, shown by the kill screen that follows.
+  // Kept at the death, shown by the kill screen that follows (until it ends); whether the kill
+  // screen says that it could not be stored.
   std::optional<FinalScore> final_score;
+  bool score_lost_shown = false;
   FlowServices services = real_flow_services();
 };
 

@@ -67,13 +67,9 @@ void handle_input(Game& g, int t, int x, int y) {
     handle_touch(g, t, x, y);
   else if (t == core::EVENT_KEYPRESS)
     handle_key(g, t, x);
+  // A player killed between turns never gets here: the frame ends its game before the input
+  // (end_game_of_a_dead_player).
   const bool alive = g.flow.services.player_alive_p(g);
-  // A player killed between turns (only a start-up script's timeout can do that) makes no
-  // more moves, which would need its health: the game ends as after the turn that kills.
-  if (!alive && g.top_level_state == TopLevelState::gameplay) {
-    end_game(g, nullptr);
-    return;
-  }
   const ChordResult r = handle_current_chord(g);
   if (!r.from_gameplay) {  // the lore viewer's and the kill screen's readings
     if (g.flow.services.player_alive_p(g)) update_health_markers(g);

@@ -129,7 +129,7 @@ void init_lore_data(Game& g) {
       {image_pages(g, {&assets::ostrel_help_page_01_img, &assets::ostrel_help_page_02_img,
                        &assets::ostrel_help_page_03_img, &assets::ostrel_help_page_04_img})});
   lore::mark_lore_viewed_at_x(s.lore_data, 0, 0);
-  for (int i = 0; i < 5; ++i) lore::mark_next_unfound_page_found(g.lore_db, s.lore_data, 0);
+  lore::mark_unfound_pages_found(g.lore_db, s.lore_data, 0, 5);
 }
 
 int lore_data_fragment_count(Game& g) {

@@ -120,22 +120,33 @@ void set_lore_page_index_x(const std::string& db, int f, int p) {
 }
 
 void store_lore_indexes(const std::string& db, const LoreData& ld) {
-  set_lore_fragment_index_x(db, ld.fragment_index);
-  if (within(ld.fragment_index, ld.fragments.size()))
-    set_lore_page_index_x(db, ld.fragment_index,
-                          ld.fragments[static_cast<std::size_t>(ld.fragment_index)].page_index);
+  std::vector<core::Value> kvs{fragment_index_key(), core::Value(ld.fragment_index)};
+  if (within(ld.fragment_index, ld.fragments.size())) {
+    kvs.push_back(page_index_key(ld.fragment_index));
+    kvs.push_back(
+        core::Value(ld.fragments[static_cast<std::size_t>(ld.fragment_index)].page_index));
+  }
+  db_set(db, kvs);
+}
+
+int mark_unfound_pages_found(const std::string& db, LoreData& ld, int f, int count) {
+  if (!within(f, ld.fragments.size())) throw std::out_of_range("No lore book " + std::to_string(f));
+  std::vector<LorePage>& pages = ld.fragments[static_cast<std::size_t>(f)].pages;
+  std::vector<core::Value> kvs;
+  int marked = 0;
+  for (std::size_t p = 0; p < pages.size() && marked < count; ++p) {
+    if (pages[p].found) continue;
+    pages[p].found = true;
+    kvs.push_back(page_key(f, static_cast<int>(p)));
+    kvs.push_back(core::Value::list({true, false}));
+    ++marked;
+  }
+  if (marked > 0) db_set(db, kvs);
+  return marked;
 }
 
 bool mark_next_unfound_page_found(const std::string& db, LoreData& ld, int f) {
-  if (!within(f, ld.fragments.size())) throw std::out_of_range("No lore book " + std::to_string(f));
-  std::vector<LorePage>& pages = ld.fragments[static_cast<std::size_t>(f)].pages;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    if (pages[p].found) continue;
-    pages[p].found = true;
-    db_set(db, page_key(f, static_cast<int>(p)), core::Value::list({true, false}));
-    return true;
-  }
-  return false;
+  return mark_unfound_pages_found(db, ld, f, 1) == 1;
 }
 
 LorePage& mark_lore_viewed_at_x(LoreData& ld, int f, int p) {

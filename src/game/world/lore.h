@@ -58,13 +58,16 @@ int load_lore_fragment_index(const std::string& db);
 int load_lore_page_index(const std::string& db, int f);
 void set_lore_fragment_index_x(const std::string& db, int f);
 void set_lore_page_index_x(const std::string& db, int f, int p);
-// Writes the current book and that book's current page.
+// Writes the current book and that book's current page, in one change of the store.
 void store_lore_indexes(const std::string& db, const LoreData& ld);
 
 // Marks the first page of book f that is not found as found and stores it; false when every
 // page of the book is found already (nothing is written then).  A book that does not exist
 // raises std::out_of_range.
 bool mark_next_unfound_page_found(const std::string& db, LoreData& ld, int f);
+// The same for the first `count` pages of book f that are not found, in one change of the store;
+// the number of pages marked.
+int mark_unfound_pages_found(const std::string& db, LoreData& ld, int f, int count);
 // The viewed flag lives in memory only.  Pages that do not exist raise std::out_of_range.
 LorePage& mark_lore_viewed_at_x(LoreData& ld, int f, int p);
 LorePage& mark_current_lore_viewed_x(LoreData& ld);

@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/string.h"
@@ -68,28 +71,38 @@ std::map<std::string, CachedList>& read_cache() {
   return cache;
 }
 
+// What stands where a store's file should, when it is no regular file.
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
 // What reading a store found.  Logs nothing.
 struct Reading {
   core::Value alist = core::Value::list({});  // the empty list unless the file reads well
   std::string why;         // set when a file is there but does not read as a list
-  bool folder = false;     // a folder stands where the file should be
+  std::string not_a_file;  // what stands where the file should ("a folder"), never written
   bool more_data = false;  // further data follow the list
   bool too_large = false;  // the file is larger than a store may be: it was not read
 };
 
 // fresh: the file is read even when its identity is that of the last reading (a change reads
 // the store under its lock, and builds on nothing older).
-Reading read_checked(const std::string& db, bool fresh = false) {
+Reading read_checked(const ecs::StoreFile& file, bool fresh = false) {
   Reading r;
   auto& cache = read_cache();
+  const std::string& db = file.name;
   struct stat st {};
-  if (::stat(db.c_str(), &st) != 0) {
+  if (::stat(file.target.c_str(), &st) != 0) {
     cache.erase(db);
     return r;
   }
   if (!S_ISREG(st.st_mode)) {
     cache.erase(db);
-    r.folder = S_ISDIR(st.st_mode);
+    r.not_a_file = kind_of(st.st_mode);
     r.why = "it is not a file";
     return r;
   }
@@ -114,7 +127,7 @@ Reading read_checked(const std::string& db, bool fresh = false) {
   cache.erase(db);
   try {
     bool more_data = false;
-    core::Value alist = ecs::read_alist_from_file(db, &more_data);
+    core::Value alist = ecs::read_store_file(file, &more_data);
     if (well_formed(alist, r.why)) {
       // The game has three stores; a program that reads many (the tests) starts over.
       if (cache.size() >= 32) cache.clear();
@@ -142,74 +155,172 @@ void report_once(const std::string& db, const Args&... args) {
   if (reported().insert(db).second) core::log_warning(args...);
 }
 
-void report_folder(const std::string& db) {
-  report_once(db, "Store ", db,
-              " reads as empty: it is not a file but a folder, so it is never written");
+void report_not_a_file(const std::string& db, const std::string& kind) {
+  report_once(db, "Store ", db, " reads as empty: it is not a file but ", kind,
+              ", so it is never written");
 }
 
-// A copy of a store's file beside it, "<file>.corrupt" or, when that is taken,
-// "<file>.corrupt-2" and on; never over an existing file.  A second name for the same file where
-// the file system allows (the write that follows replaces the store's name only), else a copy
-// of its bytes.  file is the store's target (ecs::store_target): the copy of a store reached
-// through a symbolic link lies beside the file the link leads to.
-std::optional<std::string> keep_a_copy(const std::string& file) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = n == 1 ? file + ".corrupt" : file + ".corrupt-" + std::to_string(n);
-    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return name;
-    if (errno == EEXIST) continue;
-    std::error_code ec;
-    if (fs::copy_file(file, name, ec)) return name;
-    if (ec == std::errc::file_exists) continue;
-    return std::nullopt;
-  }
-  return std::nullopt;
+// ---- changes, and those that wait for the lock ------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+struct Change {
+  std::string db;
+  StoreEditor edit;  // none: only the setting aside of a store too large to read
+  std::function<void()> on_failure;
+  std::shared_ptr<StoreChangeState> state;
+};
+
+struct Changes {
+  std::deque<Change> waiting;  // oldest first
+  Clock::duration frame_wait_left = store_frame_wait;
+  std::function<bool()> stop_requested;
+  bool said_waiting = false;  // the line that says changes wait has been written
+};
+
+Changes& changes() {
+  static Changes c;
+  return c;
 }
 
-bool write_store(const std::string& db, const core::Value& alist) {
+// One try at one change, top to bottom: the store's file resolved once, its folder's lock (taken
+// within `wait`, which loses the time spent waiting), the file read as it is now, the change made
+// on it, a copy of what the change must not lose, the write, and what it says.  Waiting when the
+// lock could not be had; failed (logged) when it never can be made.
+StoreChangeState try_change(const Change& c, Clock::duration& wait,
+                            const std::function<bool()>& stop) {
+  const std::string& db = c.db;
+  ecs::StoreFile file;
   try {
-    ecs::write_alist_to_file(db, alist);
-    return true;
+    file = ecs::store_file(db);
   } catch (const std::exception& e) {
     core::log_warning("Store ", db, " was not written: ", e.what());
-    return false;
+    return StoreChangeState::failed;
   }
+
+  const Clock::time_point asked = Clock::now();
+  const ecs::StoreLock lock(file, std::chrono::ceil<std::chrono::milliseconds>(wait), stop);
+  wait -= std::min(wait, Clock::now() - asked);
+  if (lock.busy()) return StoreChangeState::waiting;
+
+  Reading before = read_checked(file, true);
+  if (!before.not_a_file.empty()) {
+    report_not_a_file(db, before.not_a_file);
+    return StoreChangeState::failed;
+  }
+  if (before.too_large) {
+    // Set aside whole (never copied: it may be of any size); the store starts empty.
+    const ecs::KeptFile aside = ecs::set_store_file_aside(file);
+    if (!aside.kept()) {
+      if (c.edit)
+        core::log_warning("Store ", db, " reads as empty: ", before.why,
+                          "; it could not be set aside, so it was not written: ", aside.why);
+      else
+        report_once(db, "Store ", db, " reads as empty: ", before.why,
+                    "; it could not be set aside: ", aside.why);
+      return StoreChangeState::failed;
+    }
+    reported().erase(db);
+    core::log_warning("Store ", db, " reads as empty: ", before.why, "; it was set aside as ",
+                      aside.name);
+    before = Reading{};
+  }
+  if (!c.edit) return StoreChangeState::made;
+
+  const StoreEdit change = c.edit(before.alist);
+  // What the game could not read whole, or a value the change replaces unread, is kept first.
+  std::string said;
+  if (!before.why.empty())
+    said = "Store " + db + " reads as empty: " + before.why;
+  else if (before.more_data)
+    said = "Store " + db + " holds more than one datum: the game reads the first";
+  else if (!change.keep_why.empty())
+    said = "Store " + db + ": " + change.keep_why;
+  std::error_code ec;
+  ecs::KeptFile kept;
+  if (!said.empty() && fs::is_regular_file(file.target, ec)) {
+    kept = ecs::keep_store_file_copy(file);
+    if (!kept.kept()) {
+      core::log_warning(said, "; no copy of it could be kept, so it was not written: ", kept.why);
+      return StoreChangeState::failed;
+    }
+  }
+
+  try {
+    ecs::write_store_file(file, change.alist);
+  } catch (const std::exception& e) {
+    core::log_warning("Store ", db, " was not written: ", e.what());
+    if (kept.kept()) fs::remove(kept.name, ec);  // the store is still there as it was
+    return StoreChangeState::failed;
+  }
+
+  reported().erase(db);
+  if (kept.kept()) core::log_warning(said, "; it was kept as ", kept.name);
+  return StoreChangeState::made;
 }
 
-// A store too large to read is set aside at once, under its lock, as a copy is kept before a
-// write: the store then starts empty, and the game never looks into that file again.  Where it
-// cannot be set aside (a read-only folder), it reads as empty, named once.
-void set_aside(const std::string& db, const std::string& why) {
-  std::optional<std::string> kept;
-  try {
-    ecs::StoreLock lock(db);
-    const std::string file = ecs::store_target(db);
-    if (!read_checked(db, true).too_large) return;  // another program set it aside meanwhile
-    kept = keep_a_copy(file);
-    if (kept && ::unlink(file.c_str()) != 0) {
-      std::error_code ec;
-      fs::remove(*kept, ec);
-      kept.reset();
+void settle(Change& c, StoreChangeState state) {
+  *c.state = state;
+  if (state == StoreChangeState::failed && c.on_failure) c.on_failure();
+}
+
+// Tries the changes that wait, oldest first, until one cannot have the lock within `wait` (which
+// loses the time spent waiting for it): those after it wait behind it, as a store's changes are
+// made in the order they were asked for.
+void try_waiting_changes(Clock::duration& wait, const std::function<bool()>& stop) {
+  Changes& q = changes();
+  while (!q.waiting.empty()) {
+    StoreChangeState state = StoreChangeState::failed;
+    try {
+      state = try_change(q.waiting.front(), wait, stop);
+    } catch (const std::exception& e) {
+      core::log_warning("Store ", q.waiting.front().db, " was not written: ", e.what());
     }
-  } catch (const std::exception&) {
+    if (state == StoreChangeState::waiting) {
+      if (!std::exchange(q.said_waiting, true))
+        core::log_system("Store ", q.waiting.front().db,
+                         ": another writer holds the lock on its folder; changes wait in memory "
+                         "until it is free");
+      return;
+    }
+    Change done = std::move(q.waiting.front());
+    q.waiting.pop_front();
+    settle(done, state);
   }
-  if (!kept) {
-    report_once(db, "Store ", db, " reads as empty: ", why, "; it could not be set aside");
-    return;
-  }
-  reported().erase(db);
-  core::log_warning("Store ", db, " reads as empty: ", why, "; it was set aside as ", *kept);
+  if (std::exchange(q.said_waiting, false))
+    core::log_system("Store changes no longer wait for a lock");
+}
+
+// A change asked for: it waits behind those that wait already (which it does not outrun), and all
+// are tried at once -- waiting for the lock at most what is left of the frame's wait when none
+// waited before, else not at all.
+StoreChangeStatus add_change(Change c) {
+  Changes& q = changes();
+  const bool none_waited = q.waiting.empty();
+  StoreChangeStatus status = c.state;
+  q.waiting.push_back(std::move(c));
+  Clock::duration no_wait{};
+  try_waiting_changes(none_waited ? q.frame_wait_left : no_wait, q.stop_requested);
+  return status;
+}
+
+bool set_aside_waits(const std::string& db) {
+  for (const Change& c : changes().waiting)
+    if (c.db == db && !c.edit) return true;
+  return false;
 }
 
 }  // namespace
 
 core::Value read_store(const std::string& db) {
-  Reading r = read_checked(db);
+  Reading r = read_checked({db, db});
   if (r.too_large) {
-    // Tried once per run (a read-only folder stays so): the next write tries again.
-    if (!reported().count(db)) set_aside(db, r.why);
-  } else if (r.folder) {
-    report_folder(db);
+    // Tried once per run (a read-only folder stays so): the next change tries again.
+    if (!reported().count(db) && !set_aside_waits(db))
+      add_change(
+          {db, nullptr, nullptr, std::make_shared<StoreChangeState>(StoreChangeState::waiting)});
+  } else if (!r.not_a_file.empty()) {
+    report_not_a_file(db, r.not_a_file);
   } else if (!r.why.empty()) {
     report_once(db, "Store ", db, " reads as empty: ", r.why);
   } else if (r.more_data) {
@@ -217,7 +328,17 @@ core::Value read_store(const std::string& db) {
   } else {
     reported().erase(db);
   }
-  return std::move(r.alist);
+  // The changes that wait, made on what was read: the game sees what it asked for.
+  core::Value alist = std::move(r.alist);
+  for (const Change& c : changes().waiting) {
+    if (c.db != db || !c.edit) continue;
+    try {
+      alist = c.edit(alist).alist;
+    } catch (const std::exception&) {
+      // Its own try will say why.
+    }
+  }
+  return alist;
 }
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
@@ -232,58 +353,57 @@ std::optional<core::Value> stored_value(const core::Value& alist, const core::Va
   return std::nullopt;
 }
 
-// A file that did not read well (or whose old contents the edit cannot read: keep_why) is kept
-// as a copy first, and the WARNING that names the copy is written once the new store is in
-// place.
-bool db_update(const std::string& db, const std::function<StoreEdit(const core::Value&)>& edit) {
-  std::optional<ecs::StoreLock> lock;
-  std::string file;
-  try {
-    lock.emplace(db);
-    file = ecs::store_target(db);
-  } catch (const std::exception& e) {
-    core::log_warning("Store ", db, " was not written: ", e.what());
-    return false;
-  }
-  const Reading before = read_checked(db, true);
-  if (before.folder) {
-    report_folder(db);
-    return false;
-  }
-  const StoreEdit change = edit(before.alist);
-  std::string said;
-  if (!before.why.empty())
-    said = "Store " + db + " reads as empty: " + before.why;
-  else if (before.more_data)
-    said = "Store " + db + " holds more than one datum: the game reads the first";
-  else if (!change.keep_why.empty())
-    said = "Store " + db + ": " + change.keep_why;
-  std::optional<std::string> kept;
-  std::error_code ec;
-  if (!said.empty() && fs::is_regular_file(file, ec)) {
-    kept = keep_a_copy(file);
-    if (!kept) {
-      core::log_warning(said, "; no copy of it could be kept, so it was not written");
-      return false;
-    }
-  }
-  if (!write_store(db, change.alist)) {
-    if (kept) fs::remove(*kept, ec);  // the store is still there as it was
-    return false;
-  }
-  reported().erase(db);
-  if (kept) core::log_warning(said, "; it was kept as ", *kept);
-  return true;
+StoreChangeStatus db_update(const std::string& db, StoreEditor edit,
+                            std::function<void()> on_failure) {
+  return add_change({db, std::move(edit), std::move(on_failure),
+                     std::make_shared<StoreChangeState>(StoreChangeState::waiting)});
+}
+
+bool db_set(const std::string& db, const std::vector<core::Value>& kvs) {
+  const StoreChangeStatus status = db_update(db, [kvs](const core::Value& alist) {
+    return StoreEdit{ecs::alist_set(alist, kvs), {}};
+  });
+  return *status != StoreChangeState::failed;
 }
 
 bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return db_update(db, [&](const core::Value& alist) {
-    return StoreEdit{ecs::alist_set(alist, key, value), {}};
-  });
+  return db_set(db, std::vector<core::Value>{key, value});
 }
 
 bool clear_db(const std::string& db) {
-  return db_update(db, [](const core::Value&) { return StoreEdit{core::Value::list({}), {}}; });
+  const StoreChangeStatus status = db_update(db, [](const core::Value&) {
+    return StoreEdit{core::Value::list({}), {}};
+  });
+  return *status != StoreChangeState::failed;
+}
+
+void retry_waiting_store_changes() {
+  Changes& q = changes();
+  q.frame_wait_left = store_frame_wait;
+  Clock::duration no_wait{};
+  if (!q.waiting.empty()) try_waiting_changes(no_wait, q.stop_requested);
+}
+
+bool settle_store_changes(std::chrono::milliseconds wait) {
+  Changes& q = changes();
+  if (q.waiting.empty()) return true;
+  Clock::duration left = wait;
+  try_waiting_changes(left, {});
+  const bool none_left = q.waiting.empty();
+  while (!q.waiting.empty()) {
+    Change c = std::move(q.waiting.front());
+    q.waiting.pop_front();
+    core::log_warning("Store ", c.db,
+                      " was not written: another writer still held the lock on its folder when "
+                      "the program ended");
+    settle(c, StoreChangeState::failed);
+  }
+  q.said_waiting = false;
+  return none_left;
+}
+
+void set_store_stop_request(std::function<bool()> stop_requested) {
+  changes().stop_requested = std::move(stop_requested);
 }
 
 std::optional<std::int64_t> as_count(const core::Value& v) {

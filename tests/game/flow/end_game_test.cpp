@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -22,12 +27,18 @@
 #include "game/world/body.h"
 #include "game/world/store.h"
 #include "support/log_capture.h"
+#include "support/store_calls.h"
 #include "support/temp_dir.h"
 
 namespace game_testing {
 namespace {
 
 using namespace game;
+
+std::string text_of(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class EndGame : public FlowTest {
  protected:
@@ -247,58 +258,133 @@ TEST_F(EndGame, TheScoreIsStoredAtTheDeathInOneReplacementOfTheFile) {
   close(watch);
 }
 
-// Where the score cannot be stored (a folder in the store's place, a folder that is not
-// there, another writer holding the store's lock for good), the kill screen shows this game's
-// score and the best including it all the same, with a line that says it was not kept, and a
-// WARNING names it; the store is left as it was.
+// Where the score cannot be stored, the kill screen shows this game's score and the best
+// including it all the same, with a line that says it was not kept, a WARNING names it (after
+// the one that says why), and the store is left as it was: a folder in the store's place, a
+// folder that is not there, a store the score would push past the size limit (the next read
+// would set it aside, and every score with it), a store too large to read that cannot be set
+// aside on its file system (no rename that replaces nothing, no hard links: it is never
+// copied), and a store linked to a device node or a FIFO (a player turning the scores off),
+// which is never replaced.  Where that file system can rename, the large store is set aside by
+// a rename and the score is stored.  A device node can only be made by root.
 TEST_F(EndGame, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
   namespace fs = std::filesystem;
+  const std::string notes(ecs::store_size_limit - std::string("((best . 500) (notes . \"\"))").size(),
+                          'n');
+  const std::string at_the_limit = "((best . 500) (notes . \"" + notes + "\"))";
   struct Row {
     const char* name;
-    std::function<void(Game&)> prepare;
-    bool hold_the_lock;
+    std::function<bool(Game&)> prepare;  // false: cannot be made here (skipped)
+    bool rename_noreplace = true, links = true;
     std::int64_t best_shown;
+    const char* why;  // in the WARNING before the score's; null: the score is kept
   };
   const Row rows[] = {
-      {"a folder in the store's place", [](Game& g) { fs::create_directory(g.db); }, false, 601},
+      {"a folder in the store's place",
+       [](Game& g) { return fs::create_directory(g.db); }, true, true, 601,
+       "reads as empty: it is not a file but a folder, so it is never written"},
       {"a folder that is not there",
-       [](Game& g) { g.db = (fs::path(g.db).parent_path() / "gone" / "dbal2").string(); }, false,
-       601},
-      {"another writer holding the lock",
-       [](Game& g) { std::ofstream(g.db) << "((best . 700) (last . 3))"; }, true, 700},
+       [](Game& g) {
+         g.db = (fs::path(g.db).parent_path() / "gone" / "dbal2").string();
+         return true;
+       },
+       true, true, 601, "was not written: Cannot write store file"},
+      {"a store the score would push past the limit",
+       [&at_the_limit](Game& g) {
+         std::ofstream(g.db) << at_the_limit;
+         return fs::file_size(g.db) == ecs::store_size_limit;
+       },
+       true, true, 601, "bytes; a store holds at most 1048576"},
+      {"a store too large to read, on a file system that can neither rename without replacing "
+       "nor link",
+       [](Game& g) {
+         std::ofstream(g.db).close();
+         fs::resize_file(g.db, std::uintmax_t{100} << 20);
+         return true;
+       },
+       false, false, 601, "it could not be set aside, so it was not written"},
+      {"a store too large to read, on a file system without hard links",
+       [](Game& g) {
+         std::ofstream(g.db).close();
+         fs::resize_file(g.db, std::uintmax_t{100} << 20);
+         return true;
+       },
+       true, false, 601, nullptr},
+      {"a link to a device node",
+       [](Game& g) {
+         const fs::path node = fs::path(g.db).parent_path() / "null";
+         if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return false;
+         fs::create_symlink(node, g.db);
+         return true;
+       },
+       true, true, 601, "reads as empty: it is not a file but a device, so it is never written"},
+      {"a link to a FIFO",
+       [](Game& g) {
+         const fs::path fifo = fs::path(g.db).parent_path() / "fifo";
+         fs::create_symlink(fifo, g.db);
+         return mkfifo(fifo.c_str(), 0600) == 0;
+       },
+       true, true, 601, "reads as empty: it is not a file but a FIFO, so it is never written"},
   };
+  int row = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     restart();
-    fs::remove_all(g().db);
-    r.prepare(g());
-    const bool was_file = fs::is_regular_file(g().db);
-    std::optional<ecs::StoreLock> other;
-    if (r.hold_the_lock) other.emplace(g().db);
+    // A folder of its own: a store's trouble is named once per run.
+    const fs::path folder = dir.path() / ("row-" + std::to_string(++row));
+    fs::create_directory(folder);
+    g().db = (folder / "dbal2").string();
+    if (!r.prepare(g())) {
+      std::cout << "skipped (" << std::strerror(errno) << "): " << r.name << "\n";
+      continue;
+    }
+    const fs::path target = ecs::store_file(g().db).target;
+    struct stat before {};
+    lstat(target.c_str(), &before);
+    const std::string before_text =
+        S_ISREG(before.st_mode) && before.st_size < 2 << 20 ? text_of(target) : "";
+    const testing_support::FileSystemWithout file_system(r.rename_noreplace, r.links);
     testing_support::LogCapture log;
     calls.clear();
     die_at(601);
-    other.reset();
     EXPECT_EQ(calls_of("text YOU DIED AFTER 601 TURNS.").size(), 10u);
     EXPECT_EQ(calls_of("text (BEST: " + std::to_string(r.best_shown) + ")").size(), 10u);
+    const auto& shown = g().shown_texts;
+    const std::string score_line =
+        "The score of the game that ended (601 turns) could not be kept in " + g().db;
+    if (!r.why) {
+      EXPECT_TRUE(calls_of(std::string("text ") + score_not_kept_text).empty());
+      EXPECT_EQ(stored_last(g()), 601);
+      EXPECT_TRUE(log.contains("WARNING", "it was set aside as " + g().db + ".corrupt"));
+      EXPECT_EQ(fs::file_size(g().db + ".corrupt"), std::uintmax_t{100} << 20);
+      continue;
+    }
     EXPECT_EQ(calls_of(std::string("text ") + score_not_kept_text),
               std::vector<std::string>(
                   10, std::string("text ") + score_not_kept_text + " at 160,216 centred on screen"));
-    const auto& shown = g().shown_texts;
     EXPECT_EQ(std::count(shown.begin(), shown.end(), score_not_kept_text), 1);
-    EXPECT_TRUE(log.contains("WARNING", "The score of the game that ended (601 turns) could not "
-                                        "be kept in " + g().db));
-    if (was_file) {
-      std::ifstream in(g().db);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "((best . 700) (last . 3))");
+    ASSERT_GE(log.lines().size(), 2u);
+    const auto& lines = log.lines();
+    EXPECT_EQ(lines.back().message, score_line);
+    EXPECT_EQ(lines.back().type, "WARNING");
+    EXPECT_NE(lines[lines.size() - 2].message.find(r.why), std::string::npos)
+        << lines[lines.size() - 2].message;
+    struct stat after {};
+    if (lstat(target.c_str(), &after) == 0) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, never replaced";
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (!before_text.empty()) EXPECT_EQ(text_of(target), before_text);
     }
+    EXPECT_FALSE(fs::exists(target.string() + ".corrupt")) << "nothing set aside or copied";
   }
 }
 
 // Copies of the game in one folder whose games end at the same moment, round after round,
 // while one more switches its sound: every change is read, compared and written under the
-// store's lock, so the stored best is always the highest of all games that ended, and no
-// change puts back a value it read before another's.
+// store's lock -- at once, or, when the others hold it longer than a frame may wait, by the
+// last try as the copy ends -- so the stored best is always the highest of all games that ended,
+// and no change puts back a value it read before another's.
 TEST(KeepScore, GamesEndingAtOnceInOneFolderKeepTheHighestBest) {
   testing_support::TempDir dir;
   const std::string db = (dir.path() / "dbal2").string();
@@ -324,10 +410,13 @@ TEST(KeepScore, GamesEndingAtOnceInOneFolderKeepTheHighestBest) {
         while (read(go[0], &start, 1) < 0) {
         }
         bool ok = true;
-        if (c == copies)  // the one that switches its sound, again and again
+        if (c == copies) {  // the one that switches its sound, again and again
           for (int i = 0; i < 3; ++i) ok = db_set(db, core::Value::symbol("mute-state"), sound) && ok;
-        else
-          ok = keep_score(db, score).kept;
+        } else {
+          ok = !keep_score(db, score).lost();
+        }
+        // What had to wait for the lock is made as the program ends.
+        ok = settle_store_changes(std::chrono::minutes(2)) && ok;
         _exit(ok ? 0 : 1);
       }
       children.push_back(pid);

@@ -63,8 +63,10 @@ void MonsterBoard::act(const Entity& monster) {
 
 void MonsterBoard::play(DuremePtr animation) {
   ASSERT_TRUE(animation);
-  // Held as a turn holds its parts: only the combination is kept, each part by its hooks.
+  // Held as a turn holds its parts: only the combination is kept, each part by its hooks; and
+  // awaited as a turn is, so that a player killed by it sees it out before the game ends.
   const DuremePtr d = in_parallel(g(), {std::move(animation), trivial_dureme(g())});
+  g().flow.awaited = d;
   start_x(d);
   for (int i = 0; i < 500 && !d->ended; ++i) frame(10.0);
   ASSERT_TRUE(d->ended) << "the animation did not end";

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,45 +170,6 @@ std::optional<KillScreen> kill_screen(Running& r, const std::string& shot_name) 
   return k;
 }
 
-// ---- file systems ----------------------------------------------------------------------------
-
-// A tmpfs of the given size mounted at a path while it lives; ok() false where mounting is
-// refused (not root, no such power in a container).
-class SmallTmpfs {
- public:
-  SmallTmpfs(const fs::path& at, std::uintmax_t bytes) : at_(at) {
-    fs::create_directories(at);
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    ok_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    if (!ok_) why_ = std::strerror(errno);
-  }
-  ~SmallTmpfs() {
-    if (ok_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-  bool ok() const { return ok_; }
-  const std::string& why() const { return why_; }
-
- private:
-  fs::path at_;
-  bool ok_ = false;
-  std::string why_;
-};
-
-// Fills the file system of folder to its last byte with a file of its own.
-void fill(const fs::path& folder) {
-  const int fd =
-      ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  const std::string block(65536, 'x');
-  for (std::size_t size : {std::size_t{65536}, std::size_t{4096}, std::size_t{1}})
-    while (::write(fd, block.data(), size) > 0) {
-    }
-  EXPECT_EQ(errno, ENOSPC);
-  ::close(fd);
-}
-
 // ---- the tests -------------------------------------------------------------------------------
 
 // The score is stored at the death itself: a program ended right after the fatal move --
@@ -282,12 +242,12 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
     TempDir dir;
     const std::string name = c.name;
     fs::path folder = dir.path();
-    std::unique_ptr<SmallTmpfs> tmpfs;
+    std::unique_ptr<testing_support::SmallTmpfs> tmpfs;
     bool drop_override = false;
     if (name == "a full file system") {
       folder = dir.path() / "game";
       const std::uintmax_t room = fs::file_size(MORROWGAST_PATH) + (1 << 20);
-      tmpfs = std::make_unique<SmallTmpfs>(folder, room);
+      tmpfs = std::make_unique<testing_support::SmallTmpfs>(folder, room);
       if (!tmpfs->ok()) {
         std::cout << "skipped (no tmpfs can be mounted here: " << tmpfs->why() << "): " << c.name
                   << "\n";
@@ -307,7 +267,7 @@ TEST(ProgramStores, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
       drop_override = true;
     }
     const fs::path exe = prepare(folder);
-    if (tmpfs) fill(folder);
+    if (tmpfs) ASSERT_TRUE(testing_support::fill(folder));
     Running r = start_and_find(exe, xvfb.display_name(), {}, drop_override);
     ASSERT_TRUE(r.w.id) << r.game->stderr_text();
     ASSERT_TRUE(make_the_fatal_move(r, dir.path())) << log_text(dir.path());

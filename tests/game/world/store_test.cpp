@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "ecs/alist.h"
 #include "support/log_capture.h"
@@ -20,6 +21,8 @@ using game::db_ref;
 using game::db_set;
 using game::db_update;
 using game::read_store;
+using game::StoreChangeState;
+using game::StoreChangeStatus;
 using game::StoreEdit;
 namespace fs = std::filesystem;
 
@@ -294,7 +297,8 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
       return StoreEdit{ecs::alist_set(alist, Value::symbol("best"), Value(best)), why};
     };
   };
-  ASSERT_TRUE(db_update(db.string(), set_best(7, "best holds +nan.0, not a number of turns")));
+  ASSERT_EQ(*db_update(db.string(), set_best(7, "best holds +nan.0, not a number of turns")),
+            StoreChangeState::made);
   EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
   EXPECT_TRUE(log.contains("WARNING", "best holds +nan.0, not a number of turns; it was kept as " +
                                           (dir.path() / "dbal2.corrupt").string()));
@@ -308,7 +312,7 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
   fs::remove(dir.path() / "dbal2.corrupt");
   fs::create_directory(dir.path() / "dbal2.corrupt");
   log.clear();
-  EXPECT_FALSE(db_update(db.string(), set_best(8, "a test")));
+  EXPECT_EQ(*db_update(db.string(), set_best(8, "a test")), StoreChangeState::failed);
   EXPECT_EQ(text_of(db), before);
   EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
 }
@@ -365,8 +369,8 @@ TEST(Store, ALargeStoreThatCannotBeSetAsideIsNamedOnceAndKept) {
   testing_support::LogCapture log;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(db_ref(db.string(), Value::symbol("a")), std::nullopt);
   EXPECT_FALSE(db_set(db.string(), Value::symbol("a"), Value(1)));
-  EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside"));
-  EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
+  EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside: every name for it is taken"));
+  EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside, so it was not written"));
   EXPECT_EQ(warnings(log), 2);
   EXPECT_EQ(fs::file_size(db), std::uintmax_t{2} << 20);
 }
@@ -424,21 +428,60 @@ TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
 }
 
-// A change waits for another writer that holds the store's lock, and gives up with a WARNING,
-// writing nothing, when that writer keeps it longer than a change may wait.
-TEST(Store, AChangeGivesUpWhenAnotherWriterHoldsTheLockTooLong) {
+// A change that cannot have the lock of the store's folder (another writer holds it) waits in
+// memory, in order behind those that wait already, without waiting long: reads see it, the next
+// try without the other writer makes every one of them on the file as it is then, and one that
+// later fails for good says so.
+TEST(Store, AChangeThatCannotHaveTheLockWaitsInMemory) {
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "dbal2";
   write_text(db, "((best 500))");
   testing_support::LogCapture log;
-  {
-    ecs::StoreLock other((dir.path() / "db-lore").string());
-    EXPECT_FALSE(db_set(db.string(), Value::symbol("best"), Value(601)));
-  }
+  auto other = std::make_unique<ecs::StoreLock>(ecs::store_file((dir.path() / "db-lore").string()));
+  bool failed = false;
+  const StoreChangeStatus first = db_update(
+      db.string(),
+      [](const Value& alist) {
+        const std::optional<Value> best = game::stored_value(alist, Value::symbol("best"));
+        return StoreEdit{
+            ecs::alist_set(alist, Value::symbol("best"), Value(best ? best->as_integer() + 1 : 1)),
+            {}};
+      },
+      [&failed] { failed = true; });
+  EXPECT_EQ(*first, StoreChangeState::waiting);
+  EXPECT_TRUE(db_set(db.string(), Value::symbol("last"), Value(601))) << "waiting is no failure";
   EXPECT_EQ(text_of(db), "((best 500))");
-  EXPECT_TRUE(log.contains("WARNING", "Store " + db.string() + " was not written: Store file " +
-                                          db.string() + ": another writer held the lock"));
-  EXPECT_TRUE(db_set(db.string(), Value::symbol("best"), Value(601)));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(501)) << "reads see what waits";
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(601));
+  game::retry_waiting_store_changes();
+  EXPECT_EQ(*first, StoreChangeState::waiting);
+  EXPECT_TRUE(log.contains(
+      "SYSTEM", "Store " + db.string() + ": another writer holds the lock on its folder"));
+  // The other writer stores a best of its own before it lets go: the change is worked out anew.
+  ecs::write_store_file(ecs::store_file(db.string()), Value::read("((best 900))"));
+  other.reset();
+  game::retry_waiting_store_changes();
+  EXPECT_EQ(*first, StoreChangeState::made);
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(901));
+  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(601));
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(warnings(log), 0);
+  // One that fails once the lock is free: a folder stood in the store's place meanwhile.
+  other = std::make_unique<ecs::StoreLock>(ecs::store_file(db.string()));
+  const StoreChangeStatus last = db_update(
+      db.string(),
+      [](const Value& alist) {
+        return StoreEdit{ecs::alist_set(alist, Value::symbol("last"), Value(3)), {}};
+      },
+      [&failed] { failed = true; });
+  EXPECT_EQ(*last, StoreChangeState::waiting);
+  fs::remove(db);
+  fs::create_directory(db);
+  other.reset();
+  game::retry_waiting_store_changes();
+  EXPECT_EQ(*last, StoreChangeState::failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(log.contains("WARNING", "it is not a file but a folder, so it is never written"));
 }
 
 }  // namespace

@@ -24,10 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "ecs/alist.h"
 #include "game/flow/window_shot.h"
 #include "game/support/program_folder.h"
 #include "support/alsa_harness.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 #include "support/x_harness.h"
 
 namespace game_testing {
@@ -37,21 +39,25 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing_support::ChildProcess;
 using testing_support::TempDir;
+using testing_support::ThreadClock;
 using testing_support::WindowInfo;
 using testing_support::XClient;
 using testing_support::XvfbServer;
 
 constexpr unsigned long key_up = 0xff52;
 
-// The first move (or bump) is fatal: the turn counter is set to the score the game ends with
-// (601, or a random one when asked), the script says so, and the player loses all its health.
-// The script says "ready" once the game is built.
+// The first move (or bump) is fatal: the script says it begins, the turn counter is set to the
+// score the game ends with (601, or a random one when asked) and the player loses all its
+// health; the script says so in a timeout, which runs once the frame of the fatal move -- and the
+// death, and the storing of the score -- is over (said at once, a signal sent on the line could
+// stop the script before the death).  The script says "ready" once the game is built.
 std::string fatal_script(bool random_score) {
-  return std::string("local function fatal()\n") +
+  return std::string("local function fatal()\n") + "  print('the fatal move begins')\n" +
          (random_score ? "  game.turn_counter = math.random(100, 5000)\n"
                        : "  game.turn_counter = 601\n") +
-         "  print('fatal move at turn ' .. game.turn_counter)\n"
+         "  local turns = game.turn_counter\n"
          "  game.damage(game.the_player, game.get_health(game.the_player))\n"
+         "  game.timeout_x(0, function() print('fatal move at turn ' .. turns) end)\n"
          "end\n"
          "game.add_to_hook('move:', fatal)\n"
          "game.add_to_hook('bump:', fatal)\n"
@@ -99,10 +105,13 @@ std::vector<std::string> fatal_moves(const fs::path& dir) {
 
 // Sends the fatal key once the game is ready, again while the script has not said that the
 // move was made (a key that came before the window had the focus is lost); true once it has.
-bool make_the_fatal_move(Running& r, const fs::path& log_dir) {
+// on_look is called at each look at the log meanwhile.
+bool make_the_fatal_move(Running& r, const fs::path& log_dir,
+                         const std::function<void()>& on_look = {}) {
   if (!wait_for_log(log_dir, ": script: ready\n", answer_ms)) return false;
   for (int waited = 0; waited < answer_ms; waited += 50) {
     if (waited % resend_ms == 0) r.client->key(key_up);
+    if (on_look) on_look();
     if (!fatal_moves(log_dir).empty()) return true;
     pause_ms(50);
   }
@@ -135,19 +144,22 @@ struct KillScreen {
 };
 
 // Waits for the kill screen and takes its lines' extents over a few frames: the lines shake,
-// each of their copies on its own, so one frame shows less than their whole width.
-std::optional<KillScreen> kill_screen(Running& r, const std::string& shot_name) {
+// each of their copies on its own, so one frame shows less than their whole width.  on_shown is
+// called as soon as it has been seen.
+std::optional<KillScreen> kill_screen(Running& r, const std::string& shot_name,
+                                      const std::function<void()>& on_shown = {}) {
   WindowShot s;
   const auto shown = [](const WindowShot& k) {
     return k.ok() && k.lit_share(0, 180) < 0.01 && count(k, 20, 200, 300, 230, bright) > 100;
   };
   for (const auto until = Clock::now() + std::chrono::milliseconds(answer_ms);
        !shown(s) && Clock::now() < until;) {
-    pause_ms(100);
+    pause_ms(50);
     r.client->sync();
     s = grab_window(r.client->display(), r.w.id);
   }
   if (!shown(s)) return std::nullopt;
+  if (on_shown) on_shown();
   if (const char* folder = std::getenv("MORROWGAST_SCREENSHOTS")) {
     fs::create_directories(folder);
     write_png(s, (fs::path(folder) / ("stores-" + shot_name + ".png")).string());
@@ -419,6 +431,181 @@ TEST(ProgramStores, TwoCopiesInOneFolderEndingAtOnceKeepTheHigherBest) {
     const std::optional<std::int64_t> last = stored(dir.path(), "last");
     EXPECT_TRUE(last == scores[0] || last == scores[1]);
   }
+}
+
+// ---- another writer holding the lock --------------------------------------------------------
+
+// The lock of the program's folder taken as another copy of the game takes it for a store's
+// change (and keeps it, stopped in the middle of its write): an open descriptor of the folder
+// with flock on it.
+std::unique_ptr<ecs::StoreLock> hold_the_lock(const fs::path& dir) {
+  auto lock = std::make_unique<ecs::StoreLock>(ecs::store_file((dir / "dbal2").string()));
+  EXPECT_TRUE(lock->locked());
+  return lock;
+}
+
+// The seconds the program's main thread slept between two readings of its clock: its own waits
+// (a lock, a timed wait, the frame loop's pause, the X server), not the time a loaded machine
+// kept it from a processor.  Nothing where the kernel keeps no such counts.
+std::optional<double> slept(const std::optional<ThreadClock>& from,
+                            const std::optional<ThreadClock>& to) {
+  if (!from || !to) return std::nullopt;
+  return testing_support::slept_seconds(*from, *to);
+}
+
+// Sends SIGTERM and waits for the end (status 0); the seconds the main thread slept on its way
+// out, which the last try at the stores' changes must keep well within a second.
+std::optional<double> end_with_sigterm(Running& r) {
+  const std::optional<ThreadClock> asked = r.game->main_thread_clock();
+  r.game->send_signal(SIGTERM);
+  EXPECT_EQ(r.game->wait_exit(), 0) << r.game->stderr_text();
+  return slept(asked, r.game->main_thread_clock());
+}
+
+// The first start while another copy holds the lock of the folder (its lore pages and tutorial
+// stage cannot be written): the window comes as soon as in a start without it (the main thread
+// sleeps no more than 3 s longer on its way to the window; each change used to wait 5 s), what
+// the start changed waits, and SIGTERM still ends the program within a second, the changes that
+// waited named as not written.  An unlocked start and a locked one in the same test, on the same
+// machine.
+TEST(ProgramStores, AnotherHolderOfTheLockDuringTheFirstStartHoldsNothingBack) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  std::optional<double> slept_to_window[2];
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "the lock held" : "no other writer");
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    const std::unique_ptr<ecs::StoreLock> other = locked ? hold_the_lock(dir.path()) : nullptr;
+    const auto started = Clock::now();
+    Running r;
+    r.game = start_program(exe, xvfb.display_name());
+    const std::optional<ThreadClock> at_start = r.game->main_thread_clock();
+    r.client = std::make_unique<XClient>(xvfb.display_name());
+    const auto w = program_window(*r.client, *r.game);
+    ASSERT_TRUE(w) << r.game->stderr_text();
+    slept_to_window[locked] = slept(at_start, r.game->main_thread_clock());
+    std::cout << (locked ? "locked" : "unlocked") << " start: window after "
+              << std::chrono::duration<double>(Clock::now() - started).count() << " s, "
+              << slept_to_window[locked].value_or(-1) << " s of it slept\n";
+    if (locked) {
+      ASSERT_TRUE(
+          wait_for_log(dir.path(), "another writer holds the lock on its folder", answer_ms))
+          << log_text(dir.path());
+      EXPECT_FALSE(fs::exists(dir.path() / "db-lore")) << "nothing is written meanwhile";
+    }
+    const std::optional<double> on_the_way_out = end_with_sigterm(r);
+    if (on_the_way_out) EXPECT_LT(*on_the_way_out, 1.0) << "s slept after SIGTERM";
+    for (const char* store : {"db-lore", "db-tutorial"}) {
+      SCOPED_TRACE(store);
+      const std::vector<std::string> lost = log_lines_with(
+          dir.path(), "Store " + (dir.path() / store).string() +
+                          " was not written: another writer still held the lock on its folder "
+                          "when the program ended");
+      EXPECT_EQ(!lost.empty(), locked) << log_text(dir.path());
+      EXPECT_EQ(fs::exists(dir.path() / store), !locked);
+    }
+  }
+  if (slept_to_window[0] && slept_to_window[1])
+    EXPECT_LT(*slept_to_window[1], *slept_to_window[0] + 3.0);
+}
+
+// Another copy holds the lock of the folder when the player dies: the kill screen comes as soon
+// as without it (no more than 1.5 s more of the main thread's sleep from the fatal move to the
+// kill screen; a change used to wait 5 s), without a line that says the score was lost, since it
+// is not: it waits.  Once the other copy lets go, the score is stored; when the program ends
+// first, a WARNING says the score was not kept, and the store is as it was.
+TEST(ProgramStores, AnotherHolderOfTheLockAtADeathNeitherFreezesNorLosesTheScore) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  enum class Other { none, lets_go, holds_at_the_end };
+  struct Case {
+    const char* name;
+    Other other;
+  };
+  const Case cases[] = {
+      {"no other writer", Other::none},  // first: the time the others are held to
+      {"another writer letting go after the kill screen", Other::lets_go},
+      {"another writer holding on until the end", Other::holds_at_the_end},
+  };
+  std::optional<double> reference;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = prepare(dir.path());
+    Running r = start_and_find(exe, xvfb.display_name());
+    ASSERT_TRUE(r.w.id) << r.game->stderr_text();
+    ASSERT_TRUE(wait_for_log(dir.path(), ": script: ready\n", answer_ms)) << log_text(dir.path());
+    std::unique_ptr<ecs::StoreLock> other;
+    if (c.other != Other::none) other = hold_the_lock(dir.path());
+    // Counted from the fatal move's start (the script says so before the player's health goes):
+    // the score is stored in that frame.
+    std::optional<ThreadClock> fatal;
+    const auto look = [&] {
+      if (!fatal && !log_lines_with(dir.path(), ": script: the fatal move begins").empty())
+        fatal = r.game->main_thread_clock();
+    };
+    ASSERT_TRUE(make_the_fatal_move(r, dir.path(), look)) << log_text(dir.path());
+    look();
+    std::optional<ThreadClock> shown;
+    const std::optional<KillScreen> k =
+        kill_screen(r, c.name, [&] { shown = r.game->main_thread_clock(); });
+    ASSERT_TRUE(k && k->died && k->best) << "no kill screen";
+    EXPECT_FALSE(k->notice) << "a score that waits is not lost";
+    const std::optional<double> to_the_kill_screen = slept(fatal, shown);
+    std::cout << c.name << ": " << to_the_kill_screen.value_or(-1)
+              << " s slept from the fatal move to the kill screen\n";
+    if (c.other == Other::none)
+      reference = to_the_kill_screen;
+    else if (reference && to_the_kill_screen)
+      EXPECT_LT(*to_the_kill_screen, *reference + 1.5);
+    if (c.other == Other::lets_go) {
+      EXPECT_EQ(stored(dir.path(), "last"), 5) << "nothing is written while the lock is held";
+      other.reset();
+      EXPECT_TRUE(testing_support::wait_until([&] { return stored(dir.path(), "last") == 601; }))
+          << log_text(dir.path());
+    }
+    const std::optional<double> on_the_way_out = end_with_sigterm(r);
+    if (on_the_way_out) EXPECT_LT(*on_the_way_out, 1.0) << "s slept after SIGTERM";
+    const std::vector<std::string> lost = log_lines_with(
+        dir.path(), "The score of the game that ended (601 turns) could not be kept");
+    if (c.other == Other::holds_at_the_end) {
+      EXPECT_EQ(lost.size(), 1u) << log_text(dir.path());
+      std::ifstream in(dir.path() / "dbal2");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "((best . 5) (last . 5))");
+      continue;
+    }
+    EXPECT_TRUE(lost.empty()) << log_text(dir.path());
+    EXPECT_EQ(stored(dir.path(), "last"), 601);
+    EXPECT_EQ(stored(dir.path(), "best"), 601);
+  }
+}
+
+// A start-up script's timeout kills the player between turns: the kill screen comes with no key
+// pressed (the frame that sees the death ends the game and stores the score), and SIGTERM then
+// keeps the score.
+TEST(ProgramStores, APlayerKilledByAPostInitTimeoutGetsTheKillScreenAndKeepsTheScore) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  TempDir dir;
+  const fs::path exe = prepare(dir.path());
+  write_script(dir.path(), "post-init",
+               "game.timeout_x(300, function()\n"
+               "  game.turn_counter = 77\n"
+               "  game.damage(game.the_player, game.get_health(game.the_player))\n"
+               "end)\n");
+  Running r = start_and_find(exe, xvfb.display_name());
+  ASSERT_TRUE(r.w.id) << r.game->stderr_text();
+  const std::optional<KillScreen> k = kill_screen(r, "killed by a timeout");
+  ASSERT_TRUE(k && k->died && k->best) << "no kill screen" << log_text(dir.path());
+  EXPECT_FALSE(k->notice);
+  end_with_sigterm(r);
+  EXPECT_EQ(stored(dir.path(), "last"), 77) << log_text(dir.path());
+  EXPECT_EQ(stored(dir.path(), "best"), 77);
+  EXPECT_TRUE(log_lines_with(dir.path(), "[ERROR]").empty()) << log_text(dir.path());
 }
 
 }  // namespace

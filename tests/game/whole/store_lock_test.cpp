@@ -170,12 +170,9 @@ TEST(StoresWhileLocked, NoFrameWaitsAndNothingAskedForIsLost) {
          EXPECT_EQ(stored_count(dir, "best"), 900) << "never lowered by the score that waited";
          EXPECT_EQ(stored_count(dir, "last"), 601);
        }},
-      {"a sound toggle", false,
-       [](HeadlessGame& h) { advance_global_sound_state_x(h.game()); },
-       [](HeadlessGame& h) {
-         EXPECT_EQ(read_sound_state(h.game().db), SoundState::sound_only);
-       },
-       0, End::let_go,
+      {"a sound toggle", false, [](HeadlessGame& h) { advance_global_sound_state_x(h.game()); },
+       [](HeadlessGame& h) { EXPECT_EQ(read_sound_state(h.game().db), SoundState::sound_only); }, 0,
+       End::let_go,
        [](const fs::path& dir) {
          EXPECT_EQ(read_sound_state((dir / "dbal2").string()), SoundState::sound_only);
          EXPECT_EQ(stored_count(dir, "best"), 500) << "the other keys are kept";
@@ -219,10 +216,9 @@ TEST(StoresWhileLocked, NoFrameWaitsAndNothingAskedForIsLost) {
     if (shutdown.asked_for) EXPECT_EQ(shutdown.asked, 1);
 
     if (r.others_best)
-      ecs::write_store_file(
-          ecs::store_file(dbal2.string()),
-          ecs::alist_set(ecs::read_alist_from_file(dbal2.string()), Value::symbol("best"),
-                         Value(r.others_best)));
+      ecs::write_store_file(ecs::store_file(dbal2.string()),
+                            ecs::alist_set(ecs::read_alist_from_file(dbal2.string()),
+                                           Value::symbol("best"), Value(r.others_best)));
     if (r.end == End::let_go) {
       other.reset();
       h->frame();
@@ -241,8 +237,8 @@ TEST(StoresWhileLocked, NoFrameWaitsAndNothingAskedForIsLost) {
                                               " was not written: another writer still held the "
                                               "lock on its folder when the program ended"));
       EXPECT_TRUE(log.contains(
-          "WARNING", "The score of the game that ended (601 turns) could not be kept in " +
-                         dbal2.string()));
+          "WARNING",
+          "The score of the game that ended (601 turns) could not be kept in " + dbal2.string()));
       h->frame();
       EXPECT_TRUE(shown(h->game(), score_not_kept_text)) << "the kill screen says so now";
       continue;

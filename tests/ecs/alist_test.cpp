@@ -17,11 +17,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "ecs/registry.h"
+#include "support/files.h"
 #include "support/store_calls.h"
 #include "support/temp_dir.h"
 
@@ -44,12 +44,7 @@ double now() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::file_text;
 
 TEST(Alist, Lookups) {
   const Value ab = L({L({sym("a"), 1}), L({sym("b"), 2})});
@@ -115,7 +110,7 @@ TEST(AlistStore, GameShapesRoundTrip) {
       "((fragment-index: 0) 3) ((0 . 2) (#t #f)) (timestamp 1700000000.25) "
       "(quote \"say \\\"hi\\\" \\\\ now\") (whole 2.0))");
   write_alist_to_file(path.string(), store);
-  const std::string text = slurp(path);
+  const std::string text = file_text(path);
   EXPECT_EQ('(', text.front());
   EXPECT_EQ(')', text.back());  // no line break after the datum
   EXPECT_NE(std::string::npos, text.find("\\\"hi\\\""));
@@ -288,7 +283,7 @@ TEST(AlistStore, WritesGoThroughSymbolicLinks) {
     EXPECT_TRUE(fs::is_symlink(db));
     EXPECT_EQ(fs::weakly_canonical(store_file(db.string()).target),
               fs::weakly_canonical(elsewhere / c.target));
-    EXPECT_EQ(slurp(elsewhere / c.target), "((best 40))");
+    EXPECT_EQ(file_text(elsewhere / c.target), "((best 40))");
     EXPECT_EQ(Value(40), alist_ref(read_alist_from_file(db.string()), sym("best")));
     std::size_t entries = 0;
     for (const auto& folder : {game, elsewhere})
@@ -317,15 +312,15 @@ TEST(AlistStore, AReplacedFileKeepsItsPermissions) {
     fs::permissions(path, p);
     write_alist_to_file(path.string(), L({L({sym("best"), 2})}));
     EXPECT_EQ(fs::status(path).permissions(), p);
-    EXPECT_EQ(slurp(path), "((best 2))");
+    EXPECT_EQ(file_text(path), "((best 2))");
   }
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
   if (geteuid() == 0) {
     write_alist_to_file(path.string(), L({L({sym("best"), 3})}));
-    EXPECT_EQ(slurp(path), "((best 3))");
+    EXPECT_EQ(file_text(path), "((best 3))");
   } else {
     EXPECT_THROW(write_alist_to_file(path.string(), L({L({sym("best"), 3})})), Error);
-    EXPECT_EQ(slurp(path), "((best 2))");
+    EXPECT_EQ(file_text(path), "((best 2))");
   }
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
 }
@@ -501,7 +496,7 @@ TEST(AlistStore, SettingAsideRenamesAndNeverCopies) {
     const ino_t inode = inode_of(db);
     const testing_support::FileSystemWithout calls(c.rename_noreplace, c.links);
     const KeptFile aside = set_store_file_aside(store_file(db.string()));
-    EXPECT_EQ(slurp(dir.path() / "db.corrupt"), "an earlier one") << "never replaced";
+    EXPECT_EQ(file_text(dir.path() / "db.corrupt"), "an earlier one") << "never replaced";
     if (!c.why) {
       EXPECT_EQ(aside.name, db.string() + ".corrupt-2");
       EXPECT_FALSE(fs::exists(db));
@@ -541,9 +536,9 @@ TEST(AlistStore, ACopyIsALinkOrWholeOrNothing) {
     const KeptFile copy = keep_store_file_copy(store_file(db.string()));
     ASSERT_TRUE(copy.kept()) << copy.why;
     EXPECT_NE(inode_of(copy.name), inode_of(db));
-    EXPECT_EQ(slurp(copy.name), text);
+    EXPECT_EQ(file_text(copy.name), text);
     EXPECT_EQ(fs::status(copy.name).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(slurp(db), text);
+    EXPECT_EQ(file_text(db), text);
   }
   {
     SCOPED_TRACE("no hard links, a file over the limit");

@@ -26,6 +26,7 @@
 #include "game/game.h"
 #include "game/world/body.h"
 #include "game/world/store.h"
+#include "support/files.h"
 #include "support/log_capture.h"
 #include "support/store_calls.h"
 #include "support/temp_dir.h"
@@ -35,10 +36,7 @@ namespace {
 
 using namespace game;
 
-std::string text_of(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::file_text;
 
 class EndGame : public FlowTest {
  protected:
@@ -210,20 +208,6 @@ TEST_F(EndGame, KeysDuringTheDeathAnimationAreLost) {
   EXPECT_EQ(calls_of("reset_splash_queue").size(), 1u);
 }
 
-// The names of the files that the events read from an inotify descriptor replaced by a rename
-// (IN_MOVED_TO) or wrote in place (IN_CLOSE_WRITE), in order.
-std::vector<std::string> replaced(int inotify_fd) {
-  std::vector<std::string> names;
-  alignas(inotify_event) char buf[4096];
-  for (ssize_t n; (n = read(inotify_fd, buf, sizeof buf)) > 0;)
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-      if (e->len > 0) names.push_back(e->name);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  return names;
-}
-
 // The death's score goes to the store at the death itself, while the last turn still plays
 // out, and in one replacement of the file: a program ended at any moment after the fatal move
 // (killed, its window closed at once) has kept both last and best or neither, never a new
@@ -231,11 +215,8 @@ std::vector<std::string> replaced(int inotify_fd) {
 TEST_F(EndGame, TheScoreIsStoredAtTheDeathInOneReplacementOfTheFile) {
   namespace fs = std::filesystem;
   std::ofstream(g().db) << "((best . 500) (last . 500) (mute-state . muted:))";
-  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, fs::path(g().db).parent_path().c_str(),
-                              IN_MOVED_TO | IN_CLOSE_WRITE),
-            0);
+  testing_support::FolderWatch watch(fs::path(g().db).parent_path(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  ASSERT_TRUE(watch.ok());
   DuremePtr last = timed_dureme(g(), 500.0);
   start_x(last);
   g().turn_counter = 601;
@@ -247,15 +228,14 @@ TEST_F(EndGame, TheScoreIsStoredAtTheDeathInOneReplacementOfTheFile) {
   EXPECT_EQ(stored_now("best"), core::Value(601));
   EXPECT_EQ(stored_now("mute-state"), core::Value::keyword("muted"));
   const std::string name = fs::path(g().db).filename().string();
-  std::vector<std::string> files = replaced(watch);
+  std::vector<std::string> files = watch.names();
   EXPECT_EQ(std::count(files.begin(), files.end(), name), 1) << "one replacement";
   run_for(700.0);
   ASSERT_EQ(g().top_level_state, TopLevelState::kill_screen);
   EXPECT_EQ(calls_of("text YOU DIED AFTER 601 TURNS.").size(), 10u);
   EXPECT_EQ(calls_of("text (BEST: 601)").size(), 10u);
-  files = replaced(watch);
+  files = watch.names();
   EXPECT_EQ(std::count(files.begin(), files.end(), name), 0) << "nothing more is written";
-  close(watch);
 }
 
 // Where the score cannot be stored, the kill screen shows this game's score and the best
@@ -342,7 +322,7 @@ TEST_F(EndGame, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
     struct stat before {};
     lstat(target.c_str(), &before);
     const std::string before_text =
-        S_ISREG(before.st_mode) && before.st_size < 2 << 20 ? text_of(target) : "";
+        S_ISREG(before.st_mode) && before.st_size < 2 << 20 ? file_text(target) : "";
     const testing_support::FileSystemWithout file_system(r.rename_noreplace, r.links);
     testing_support::LogCapture log;
     calls.clear();
@@ -374,7 +354,7 @@ TEST_F(EndGame, AScoreThatCannotBeStoredIsShownWithALineThatSaysSo) {
       EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, never replaced";
       EXPECT_EQ(after.st_size, before.st_size);
       EXPECT_EQ(after.st_mode, before.st_mode);
-      if (!before_text.empty()) EXPECT_EQ(text_of(target), before_text);
+      if (!before_text.empty()) EXPECT_EQ(file_text(target), before_text);
     }
     EXPECT_FALSE(fs::exists(target.string() + ".corrupt")) << "nothing set aside or copied";
   }

@@ -26,6 +26,7 @@
 #include "game/screens/sound.h"
 #include "game/world/body.h"
 #include "game/world/store.h"
+#include "support/files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/waiting.h"
@@ -36,30 +37,12 @@ using namespace game;
 using core::Value;
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What the three stores hold (a missing one as "-").
 std::vector<std::string> stores_of(const fs::path& dir) {
   std::vector<std::string> texts;
   for (const char* name : {"dbal2", "db-lore", "db-tutorial"})
-    texts.push_back(fs::exists(dir / name) ? text_of(dir / name) : "-");
+    texts.push_back(fs::exists(dir / name) ? testing_support::file_text(dir / name) : "-");
   return texts;
-}
-
-// The store files a folder's watch has seen replaced by a rename, in order.
-std::vector<std::string> replaced(int watch) {
-  std::vector<std::string> names;
-  alignas(inotify_event) char buf[4096];
-  for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-      if (e->len > 0) names.push_back(e->name);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  return names;
 }
 
 // The seconds this thread slept while f ran: the time it waited for the lock, which the load of
@@ -194,9 +177,8 @@ TEST(StoresWhileLocked, NoFrameWaitsAndNothingAskedForIsLost) {
     std::unique_ptr<HeadlessGame> h;
     if (!r.start_while_held) h = std::make_unique<HeadlessGame>(7, dir.path().string());
     const std::vector<std::string> before = stores_of(dir.path());
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO), 0);
+    testing_support::FolderWatch watch(dir.path(), IN_MOVED_TO);  // a store's write renames
+    ASSERT_TRUE(watch.ok());
 
     auto other = std::make_unique<ecs::StoreLock>(ecs::store_file(dbal2.string()));
     ASSERT_TRUE(other->locked());
@@ -228,8 +210,7 @@ TEST(StoresWhileLocked, NoFrameWaitsAndNothingAskedForIsLost) {
                 r.end == End::shutdown_then_let_go);
     }
 
-    const std::vector<std::string> written = replaced(watch);
-    close(watch);
+    const std::vector<std::string> written = watch.names();
     if (r.end == End::shutdown_while_held) {
       EXPECT_EQ(stores_of(dir.path()), before) << "the stores stay as they were";
       EXPECT_TRUE(written.empty());

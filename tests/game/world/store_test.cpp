@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ecs/alist.h"
+#include "support/files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -26,10 +27,7 @@ using game::StoreChangeStatus;
 using game::StoreEdit;
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::file_text;
 
 void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p) << text;
@@ -90,7 +88,7 @@ TEST(Store, ClearingAMissingStoreCreatesAnEmptyOne) {
   const fs::path db = dir.path() / "db-lore";
   EXPECT_TRUE(clear_db(db.string()));
   EXPECT_TRUE(fs::exists(db));
-  EXPECT_EQ(Value::read(text_of(db)), Value::list({}));
+  EXPECT_EQ(Value::read(file_text(db)), Value::list({}));
 }
 
 TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
@@ -154,7 +152,7 @@ TEST(Store, WritesReplaceTheFileWhole) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
-  EXPECT_EQ(Value::read_all(text_of(db)).size(), 1u);
+  EXPECT_EQ(Value::read_all(file_text(db)).size(), 1u);
 }
 
 // Reads are served from memory while the file stays as it was; any change to it is seen.
@@ -231,10 +229,10 @@ TEST(Store, AFileOfMoreThanOneDatumIsKeptWholeBeforeTheFirstWrite) {
   EXPECT_TRUE(log.contains("WARNING", "holds more than one datum"));
   log.clear();
   ASSERT_TRUE(db_set(db.string(), Value::symbol("last"), Value(3)));
-  EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), text);
+  EXPECT_EQ(file_text(dir.path() / "dbal2.corrupt"), text);
   EXPECT_TRUE(log.contains("WARNING", "it was kept as " + (dir.path() / "dbal2.corrupt").string()));
   EXPECT_EQ(warnings(log), 1);
-  const auto data = Value::read_all(text_of(db));
+  const auto data = Value::read_all(file_text(db));
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(5));
   EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(3));
@@ -263,7 +261,7 @@ TEST(Store, AFolderInPlaceOfAStoreIsNamedOncePerRun) {
   EXPECT_EQ(warnings(log), 1);
   EXPECT_TRUE(log.contains("WARNING", db.string() + " reads as empty: it is not a file"));
   EXPECT_TRUE(fs::is_directory(db));
-  EXPECT_EQ(text_of(db / "inside"), "x");
+  EXPECT_EQ(file_text(db / "inside"), "x");
   // Once a file stands there again it reads and writes as ever; a later folder is named again.
   fs::remove_all(db);
   EXPECT_TRUE(db_set(db.string(), Value::symbol("a"), Value(1)));
@@ -299,13 +297,13 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
   };
   ASSERT_EQ(*db_update(db.string(), set_best(7, "best holds +nan.0, not a number of turns")),
             StoreChangeState::made);
-  EXPECT_EQ(text_of(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
+  EXPECT_EQ(file_text(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
   EXPECT_TRUE(log.contains("WARNING", "best holds +nan.0, not a number of turns; it was kept as " +
                                           (dir.path() / "dbal2.corrupt").string()));
   EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(7));
   EXPECT_EQ(db_ref(db.string(), Value::symbol("mute-state")), Value::keyword("muted"));
 
-  const std::string before = text_of(db);
+  const std::string before = file_text(db);
   fs::create_directory(dir.path() / "dbal2.corrupt-2");
   for (int n = 3; n < 1000; ++n)
     fs::create_directory(dir.path() / ("dbal2.corrupt-" + std::to_string(n)));
@@ -313,7 +311,7 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
   fs::create_directory(dir.path() / "dbal2.corrupt");
   log.clear();
   EXPECT_EQ(*db_update(db.string(), set_best(8, "a test")), StoreChangeState::failed);
-  EXPECT_EQ(text_of(db), before);
+  EXPECT_EQ(file_text(db), before);
   EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
 }
 
@@ -422,7 +420,7 @@ TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
   testing_support::LogCapture log;
   ASSERT_TRUE(db_set(db, Value::symbol("last"), Value(4)));
   EXPECT_TRUE(fs::is_symlink(game / "dbal2"));
-  EXPECT_EQ(text_of(elsewhere / "scores.corrupt"), "((best 3) (last");
+  EXPECT_EQ(file_text(elsewhere / "scores.corrupt"), "((best 3) (last");
   EXPECT_TRUE(log.contains("WARNING", "it was kept as ")) << "beside the file the link leads to";
   EXPECT_TRUE(log.contains("WARNING", "elsewhere/scores.corrupt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
@@ -450,7 +448,7 @@ TEST(Store, AChangeThatCannotHaveTheLockWaitsInMemory) {
       [&failed] { failed = true; });
   EXPECT_EQ(*first, StoreChangeState::waiting);
   EXPECT_TRUE(db_set(db.string(), Value::symbol("last"), Value(601))) << "waiting is no failure";
-  EXPECT_EQ(text_of(db), "((best 500))");
+  EXPECT_EQ(file_text(db), "((best 500))");
   EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(501)) << "reads see what waits";
   EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(601));
   game::retry_waiting_store_changes();

@@ -208,6 +208,54 @@ TEST_F(EndGame, KeysDuringTheDeathAnimationAreLost) {
   EXPECT_EQ(calls_of("reset_splash_queue").size(), 1u);
 }
 
+// A player killed between turns (a start-up script's timeout) ends the game in the frame that
+// sees the death, with no key: the score is stored then and the kill screen follows -- at once
+// on the board or in the open lore viewer, after the turn that plays out, and once the viewer
+// rests when it was sliding.
+TEST_F(EndGame, APlayerKilledBetweenTurnsEndsTheGameInTheFrameThatSeesIt) {
+  struct Row {
+    const char* name;
+    std::function<void(Game&)> setup;
+    double until_the_end_ms;  // of game time from the death to the frame that ends the game
+  };
+  const Row rows[] = {
+      {"on the board", nullptr, 0.0},
+      {"in the lore viewer", [](Game& g) { g.top_level_state = TopLevelState::lore_reading; }, 0.0},
+      {"while a turn plays out",
+       [](Game& g) {
+         DuremePtr turn = timed_dureme(g, 400.0);
+         g.flow.awaited = turn;
+         start_x(turn);
+         g.flow.buffering_input = true;
+       },
+       0.0},
+      {"while the lore viewer slides",
+       [](Game& g) {
+         g.top_level_state = TopLevelState::lore_reading;
+         g.screens.lore_sliding = true;
+         timeout_x(g, 250.0, [&g] { g.screens.lore_sliding = false; });
+       },
+       250.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    restart();
+    std::ofstream(g().db) << "((best . 500) (last . 3))";
+    if (r.setup) r.setup(g());
+    g().turn_counter = 77;
+    timeout_x(g(), 10.0, [this] { damage(g().the_player, get_health(g().the_player)); });
+    const double killed_at = g().now_ms + 10.0;
+    while (g().flow.accepting_input && g().now_ms < killed_at + 1000.0) frame();
+    EXPECT_FALSE(g().flow.accepting_input) << "the game ended";
+    EXPECT_GE(g().now_ms - killed_at, r.until_the_end_ms);
+    EXPECT_LE(g().now_ms - killed_at, r.until_the_end_ms + 2 * 16.0);
+    EXPECT_EQ(stored_last(g()), 77) << "stored at once";
+    for (int i = 0; i < 100 && g().top_level_state != TopLevelState::kill_screen; ++i) frame();
+    EXPECT_EQ(g().top_level_state, TopLevelState::kill_screen);
+    EXPECT_EQ(calls_of("text YOU DIED AFTER 77 TURNS.").size(), 10u);
+  }
+}
+
 // The death's score goes to the store at the death itself, while the last turn still plays
 // out, and in one replacement of the file: a program ended at any moment after the fatal move
 // (killed, its window closed at once) has kept both last and best or neither, never a new

@@ -327,7 +327,10 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "resulting string too large"},
       {"a doubling string", "local s = 'x'\nwhile true do s = s .. s end\n", 2,
        "not enough memory"},
-      {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory"},
+      // Filling 64 MB of table is also close to a second of the sanitizer build's processor
+      // time: on a loaded machine the time limit can come first (a FLAKY line before).
+      {"a growing table", "local t = {}\nfor i = 1, 1e9 do t[i] = i end\n", 2, "not enough memory",
+       "post-init", "script ran too long"},
       {"an endless loop under a handler that never finishes",
        "xpcall(function() while true do end end, function() while true do end end)\n", 1,
        "script ran too long"},

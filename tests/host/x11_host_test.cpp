@@ -476,8 +476,12 @@ TEST(HostProgram, SignalsAtRandomMomentsOfStartUpEndTheProgramCleanly) {
     if (heard) {
       EXPECT_EQ(*status, 0) << game.stderr_text();
     } else {
-      EXPECT_EQ(*status, -sig) << "only the default action ends it before its first code";
-      ++before_the_program;
+      // Not heard when looked at: the default action ends it -- or the handlers came in between
+      // the look and the signal (a loaded machine can keep this thread from a processor that
+      // long), and the signal ends it in order.
+      EXPECT_TRUE(*status == -sig || *status == 0)
+          << "status " << *status << ": only the default action ends it before its first code";
+      before_the_program += *status == -sig;
     }
     EXPECT_EQ(game.stderr_text(), "");
     std::ifstream in(dir.path() / "dbal2");

@@ -346,13 +346,16 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "end\n"
        "more()\n",
        2, "game.timeout_x: too many timeouts waiting: scripts may not go past 10000"},
+      // Each run adds a thousand hooks, and counting them takes longer the more are there: on a
+      // loaded machine the time limit of a run can come before the bound (a FLAKY line before).
       {"hooks without end",
        "local function more()\n"
        "  for i = 1, 1000 do game.add_to_hook('move:', function() end) end\n"
        "  game.timeout_x(0, more)\n"
        "end\n"
        "more()\n",
-       2, "game.add_to_hook: too many procedures on the hooks: scripts may not go past 10000"},
+       2, "game.add_to_hook: too many procedures on the hooks: scripts may not go past 10000",
+       "post-init", "script ran too long"},
       {"hooks added and removed again and again",
        "local n = 0\n"
        "local function more()\n"

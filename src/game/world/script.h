@@ -4,7 +4,8 @@
 // package, debug or coroutine, no binary chunks, no finalizers) and a value `game` through which
 // they reach the game's named procedures and variables.  Any area binds its own with
 // ScriptHost::bind and bind_variable, reading arguments and pushing results through ScriptCall
-// (every check lives there, in script.cpp).  Main thread only.
+// (every check lives there, in script_call.cpp; the host's parts: script_impl.h).  Main thread
+// only.
 //
 // Limits: each entry into the script state (a script body, each callback a timeout or a hook
 // makes) may use script_time_budget of processor time, and the state may hold

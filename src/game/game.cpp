@@ -93,6 +93,7 @@ void reset_all_systems_x(Game& g) {
 }
 
 void do_game(Game& g) {
+  g.scripts->begin_frame();
   process_input_buffer(g);
   update_time_info(g, g.clock);
   update_timeouts(g);

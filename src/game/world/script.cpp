@@ -101,11 +101,12 @@ class StackTop {
   int top_;
 };
 
-// One entry into the state; the outermost starts the clock and the watchdog.
+// One entry into the state; the outermost starts the clock and the watchdog.  file and role
+// name it: the script file it belongs to and what it is ("the body", "a timeout").
 class Entry {
  public:
-  Entry(ScriptHost::Impl& s, const std::string& what) : s_(s) {
-    if (s_.depth == 0) s_.begin_outermost(what);
+  Entry(ScriptHost::Impl& s, const std::string& file, const char* role) : s_(s) {
+    if (s_.depth == 0) s_.begin_outermost(file, role);
     ++s_.depth;
   }
   ~Entry() {
@@ -121,9 +122,12 @@ class Entry {
 
 }  // namespace
 
-void ScriptHost::Impl::begin_outermost(const std::string& what) {
+void ScriptHost::Impl::begin_outermost(const std::string& file, const char* role) {
+  const std::string what = file + " (" + role + ")";
   if (stopping()) throw ScriptInterrupted(what + ": script not run: the program is shutting down");
   memory_where[0] = '\0';
+  running_file = file;
+  running = what;
   budget.begin(L, what, stop_requested);
   // Last: once it is set, the entry's end takes it off again.
   log.start();
@@ -135,7 +139,7 @@ void ScriptHost::Impl::end_outermost() {
   results.clear();
 }
 
-void ScriptHost::Impl::fail(int status, bool outermost, const std::string& what) {
+void ScriptHost::Impl::fail(int status, bool outermost) {
   std::string text = "(an error without a message)";
   if (lua_type(L, -1) == LUA_TSTRING) {
     std::size_t n = 0;
@@ -149,22 +153,23 @@ void ScriptHost::Impl::fail(int status, bool outermost, const std::string& what)
     text.resize(cut);
   }
   if (outermost) log.stop();  // the host's own lines are never dropped
+  // The outermost entry names the script and the entry from what the host knows; whatever
+  // place the message holds (Lua's, or one a script wrote) is part of the message.
   const std::string& doom_message = budget.doom_message();
   if (budget.doom() == ScriptBudget::Doom::stop) {
     if (!outermost) throw ScriptError(doom_message);
-    core::log_system(doom_message);
-    throw ScriptInterrupted(doom_message);
+    const std::string stopped = one_line(running + ": " + doom_message);
+    core::log_system(stopped);
+    throw ScriptInterrupted(stopped);
   }
   if (budget.doom() == ScriptBudget::Doom::too_long)
     text = doom_message;
   else if (status == LUA_ERRMEM)
-    text = (memory_where[0] ? std::string(memory_where) : what) +
-           ": not enough memory (a script may hold " + megabytes(cap) + ")";
+    text = (memory_where[0] ? std::string(memory_where) + ": " : std::string()) +
+           "not enough memory (a script may hold " + megabytes(cap) + ")";
   else if (status == LUA_ERRERR)
-    text = what + ": " + text + " (the error could not be turned into a message)";
-  else if (status == LUA_ERRSYNTAX && !has_place(text.c_str()))
-    text = what + ": " + text;  // a chunk refused whole (a binary one): Lua names no file
-  text = one_line(std::move(text));
+    text += " (the error could not be turned into a message)";
+  text = one_line(outermost ? running + ": " + text : text);
   if (outermost) {
     core::log_error("script error: ", text);
     std::size_t start = 0;
@@ -179,23 +184,19 @@ void ScriptHost::Impl::fail(int status, bool outermost, const std::string& what)
   throw ScriptError(text);
 }
 
-std::vector<ScriptAny> ScriptHost::Impl::call_function(int ref,
+std::vector<ScriptAny> ScriptHost::Impl::call_function(const ScriptFunction::Ref& f,
                                                        const std::vector<ScriptAny>& args) {
   if (!lua_checkstack(L, 8)) throw ScriptError("the script's stack is full");
   const StackTop restore(L);
   const int base = restore.top();
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  lua_Debug ar;
-  lua_pushvalue(L, -1);
-  lua_getinfo(L, ">S", &ar);
-  const std::string what = std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
-  const Entry entry(*this, what);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, f.ref);
+  const Entry entry(*this, f.file, f.role);
   lua_pushcfunction(L, message_handler);  // base + 2
   lua_pushcfunction(L, call_with_arguments);
   lua_pushlightuserdata(L, const_cast<std::vector<ScriptAny>*>(&args));
   lua_pushvalue(L, base + 1);
   const int status = lua_pcall(L, 2, LUA_MULTRET, base + 2);
-  if (status != LUA_OK) fail(status, entry.outermost(), what);
+  if (status != LUA_OK) fail(status, entry.outermost());
   std::vector<ScriptAny> out;
   for (int i = base + 3; i <= lua_gettop(L); ++i) {
     switch (lua_type(L, i)) {
@@ -214,7 +215,8 @@ std::vector<ScriptAny> ScriptHost::Impl::call_function(int ref,
       case LUA_TUSERDATA: {
         Handle* h = scripting::handle_at(L, i);
         ecs::Entity e = h ? handles.entity_of(*h) : nullptr;
-        if (!e) throw ScriptError(what + ": a callback returned something that is not an entity");
+        if (!e)
+          throw ScriptError(f.file + " (" + f.role + "): returned something that is not an entity");
         out.emplace_back(std::move(e));
         break;
       }
@@ -228,13 +230,12 @@ std::vector<ScriptAny> ScriptHost::Impl::call_function(int ref,
 
 void ScriptHost::Impl::run_chunk(std::string_view code, const std::string& chunk_name) {
   const StackTop restore(L);
-  const std::string what = chunk_name.substr(1);  // without Lua's "@" or "="
-  const Entry entry(*this, what);
+  const Entry entry(*this, chunk_name.substr(1), "the body");  // without Lua's "@" or "="
   lua_pushcfunction(L, message_handler);
   const int handler = lua_gettop(L);
   int status = luaL_loadbufferx(L, code.data(), code.size(), chunk_name.c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
-  if (status != LUA_OK) fail(status, entry.outermost(), what);
+  if (status != LUA_OK) fail(status, entry.outermost());
 }
 
 // ---- ScriptFunction ---------------------------------------------------------------------------
@@ -243,7 +244,7 @@ std::vector<ScriptAny> ScriptFunction::call(const std::vector<ScriptAny>& args) 
   if (!ref_) throw ScriptError("no script function");
   const std::shared_ptr<lua_State> state = ref_->state.lock();
   if (!state) throw ScriptError("a script callback ran after its script state was closed");
-  return impl_of(state.get())->call_function(ref_->ref, args);
+  return impl_of(state.get())->call_function(*ref_, args);
 }
 
 double ScriptFunction::call_for_number(const std::vector<ScriptAny>& args) const {
@@ -290,6 +291,10 @@ void ScriptHost::run_file(const std::string& path, const std::string& chunk_name
   if (start < code.size() && code[start] == '#')
     while (start < code.size() && code[start] != '\n') ++start;
   impl_->run_chunk(std::string_view(code).substr(start), "@" + chunk_name);
+}
+
+void ScriptHost::begin_frame() {
+  impl_->budget.begin_frame();
 }
 
 void ScriptHost::set_stop_request(std::function<bool()> stop_requested) {

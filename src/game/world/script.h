@@ -53,6 +53,9 @@ struct ScriptInterrupted : std::runtime_error {
 
 // Processor time one entry may use, and the memory the script state may hold.
 inline constexpr double script_time_budget = 1.0;  // seconds
+// Script time all the entries of one frame may take together (seconds): their processor time
+// and the time the game's calls spent waiting (on the disk, say).
+inline constexpr double script_frame_budget = 2.0;
 inline constexpr std::size_t script_memory_cap = std::size_t{64} << 20;
 // Health and health caps a script may give (the hearts drawn for the player are one each).
 inline constexpr double script_health_limit = 1000.0;
@@ -78,10 +81,10 @@ class ScriptFunction {
   // The function's identity inside its state (the same Lua function gives the same key).
   const void* identity() const { return identity_; }
   explicit operator bool() const { return ref_ != nullptr; }
+  struct Ref;  // the host's
 
  private:
   friend class ScriptCall;
-  struct Ref;
   std::shared_ptr<Ref> ref_;
   const void* identity_ = nullptr;
 };
@@ -115,7 +118,9 @@ class ScriptCall {
   Direction direction(int i) const;
   SoundState sound_state(int i) const;
   HookName hook_name(int i) const;
-  ScriptFunction function(int i) const;
+  // A Lua function; role is what the game will call it as, for the errors it ends with ("a
+  // timeout", "a hook").
+  ScriptFunction function(int i, const char* role = "a callback") const;
   // Arguments i and i + 1: the whole-numbered cell of the board they name; anything else fails
   // naming the cell as given ("cell (18, 3) is not on the board").
   Pos cell(int i) const;
@@ -190,6 +195,9 @@ class ScriptHost {
   // what error messages call it ("scripts/pre-init.lua").
   void run_file(const std::string& path, const std::string& chunk_name);
   void run_string(std::string_view code, const std::string& chunk_name);
+
+  // A new frame starts: the scripts' time in it (script_frame_budget) counts from here.
+  void begin_frame();
 
   // Asked every few thousand instructions and by the watchdog thread, so it must be safe from
   // any thread; true stops a running script (ScriptInterrupted) and every later entry.

@@ -31,6 +31,17 @@ std::int64_t cpu_ns(clockid_t clock) {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+std::int64_t wall_ns() {
+  return cpu_ns(CLOCK_MONOTONIC);
+}
+
+std::string frame_too_long_message() {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", script_frame_budget);
+  return std::string("script ran too long in one frame (the scripts may take ") + seconds +
+         " s of a frame, waits on the disk included)";
+}
+
 void count_hook(lua_State* L, lua_Debug*) {
   scripting::raise_if_doomed(L, 0);
 }
@@ -127,8 +138,12 @@ void ScriptBudget::begin(lua_State* L, const std::string& what,
   doom_ = Doom::none;
   doom_message_.clear();
   entry_start_ns_ = scripting::thread_cpu_ns();
+  entry_waits_ns_ = 0;
   calls_ = 0;
-  lua_sethook(L, count_hook, LUA_MASKCOUNT, scripting::instructions_per_look);
+  calls_running_ = 0;
+  // An entry that starts once the frame's budget is spent fails at its first instruction.
+  const bool frame_spent = frame_spent_ns_ > frame_budget_ns_;
+  lua_sethook(L, count_hook, LUA_MASKCOUNT, frame_spent ? 1 : scripting::instructions_per_look);
   if (!watchdog_) {
     clockid_t thread_clock{};
     if (pthread_getcpuclockid(pthread_self(), &thread_clock) == 0) {
@@ -143,6 +158,23 @@ void ScriptBudget::begin(lua_State* L, const std::string& what,
 
 void ScriptBudget::end() {
   if (watchdog_) watchdog_->leave();
+  frame_spent_ns_ = spent_in_frame_ns(scripting::thread_cpu_ns());
+}
+
+std::int64_t ScriptBudget::spent_in_frame_ns(std::int64_t cpu_now) const {
+  return frame_spent_ns_ + (cpu_now - entry_start_ns_) + entry_waits_ns_;
+}
+
+ScriptBudget::CallStart ScriptBudget::call_begins() {
+  if (calls_running_++ > 0) return {0, 0};
+  return {wall_ns(), scripting::thread_cpu_ns()};
+}
+
+void ScriptBudget::call_ends(const CallStart& start) {
+  if (--calls_running_ > 0) return;
+  const std::int64_t waited =
+      (wall_ns() - start.wall_ns) - (scripting::thread_cpu_ns() - start.cpu_ns);
+  if (waited > 0) entry_waits_ns_ += waited;
 }
 
 void ScriptBudget::set_stop_request(std::function<bool()> stop_requested) {
@@ -169,11 +201,15 @@ void raise_if_doomed(lua_State* L, int level) {
   ScriptBudget& b = s->budget;
   if (b.doom_ == ScriptBudget::Doom::none) {
     const bool stop = s->stopping();
-    if (!stop && thread_cpu_ns() - b.entry_start_ns_ <= b.budget_ns_) return;
+    const std::int64_t now = thread_cpu_ns();
+    const bool entry_over = now - b.entry_start_ns_ > b.budget_ns_;
+    const bool frame_over = b.spent_in_frame_ns(now) > b.frame_budget_ns_;
+    if (!stop && !entry_over && !frame_over) return;
     b.doom_ = stop ? ScriptBudget::Doom::stop : ScriptBudget::Doom::too_long;
-    b.doom_message_ =
-        innermost_place(L, level) + ": " +
-        (stop ? "script stopped: the program is shutting down" : "script ran too long");
+    b.doom_message_ = innermost_place(L, level) + ": " +
+                      (stop         ? "script stopped: the program is shutting down"
+                       : entry_over ? "script ran too long"
+                                    : frame_too_long_message());
     // From now on every instruction fails, so that no pcall can keep the script going.
     lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
   }

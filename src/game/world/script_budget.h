@@ -1,7 +1,10 @@
 #pragma once
-// What one outermost entry into the script state may spend: processor time (script_time_budget,
-// looked at every instructions_per_look Lua instructions by a count hook) and calls into the
-// game (call_limit).  Past the time, or once a stop was asked for, the entry is doomed: every
+// What the scripts may spend: one outermost entry into the script state its processor time
+// (script_time_budget) and its calls into the game (call_limit); all the entries of one frame
+// together their processor time and the time the game's calls spent waiting (on the disk, say:
+// the wall time of each call minus its processor time), script_frame_budget.  The time is
+// looked at every instructions_per_look Lua instructions by a count hook and at every call into
+// the game.  Past a budget, or once a stop was asked for, the entry is doomed: every
 // instruction from then on fails with the same message, so that no pcall keeps the script
 // going.  A watchdog thread ends the program when an entry is stuck where the hook cannot reach
 // it (inside a library call).  Part of the script host (script_impl.h); main thread only, the
@@ -58,6 +61,16 @@ class ScriptBudget {
   // An outermost entry starts (what names it for the watchdog) and ends.
   void begin(lua_State* L, const std::string& what, const std::function<bool()>& stop_requested);
   void end();
+  // A new frame: the frame's budget counts from here.
+  void begin_frame() { frame_spent_ns_ = 0; }
+  // Around each call into the game: the time a call waits (its wall time less its processor
+  // time) counts against the frame.  Calls made inside a call are part of it.
+  struct CallStart {
+    std::int64_t wall_ns;
+    std::int64_t cpu_ns;
+  };
+  CallStart call_begins();
+  void call_ends(const CallStart& start);
   void set_stop_request(std::function<bool()> stop_requested);
 
   Doom doom() const { return doom_; }
@@ -67,9 +80,17 @@ class ScriptBudget {
   friend void scripting::raise_if_doomed(lua_State* L, int level);
   friend void scripting::count_call(lua_State* L, const char* prefix, const char* name);
 
+  // The script time the entry has spent, and the frame before it.
+  std::int64_t spent_in_frame_ns(std::int64_t cpu_now) const;
+
   int calls_ = 0;  // into the game, in this outermost entry
   std::int64_t entry_start_ns_ = 0;
   std::int64_t budget_ns_ = static_cast<std::int64_t>(script_time_budget * 1e9);
+  std::int64_t frame_budget_ns_ = static_cast<std::int64_t>(script_frame_budget * 1e9);
+  // The frame's script time before this entry, and this entry's waits in calls.
+  std::int64_t frame_spent_ns_ = 0;
+  std::int64_t entry_waits_ns_ = 0;
+  int calls_running_ = 0;  // calls into the game under way (a call may run a script's callback)
   // Once an entry is doomed, every instruction fails with doom_message_ until it has left Lua.
   Doom doom_ = Doom::none;
   std::string doom_message_;

@@ -68,7 +68,11 @@ int push_results(lua_State* L) {
 int run_native(lua_State* L, const ScriptHost::Native& f, const char* name, bool assigning) {
   scripting::raise_if_doomed(L, 1);  // time spent in the game's procedures counts too
   count_call(L, "game.", name);
-  if (impl_of(L)->invoke(L, f, name, assigning) < 0) return raise_failure(L, name);
+  ScriptBudget& budget = impl_of(L)->budget;
+  const ScriptBudget::CallStart start = budget.call_begins();
+  const int pushed = impl_of(L)->invoke(L, f, name, assigning);
+  budget.call_ends(start);
+  if (pushed < 0) return raise_failure(L, name);
   return push_results(L);
 }
 
@@ -334,7 +338,7 @@ SoundState ScriptCall::sound_state(int i) const {
 HookName ScriptCall::hook_name(int i) const {
   return named(*this, i, hook_name_from_string);
 }
-ScriptFunction ScriptCall::function(int i) const {
+ScriptFunction ScriptCall::function(int i, const char* role) const {
   if (!lua_isfunction(L_, i)) fail(argument_name(procedure_, i) + " must be a function");
   if (!lua_checkstack(L_, 3)) fail("the script's stack is full");
   lua_pushcfunction(L_, make_reference);
@@ -349,6 +353,8 @@ ScriptFunction ScriptCall::function(int i) const {
   f.ref_ = std::make_shared<ScriptFunction::Ref>();
   f.ref_->ref = ref;
   f.ref_->state = impl_of(L_)->state;
+  f.ref_->file = impl_of(L_)->running_file;
+  f.ref_->role = role;
   f.identity_ = lua_topointer(L_, i);
   return f;
 }

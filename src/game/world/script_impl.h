@@ -45,8 +45,11 @@ struct ScriptHost::Impl {
   // Where the last refused allocation was asked for ("scripts/x.lua:3"), when known.
   char memory_where[160] = "";
 
-  // The running entries: depth 1 is the outermost.
+  // The running entries: depth 1 is the outermost.  The outermost's script file and its name
+  // with the entry's role ("scripts/post-init.lua (a timeout)").
   int depth = 0;
+  std::string running_file;
+  std::string running;
   ScriptBudget budget;
   std::function<bool()> stop_requested;
   ScriptLogShare log{[this] { return depth > 0 ? scripting::innermost_place(L, 0) : ""; }};
@@ -65,18 +68,22 @@ struct ScriptHost::Impl {
   std::shared_ptr<lua_State> state;
 
   bool stopping() const { return stop_requested && stop_requested(); }
-  void begin_outermost(const std::string& what);
+  void begin_outermost(const std::string& file, const char* role);
   void end_outermost();
   void note_refused_allocation();
-  [[noreturn]] void fail(int status, bool outermost, const std::string& what);
+  [[noreturn]] void fail(int status, bool outermost);
   int invoke(lua_State* L, const Native& f, const char* name, bool assigning);
-  std::vector<ScriptAny> call_function(int ref, const std::vector<ScriptAny>& args);
+  std::vector<ScriptAny> call_function(const ScriptFunction::Ref& f,
+                                       const std::vector<ScriptAny>& args);
   void run_chunk(std::string_view code, const std::string& chunk_name);
 };
 
 struct ScriptFunction::Ref {
   std::weak_ptr<lua_State> state;
   int ref = LUA_NOREF;
+  // The script file whose entry handed the function over, and what the game calls it as.
+  std::string file;
+  const char* role = "a callback";
   ~Ref() {
     // Frees a registry slot that exists: no memory is needed.
     if (auto L = state.lock(); L && lua_checkstack(L.get(), 2))

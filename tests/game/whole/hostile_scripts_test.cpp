@@ -1,6 +1,7 @@
 // Start-up scripts written to break the game, run in a whole headless game: each either fails
-// as a script error naming its file, line and what was wrong, or the game takes it and plays
-// on.  (The same scripts' crashes and hangs on the real program: program_scripts_test.cpp.)
+// as a script error naming its file and entry ("scripts/post-init.lua (a timeout): "), then the
+// line and what was wrong, or the game takes it and plays on.  (The same scripts' crashes and hangs
+// on the real program: program_scripts_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,9 +70,11 @@ void run_table(const Hostile* begin, const Hostile* end) {
       EXPECT_EQ(error, "");
       continue;
     }
-    const std::string place =
-        "scripts/" + std::string(c->file) + ".lua:" + std::to_string(c->line) + ": ";
-    EXPECT_EQ(error.rfind(place, 0), 0u) << error;
+    // The host names the script and its entry; the place Lua gave follows as the message's.
+    const std::string script = "scripts/" + std::string(c->file) + ".lua";
+    const std::string place = script + ":" + std::to_string(c->line) + ": ";
+    EXPECT_EQ(error.rfind(script + " (", 0), 0u) << error;
+    EXPECT_NE(error.find("): " + place), std::string::npos) << error;
     const bool other = c->other_message && error.find(c->other_message) != std::string::npos;
     EXPECT_TRUE(error.find(c->message) != std::string::npos || other) << error;
   }
@@ -430,25 +433,43 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
     const char* script;
     const char* message;
     const char* frame;  // a line of the traceback; none for a file refused before it ran
+    const char* file = "post-init";
   };
   const Case cases[] = {
       {"the body", "local function f()\n  error({})\nend\nf()\n",
-       "script error: scripts/post-init.lua:2: table: 0x",
+       "script error: scripts/post-init.lua (the body): scripts/post-init.lua:2: table: 0x",
        "scripts/post-init.lua:4: in main chunk"},
       {"a timeout", "game.timeout_x(10, function()\n  error('late')\nend)\n",
-       "script error: scripts/post-init.lua:2: late", "scripts/post-init.lua:2: in function"},
+       "script error: scripts/post-init.lua (a timeout): scripts/post-init.lua:2: late",
+       "scripts/post-init.lua:2: in function"},
       {"a hook", "game.add_to_hook('move:', function()\n  local x = nil + 1\nend)\n",
-       "script error: scripts/post-init.lua:2: attempt to perform arithmetic on a nil value",
+       "script error: scripts/post-init.lua (a hook): scripts/post-init.lua:2: attempt to perform "
+       "arithmetic on a nil value",
        "scripts/post-init.lua:2: in function"},
       {"a compiled file",
        "\x1b"
        "LuaT\x19\x93\r\n\x1a\n",
-       "script error: scripts/post-init.lua: attempt to load a binary chunk", nullptr},
+       "script error: scripts/post-init.lua (the body): attempt to load a binary chunk", nullptr},
+      // The place in a message is the message's: the host names the script from what it knows.
+      {"a chunk named '='", "\nload('while true do end', '=')()\n",
+       "script error: scripts/post-init.lua (the body): :1: script ran too long",
+       "scripts/post-init.lua:2: in main chunk"},
+      {"another script's place written into a message",
+       "error('scripts/pre-init.lua:1: attempt to index a nil value', 0)\n",
+       "script error: scripts/post-init.lua (the body): scripts/pre-init.lua:1: attempt to index",
+       "scripts/post-init.lua:1: in main chunk"},
+      {"a timeout loaded under the name of the game",
+       "game.timeout_x(10, load('error(\"boom\")', '=game'))\n",
+       "script error: scripts/post-init.lua (a timeout): game:1: boom", "game:1: in "},
+      {"a pre-init hook that fails in the game",
+       "game.add_to_hook('move:', function() error('from pre-init') end)\n",
+       "script error: scripts/pre-init.lua (a hook): scripts/pre-init.lua:1: from pre-init",
+       "scripts/pre-init.lua:1: in function", "pre-init"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
-    write_script(dir.path(), "post-init", c.script);
+    write_script(dir.path(), c.file, c.script);
     testing_support::LogCapture log;
     EXPECT_THROW(
         {

@@ -43,6 +43,12 @@ Arrival::~Arrival() {
   g_.board.arriving.reset();
 }
 
+bool holds_cell_p(const Entity& e) {
+  return e && ecs::entity_has_component_p(e, c_health) &&
+         ecs::entity_has_component_p(e, c_board_position) &&
+         position_on_board_p(*ecs::entity_component(e, c_board_position));
+}
+
 bool alive_p(const Entity& e) {
   return e && ecs::entity_has_component_p(e, c_health) &&
          ecs::entity_has_component_p(e, c_board_position) &&
@@ -170,7 +176,21 @@ void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall) {
   on_end(fall, [weak] {
     if (const Entity e = weak.lock()) ecs::delete_(e);
   });
-  g.board.bodies.push_back({body, fall, g.now_ms});
+  // The bodies that have left are let go here too, not only at the turn's deletion: deaths
+  // without turns (a script's, in a timeout) would keep each one's last bytes for good.
+  auto& bodies = g.board.bodies;
+  if (bodies.size() >= g.board.prune_bodies_at) {
+    std::erase_if(bodies, body_left_p);
+    g.board.prune_bodies_at = 2 * bodies.size() + 64;
+  }
+  bodies.push_back({body, fall, g.now_ms});
+}
+
+bool body_left_p(const BoardState::Body& b) {
+  const Entity body = b.entity.lock();
+  if (!body || body->memberships == 0) return true;  // deleted, or in no system any more
+  const DuremePtr fall = b.fall.lock();
+  return fall && fall->ended;
 }
 
 }  // namespace game

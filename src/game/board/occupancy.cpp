@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "game/game.h"
 #include "game/world/body.h"
@@ -47,6 +49,21 @@ bool holds_cell_p(const Entity& e) {
   return e && ecs::entity_has_component_p(e, c_health) &&
          ecs::entity_has_component_p(e, c_board_position) &&
          position_on_board_p(*ecs::entity_component(e, c_board_position));
+}
+
+std::optional<Pos> doubly_held_cell(Game& g) {
+  std::set<std::pair<double, double>> held;
+  std::optional<Pos> shared;
+  ecs::system_for_each_entity_read_only(
+      [&](const Entity& e) {
+        if (!holds_cell_p(e)) return ecs::WalkResult::next;
+        const Pos& p = *ecs::entity_component(e, c_board_position);
+        if (held.insert({p.x, p.y}).second) return ecs::WalkResult::next;
+        shared = p;
+        return ecs::tolva_stop_value;
+      },
+      g.sys.living_on_board.id);
+  return shared;
 }
 
 bool alive_p(const Entity& e) {

@@ -32,6 +32,9 @@ Occupant living_thing_at_pos(Game& g, const Pos& p);
 Entity cell_holder(Game& g, const Pos& p);
 // A thing that holds its cell: it has health and a board position on the board.
 bool holds_cell_p(const Entity& e);
+// A cell of the board that two things hold at once (none when every thing has a cell of its
+// own): what every mover's one question keeps from happening.
+std::optional<Pos> doubly_held_cell(Game& g);
 // While it lives, who is on its way to cell (cell_holder answers who there).
 class Arrival {
  public:

@@ -44,15 +44,8 @@ bool shows(const game::Sprite& s, const assets::ImageDescriptor& image) {
 }
 
 std::string shared_cell(game::Game& g) {
-  std::set<std::pair<double, double>> cells;
-  std::string found;
-  ecs::system_for_each_entity(
-      [&](const game::Entity& e, game::PosRef& p, double&) {
-        if (game::alive_p(e) && !cells.insert({p->x, p->y}).second)
-          found = std::to_string(p->x) + "," + std::to_string(p->y);
-      },
-      g.sys.living_on_board);
-  return found;
+  const std::optional<game::Pos> p = game::doubly_held_cell(g);
+  return p ? std::to_string(p->x) + "," + std::to_string(p->y) : "";
 }
 
 void clear_board_but_the_player(game::Game& g) {

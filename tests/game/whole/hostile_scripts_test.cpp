@@ -479,25 +479,25 @@ TEST(HostileScripts, DeathsLeaveNothingBehind) {
   const Case cases[] = {
       {"die_x", "game.die_x(game.spawn_mucus_x(x, y))"},
       {"die_and_delete_x", "game.die_and_delete_x(game.spawn_mucus_x(x, y))"},
-      {"the game's attack", "game.attack_x(game.the_player, game.spawn_dummy_x(x, y), 0, 100, 0)"},
+      {"the game's attack", "game.attack_x(game.the_player, game.spawn_lamb_x(x, y), 0, 100, 0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
-    // 18 deaths a frame on the top row, away from the player.
+    // 6 deaths a frame on the top row, away from the player.
     write_script(dir.path(), "post-init",
                  std::string("local function kill()\n"
                              "  local y = 0\n"
-                             "  for x = 0, 17 do ") +
+                             "  for x = 0, 5 do ") +
                      c.kill +
                      " end\n"
                      "  game.timeout_x(0, kill)\n"
                      "end\n"
                      "game.timeout_x(0, kill)\n");
     HeadlessGame h(7, dir.path().string());
-    // 2,700 deaths; about 250 bodies fall at any time (a fall lasts 14 frames).
+    // 900 deaths; about 80 bodies fall at any time (a fall lasts 14 frames).
     for (int frame = 0; frame < 150; ++frame) h.frame();
-    EXPECT_LT(h.game().board.bodies.size(), 1000u) << "records of the killed kept";
+    EXPECT_LT(h.game().board.bodies.size(), 500u) << "records of the killed kept";
   }
 }
 

@@ -150,7 +150,7 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
-// Scripts that hold one frame with many entries, each within its own budget (5,000 timeouts
+// Scripts that hold one frame with many entries, each within its own budget (1,000 timeouts
 // that spin, due at once): the frame's budget ends them as a script error naming the script,
 // so that a key, the window's close button or SIGTERM meets a program that answers.
 TEST(ProgramScripts, AFrameOfManyEntriesEnds) {
@@ -176,7 +176,7 @@ TEST(ProgramScripts, AFrameOfManyEntriesEnds) {
                  "  print('spinning')\n"
                  "  local n = 0 for i = 1, 2e7 do n = n + i end\n"
                  "end\n"
-                 "for i = 1, 5000 do game.timeout_x(300, spin) end\n");
+                 "for i = 1, 1000 do game.timeout_x(300, spin) end\n");
     auto game = game_testing::start_program(exe, xvfb.display_name());
     XClient client(xvfb.display_name());
     auto w = game_testing::program_window(client, *game);

@@ -1,8 +1,9 @@
 // Memory under many deaths, with no turn played: a headless game whose board is filled with
 // dummies again and again (up to 100 a round, on free cells), each killed at once, by die_x or
 // by the game's own attack (attack_x with a blow that kills), then frames until the falls have
-// played (20 frames of 16 ms).  The resident set size (VmRSS) is read after N deaths and after
-// 10 N; MB = 10^6 bytes.  Target: flat, that is what 9 N more deaths leave behind under 1 MB
+// played (20 frames of 16 ms).  The resident set size (VmRSS) is read after the engine's tables
+// (the compiled-in pictures and fonts: the engine baseline of the same run), after N deaths and
+// after 10 N; MB = 10^6 bytes.  Target: flat, that is what 9 N more deaths leave behind under 1 MB
 // for N = 5,000 (a leak of 330 bytes a death would show as 15 MB).
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,7 @@ int kill_round(game::HeadlessGame& h, Killer killer) {
 
 void run(benchmark::State& state, Killer killer) {
   game::ensure_engine_tables();
+  const double engine_mb = resident_mb();
   const int n = static_cast<int>(state.range(0));
   const auto dir = std::filesystem::temp_directory_path() / "morrowgast-bench-deaths";
   std::filesystem::remove_all(dir);
@@ -63,6 +65,7 @@ void run(benchmark::State& state, Killer killer) {
     at_10n = resident_mb();
   }
   state.counters["deaths"] = deaths;
+  state.counters["engine_MB"] = engine_mb;
   state.counters["resident_at_N_MB"] = at_n;
   state.counters["resident_at_10N_MB"] = at_10n;
   state.counters["growth_MB"] = at_10n - at_n;

@@ -1,6 +1,7 @@
 #include "game/world/script_budget.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -33,6 +34,14 @@ std::int64_t cpu_ns(clockid_t clock) {
 
 std::int64_t wall_ns() {
   return cpu_ns(CLOCK_MONOTONIC);
+}
+
+// How often the calling thread has given up the processor to wait (for the disk, a lock, a
+// sleep).
+long voluntary_switches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
 }
 
 std::string frame_too_long_message() {
@@ -166,12 +175,16 @@ std::int64_t ScriptBudget::spent_in_frame_ns(std::int64_t cpu_now) const {
 }
 
 ScriptBudget::CallStart ScriptBudget::call_begins() {
-  if (calls_running_++ > 0) return {0, 0};
-  return {wall_ns(), scripting::thread_cpu_ns()};
+  if (calls_running_++ > 0) return {0, 0, 0};
+  return {wall_ns(), scripting::thread_cpu_ns(), voluntary_switches()};
 }
 
 void ScriptBudget::call_ends(const CallStart& start) {
   if (--calls_running_ > 0) return;
+  // A call that never gave up the processor of its own accord did not wait: what its wall time
+  // holds beyond its processor time is the machine's other work (the thread was preempted),
+  // which says nothing of the script.
+  if (voluntary_switches() == start.switches) return;
   const std::int64_t waited =
       (wall_ns() - start.wall_ns) - (scripting::thread_cpu_ns() - start.cpu_ns);
   if (waited > 0) entry_waits_ns_ += waited;

@@ -2,8 +2,8 @@
 // What the scripts may spend: one outermost entry into the script state its processor time
 // (script_time_budget) and its calls into the game (call_limit); all the entries of one frame
 // together their processor time and the time the game's calls spent waiting (on the disk, say:
-// the wall time of each call minus its processor time), script_frame_budget.  The time is
-// looked at every instructions_per_look Lua instructions by a count hook and at every call into
+// the wall time of each call that waited minus its processor time), script_frame_budget.  The time
+// is looked at every instructions_per_look Lua instructions by a count hook and at every call into
 // the game.  Past a budget, or once a stop was asked for, the entry is doomed: every
 // instruction from then on fails with the same message, so that no pcall keeps the script
 // going.  A watchdog thread ends the program when an entry is stuck where the hook cannot reach
@@ -64,10 +64,12 @@ class ScriptBudget {
   // A new frame: the frame's budget counts from here.
   void begin_frame() { frame_spent_ns_ = 0; }
   // Around each call into the game: the time a call waits (its wall time less its processor
-  // time) counts against the frame.  Calls made inside a call are part of it.
+  // time, when it gave up the processor of its own accord: a wait for the disk, a lock, a
+  // sleep) counts against the frame.  Calls made inside a call are part of it.
   struct CallStart {
     std::int64_t wall_ns;
     std::int64_t cpu_ns;
+    long switches;
   };
   CallStart call_begins();
   void call_ends(const CallStart& start);

@@ -9,12 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-struct lua_State;
-
-namespace ecs {
-struct EntityRecord;
-using Entity = std::shared_ptr<EntityRecord>;
-}  // namespace ecs
+#include "game/world/script.h"
 
 namespace game {
 

@@ -8,15 +8,19 @@
 // only.
 //
 // Limits: each entry into the script state (a script body, each callback a timeout or a hook
-// makes) may use script_time_budget of processor time, and the state may hold
-// script_memory_cap bytes; past either the script fails ("script ran too long", "not enough
-// memory").  A library call that does not come back is ended by a watchdog thread, which ends
-// the program with the same report.  When a stop is requested (a signal asked the program to
-// end) a running script is stopped at once and ScriptInterrupted is raised instead.  What the
-// program logs while a script runs counts against script_log_limit for the whole run.
+// makes) may use script_time_budget of processor time, all the entries of one frame together
+// script_frame_budget of script time (processor time and the game's calls' waits), and the
+// state may hold script_memory_cap bytes; past any of them the script fails ("script ran too
+// long", "... in one frame", "not enough memory").  A library call that does not come back is ended
+// by a watchdog thread, which ends the program with the same report.  When a stop is requested (a
+// signal asked the program to end) a running script is stopped at once and ScriptInterrupted is
+// raised instead.  What the program logs while a script runs counts against script_log_limit for
+// the whole run.
 //
 // Failures: a script's syntax or run-time error (and any failure of a procedure it calls)
-// raises ScriptError carrying "file:line: message"; the outermost entry first writes the error
+// raises ScriptError carrying "<script> (<entry>): <message>": the script file and the entry
+// ("the body", "a timeout", "a hook") as the host knows them, then the message with whatever
+// place it holds ("scripts/post-init.lua:3: ..."); the outermost entry first writes the error
 // and the Lua traceback as ERROR log lines.  Nothing catches it on the way, so the program ends
 // through its uncaught-failure path.
 #include <cstddef>

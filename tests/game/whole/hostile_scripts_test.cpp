@@ -282,8 +282,8 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
        "local d = game.spawn_dummy_x(9, 6)\n"
        "game.add_to_hook('move:', function() game.dash_x(d, 'down', 2, 0.02) end)\n",
        0, ""},
-      {"a dummy pushed by a chip onto the cell the player steps to",
-       "local d = game.spawn_dummy_x(9, 7)\n"
+      {"a dummy knocked by a chip onto the cell the player steps to",
+       "local d = game.spawn_dummy_x(9, 6)\n"
        "local thrower = game.spawn_dummy_x(9, 2)\n"
        "game.add_to_hook('move:', function() game.bone_chip_single_x(thrower, 'down', 0.02) end)\n",
        0, ""},

@@ -108,7 +108,7 @@ std::optional<int> texture_of(const game::Entity& e) {
   return p->texture;
 }
 
-// A first game with its drawing recorded, in a folder whose tutorial store the test keeps.
+// A new player's first game with its drawing recorded; every frame is checked.
 class TutorialInTheWay : public ::testing::Test {
  protected:
   Game& g() { return h->game(); }

@@ -104,6 +104,7 @@ void do_game(Game& g) {
   ecs::system_execute(g.sys.simply_animated);
   ecs::system_execute(g.sys.rotating);
   update_splash(g);
+  update_tutorial_card(g);
   g.canvas.clear_frame();
   ecs::system_execute(g.sys.drawn_sprites);
 }

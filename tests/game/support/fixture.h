@@ -43,7 +43,8 @@ bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
 // deletion or not); "" when each has a cell of its own.
 std::string shared_cell(game::Game& g);
 
-// Deletes every thing on the board (monsters, columns) but the player.
-void clear_board_but_the_player(game::Game& g);
+// Deletes every thing on the board (monsters, columns) but the player; with keep_columns, every
+// monster.
+void clear_board_but_the_player(game::Game& g, bool keep_columns = false);
 
 }  // namespace game_testing

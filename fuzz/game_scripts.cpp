@@ -7,8 +7,13 @@
 // entity, functions).  Calls are wrapped in pcall, so that a refused one lets the script go on;
 // a few are not, so that a script error also leaves from inside timeouts, hooks and turns.
 //
+// Among the steps: hooks (the move: hook mostly, which runs before the player's step is made)
+// whose functions move things, dashes that push, a chip's knock, the eye's swap, a teleport,
+// some after things were marked for deletion or brought to health 0.
+//
 // A script error is what a script may cause; anything else (another exception, a sanitizer
-// report, a crash, a hang, memory past the fuzzer's limit) is a fault of the game.  The work
+// report, a crash, a hang, memory past the fuzzer's limit, two things on one cell of the board
+// after any frame) is a fault of the game.  The work
 // per input is small: a handful of steps, at most work_limit entries into generated functions
 // and a few hundred frames per key press or tap.  With FUZZ_SHOW_SCRIPTS set in the environment
 // each input's scripts and inputs are written to standard error first.
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "core/events.h"
+#include "game/board/occupancy.h"
 #include "game/headless.h"
 #include "game/world/entity_model.h"
 #include "game/world/positions.h"
@@ -387,7 +393,8 @@ class ScriptWriter {
   std::string slot() { return "v[" + std::to_string(1 + in_.pick(4)) + "]"; }
 
   std::string step(int depth) {
-    const std::size_t kind = in_.pick(32);
+    const std::size_t kind = in_.pick(36);
+    if (kind >= 32) return mover_hook(depth);
     if (kind < 16) {
       const Call c = call(depth);
       return slot() + " = select(2, pcall(" + c.callee + c.arguments + "))";
@@ -418,6 +425,26 @@ class ScriptWriter {
     return slot() + " = " + value('e') + " == " + value('e') + " and tostring(" + value('e') + ")";
   }
 
+  // A hook whose function moves things: one to three of a preparation (a mark, a blow to
+  // health 0) or a move, each protected.
+  std::string mover_hook(int depth) {
+    static const Procedure movers[] = {
+        {"dash_x", "edwvWK"},           {"dash_x", "edwv"},
+        {"bone_chip_single_x", "edv"},  {"cloudy_eye_simple_x", "edb"},
+        {"teleport_x", "eec"},          {"mark_as_to_delete", "e"},
+        {"mark_as_not_to_delete", "e"}, {"damage", "en"},
+        {"get_push_clearance", "ed"},   {"die_x", "e"},
+    };
+    const std::string hook = in_.pick(4) == 0 ? value('h') : "'move:'";
+    std::string body = "function()\nif spent() then return 0 end\n";
+    const std::size_t n = 1 + in_.pick(3);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Call c = call_of(movers[in_.pick(std::size(movers))], depth + 1);
+      body += "pcall(" + c.callee + c.arguments + ")\n";
+    }
+    return "pcall(game.add_to_hook, " + hook + ", " + body + "return 1\nend)";
+  }
+
   // A procedure and its arguments (", a1, a2"): most of the time as many as it takes,
   // sometimes one fewer or one more.
   struct Call {
@@ -426,8 +453,12 @@ class ScriptWriter {
   Call call(int depth) {
     const std::size_t listed = std::size(procedures);
     const std::size_t i = in_.pick(listed + unlisted_.size());
-    std::string kinds = i < listed ? procedures[i].args : "???";
-    Call c{"game." + (i < listed ? std::string(procedures[i].name) : unlisted_[i - listed]), ""};
+    if (i < listed) return call_of(procedures[i], depth);
+    return call_of(Procedure{unlisted_[i - listed].c_str(), "???"}, depth);
+  }
+  Call call_of(const Procedure& p, int depth) {
+    std::string kinds = p.args;
+    Call c{"game." + std::string(p.name), ""};
     switch (in_.pick(8)) {
       case 6:
         if (!kinds.empty()) kinds.pop_back();
@@ -555,6 +586,18 @@ void give(game::HeadlessGame& h, int input) {
 
 }  // namespace
 
+// Frames until the game takes input again (at most limit), two things on one cell after any of
+// them stopping the target.
+void settle_checked(game::HeadlessGame& h, int limit) {
+  for (int n = 0; n == 0 || (!h.idle() && n < limit); ++n) {
+    h.frame();
+    if (const std::optional<game::Pos> p = game::doubly_held_cell(h.game())) {
+      std::fprintf(stderr, "game_scripts: two things on cell (%g, %g)\n", p->x, p->y);
+      std::abort();
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Plan plan = plan_of(data, size);
   static const bool show = std::getenv("FUZZ_SHOW_SCRIPTS") != nullptr;
@@ -567,10 +610,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   prepare_folder(plan);
   try {
     game::HeadlessGame h(1, fuzz::game_directory());
-    h.settle(frames_per_input);
+    settle_checked(h, frames_per_input);
     for (int k : plan.inputs) {
       give(h, k);
-      h.settle(frames_per_input);
+      settle_checked(h, frames_per_input);
     }
   } catch (const game::ScriptError& e) {
     // What a script may cause.

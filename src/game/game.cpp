@@ -95,6 +95,7 @@ void reset_all_systems_x(Game& g) {
 }
 
 void do_game(Game& g) {
+  g.scripts->begin_frame();
   retry_waiting_store_changes();
   end_game_of_a_dead_player(g);
   process_input_buffer(g);
@@ -107,6 +108,7 @@ void do_game(Game& g) {
   ecs::system_execute(g.sys.simply_animated);
   ecs::system_execute(g.sys.rotating);
   update_splash(g);
+  update_tutorial_card(g);
   update_kill_screen(g);
   g.canvas.clear_frame();
   ecs::system_execute(g.sys.drawn_sprites);

@@ -140,12 +140,14 @@ HeadlessScript parse_headless_script(const std::string& text) {
 
 // ---- the game ---------------------------------------------------------------------------------
 
-HeadlessGame::HeadlessGame(std::uint64_t seed, std::string directory, double frame_ms)
+HeadlessGame::HeadlessGame(std::uint64_t seed, std::string directory, double frame_ms,
+                           Canvas* canvas)
     : rules_(seed), cosmetic_(seed ^ 0x9e3779b97f4a7c15ULL), frame_ms_(frame_ms) {
   ensure_engine_tables();
   clock_.ms = 1000.0;
-  game_ = std::make_unique<Game>(Seams{clock_, rules_, cosmetic_, canvas_, speaker_},
-                                 GameOptions{std::move(directory)});
+  game_ =
+      std::make_unique<Game>(Seams{clock_, rules_, cosmetic_, canvas ? *canvas : canvas_, speaker_},
+                             GameOptions{std::move(directory)});
   game_init_procedure(*game_);
 }
 

@@ -95,8 +95,10 @@ HeadlessScript parse_headless_script(const std::string& text);
 class HeadlessGame {
  public:
   // Builds the game (its load-time steps and the init procedure's game part) in directory,
-  // which holds its stores and scripts.
-  HeadlessGame(std::uint64_t seed, std::string directory, double frame_ms = 16.0);
+  // which holds its stores and scripts.  Given a canvas (a test's recording one), the game
+  // draws on it instead of on a canvas that draws nothing.
+  HeadlessGame(std::uint64_t seed, std::string directory, double frame_ms = 16.0,
+               Canvas* canvas = nullptr);
   ~HeadlessGame();
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;

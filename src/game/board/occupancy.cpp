@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "game/game.h"
 #include "game/world/body.h"
@@ -41,6 +43,27 @@ Arrival::Arrival(Game& g, const Pos& cell, const Entity& who) : g_(g) {
 
 Arrival::~Arrival() {
   g_.board.arriving.reset();
+}
+
+bool holds_cell_p(const Entity& e) {
+  return e && ecs::entity_has_component_p(e, c_health) &&
+         ecs::entity_has_component_p(e, c_board_position) &&
+         position_on_board_p(*ecs::entity_component(e, c_board_position));
+}
+
+std::optional<Pos> doubly_held_cell(Game& g) {
+  std::set<std::pair<double, double>> held;
+  std::optional<Pos> shared;
+  ecs::system_for_each_entity_read_only(
+      [&](const Entity& e) {
+        if (!holds_cell_p(e)) return ecs::WalkResult::next;
+        const Pos& p = *ecs::entity_component(e, c_board_position);
+        if (held.insert({p.x, p.y}).second) return ecs::WalkResult::next;
+        shared = p;
+        return ecs::tolva_stop_value;
+      },
+      g.sys.living_on_board.id);
+  return shared;
 }
 
 bool alive_p(const Entity& e) {
@@ -170,7 +193,21 @@ void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall) {
   on_end(fall, [weak] {
     if (const Entity e = weak.lock()) ecs::delete_(e);
   });
-  g.board.bodies.push_back({body, fall, g.now_ms});
+  // The bodies that have left are let go here too, not only at the turn's deletion: deaths
+  // without turns (a script's, in a timeout) would keep each one's last bytes for good.
+  auto& bodies = g.board.bodies;
+  if (bodies.size() >= g.board.prune_bodies_at) {
+    std::erase_if(bodies, body_left_p);
+    g.board.prune_bodies_at = 2 * bodies.size() + 64;
+  }
+  bodies.push_back({body, fall, g.now_ms});
+}
+
+bool body_left_p(const BoardState::Body& b) {
+  const Entity body = b.entity.lock();
+  if (!body || body->memberships == 0) return true;  // deleted, or in no system any more
+  const DuremePtr fall = b.fall.lock();
+  return fall && fall->ended;
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ecs/grid.h"
+#include "game/board/state.h"
 #include "game/world/entity_model.h"
 
 namespace game {
@@ -24,9 +25,16 @@ struct Occupant {
 
 Occupant living_thing_at(Game& g, double x, double y);
 Occupant living_thing_at_pos(Game& g, const Pos& p);
-// What holds a cell against a newcomer: the living thing there, else the entity a move is
-// bringing there (BoardState::arriving); null for a free cell.
+// The one question every mover asks (the spawners, dashes and pushes, the eye's swap, teleports):
+// what holds a cell against a newcomer.  Any thing with health on it (alive, marked for deletion
+// or at health 0: whatever the game then does with it, nothing else may stand there), else the
+// entity a move is bringing there (BoardState::arriving); null for a free cell.
 Entity cell_holder(Game& g, const Pos& p);
+// A thing that holds its cell: it has health and a board position on the board.
+bool holds_cell_p(const Entity& e);
+// A cell of the board that two things hold at once (none when every thing has a cell of its
+// own): what every mover's one question keeps from happening.
+std::optional<Pos> doubly_held_cell(Game& g);
 // While it lives, who is on its way to cell (cell_holder answers who there).
 class Arrival {
  public:
@@ -67,6 +75,8 @@ std::optional<Pos> random_empty_edge_position(Game& g);
 // at once, so that the body and the fall's own carriers go all the same; a body whose fall has
 // been dropped altogether is deleted then too.
 void delete_when_fallen(Game& g, const Entity& body, const DuremePtr& fall);
+// A killed thing that needs nothing more: deleted, in no system, or its fall has ended.
+bool body_left_p(const BoardState::Body& b);
 inline constexpr double unplayed_fall_ms = 5000.0;
 
 }  // namespace game

@@ -76,6 +76,8 @@ struct BoardState {
     double killed_ms = 0.0;
   };
   std::vector<Body> bodies;
+  // bodies is rid of those that have left whenever it reaches this size (twice what stays).
+  std::size_t prune_bodies_at = 64;
 };
 
 }  // namespace game

@@ -59,30 +59,39 @@ DuremePtr push_or_stop(Game& g, const Entity& e, Direction d, double speed, cons
 
 }  // namespace
 
+namespace {
+
+// 1 / distance for a cell on the line from (x, y) in direction d within length; none otherwise.
+std::optional<double> line_score(Direction d, double x, double y, double length, const Pos& b) {
+  const bool on_line = (d == Direction::left || d == Direction::right) ? b.y == y : b.x == x;
+  if (!on_line) return std::nullopt;
+  bool ahead = false;
+  switch (d) {
+    case Direction::left:
+      ahead = b.x < x;
+      break;
+    case Direction::right:
+      ahead = b.x > x;
+      break;
+    case Direction::up:
+      ahead = b.y < y;
+      break;
+    case Direction::down:
+      ahead = b.y > y;
+      break;
+  }
+  if (!ahead) return std::nullopt;
+  const double dist = std::fabs(distance(b.x, b.y, x, y));
+  if (dist > length) return std::nullopt;
+  return 1.0 / dist;
+}
+
+}  // namespace
+
 LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, double length) {
   return [d, x, y, length](const Entity& e, const PosRef& b, double) -> std::optional<double> {
-    if (!alive_p(e)) return std::nullopt;
-    const bool on_line = (d == Direction::left || d == Direction::right) ? b->y == y : b->x == x;
-    if (!on_line) return std::nullopt;
-    bool ahead = false;
-    switch (d) {
-      case Direction::left:
-        ahead = b->x < x;
-        break;
-      case Direction::right:
-        ahead = b->x > x;
-        break;
-      case Direction::up:
-        ahead = b->y < y;
-        break;
-      case Direction::down:
-        ahead = b->y > y;
-        break;
-    }
-    if (!ahead) return std::nullopt;
-    const double dist = std::fabs(distance(b->x, b->y, x, y));
-    if (dist > length) return std::nullopt;
-    return 1.0 / dist;
+    if (!holds_cell_p(e)) return std::nullopt;
+    return line_score(d, x, y, length, *b);
   };
 }
 
@@ -103,6 +112,13 @@ Pos direction_to_wall_position(Direction d, const Pos& p) {
 std::optional<Collision> get_thing_collided_with(Game& g, const Pos& p, Direction d,
                                                  double length) {
   Entity t = best_living_thing_satisfying(g, direction_to_dash_hit_predicate(d, p.x, p.y, length));
+  // The cell a step is going to stops the way as the board's edge does (its entity, still on
+  // the cell it leaves, is not what the mover meets there).
+  if (const auto& step = g.board.arriving) {
+    const std::optional<double> s = line_score(d, p.x, p.y, length, step->cell);
+    if (s && (!t || *s > *line_score(d, p.x, p.y, length, get_board_position_copy(t))))
+      return Collision{nullptr, offset_position(step->cell, reverse_direction(d), 1.0)};
+  }
   if (t) {
     const Pos b = get_board_position_copy(t);
     return Collision{t, offset_position(b, reverse_direction(d), 1.0)};

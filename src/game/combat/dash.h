@@ -13,7 +13,9 @@ namespace game {
 
 struct Game;
 
-// The first living thing on the line within length, or the wall; stop is the cell before it.
+// The first thing that holds a cell on the line within length (cell_holder, board/occupancy.h:
+// alive, marked for deletion or at health 0), or the wall; stop is the cell before it.  The cell
+// a step is going to counts as the wall.
 struct Collision {
   Entity thing;  // null: the wall
   Pos stop;
@@ -21,8 +23,8 @@ struct Collision {
 };
 // None when the way is free for the whole length.
 std::optional<Collision> get_thing_collided_with(Game& g, const Pos& p, Direction d, double length);
-// Scores a living thing on the line from (x, y) in direction d within length by 1 / distance
-// (the nearest scores highest); anything else scores nothing.
+// Scores a thing that holds its cell on the line from (x, y) in direction d within length by
+// 1 / distance (the nearest scores highest); anything else scores nothing.
 LivingScore direction_to_dash_hit_predicate(Direction d, double x, double y, double length);
 
 using WallHandler = std::function<DuremePtr(Game&, const Entity&, Direction, double length,

@@ -77,14 +77,13 @@ DuremePtr get_monster_deletion_dureme(Game& g) {
   // The killed things: gone with their fall, or left behind by a fall that cannot play.
   std::vector<DuremePtr> unplayed;
   std::erase_if(g.board.bodies, [&](const BoardState::Body& b) {
+    if (body_left_p(b)) return true;
     const Entity body = b.entity.lock();
-    if (!body || body->memberships == 0) return true;  // deleted, or in no system any more
     const DuremePtr fall = b.fall.lock();
     if (!fall) {  // dropped, and freed, without ever ending
       doomed.push_back(body);
       return true;
     }
-    if (fall->ended) return true;
     if (fall->started || g.now_ms - b.killed_ms < unplayed_fall_ms) return false;
     unplayed.push_back(fall);
     return true;

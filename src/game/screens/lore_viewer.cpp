@@ -188,15 +188,10 @@ Entity lore_text_entity(const std::string& line, double x, double y) {
 // ---- building the viewer's entities --------------------------------------------------------
 
 std::vector<Entity> lore_data_construct_entities(Game& g, lore::LoreData& ld) {
+  // The page is read once it is on the screen: its own header counts it so.
+  lore::mark_current_lore_viewed_x(ld);
   const int f = ld.fragment_index;
   return construct_page_entities(g, ld, f, ld.fragments.at(static_cast<std::size_t>(f)).page_index);
-}
-
-std::vector<Entity> construct_next_lore_entities(Game& g, lore::LoreData& ld, Direction d) {
-  const int f = lore::next_lore_data_fragment_index(d, ld.fragment_index);
-  const int p =
-      lore::next_lore_page_index(d, ld.fragments.at(static_cast<std::size_t>(f)).page_index);
-  return construct_page_entities(g, ld, f, p);
 }
 
 Entity create_lore_blank_page(double x, double y) {
@@ -260,7 +255,6 @@ void lore_button_go_down(Game& g, const Entity& button) {
   create_lore_blank_page(-320.0, 480.0);
   const auto shift = shift_position_by(-320.0, 480.0);
   for (const Entity& e : lore_data_construct_entities(g, s.lore_data)) shift(e);
-  lore::mark_current_lore_viewed_x(s.lore_data);
 
   DuremePtr open = duremeify(g, [&g, button] {
     set_top_level_state(g, TopLevelState::lore_reading);
@@ -334,14 +328,13 @@ void lore_slide(Game& g, Direction d) {
   const Pos offset = dir_to_initial_offset(d);
   create_lore_blank_page(offset.x, offset.y);
   s.lore_sliding = true;
+  lore::adjust_lore_data_indexes_x(s.lore_data, d);
+  lore::display_lore_data(s.lore_data);
   const auto shift = shift_position_by(offset.x, offset.y);
-  for (const Entity& e : construct_next_lore_entities(g, s.lore_data, d)) shift(e);
+  for (const Entity& e : lore_data_construct_entities(g, s.lore_data)) shift(e);
   // The new page slides in while the old one slides out the other side.
   DuremePtr moves =
       move_lore_viewer_relative(g, -offset.x, -offset.y, slide_ms, not_fixed_under_slide_p);
-  lore::adjust_lore_data_indexes_x(s.lore_data, d);
-  lore::display_lore_data(s.lore_data);
-  lore::mark_current_lore_viewed_x(s.lore_data);
   on_start(moves, [&g] { g.screens.lore_sliding = true; });
   on_end(moves, [&g] {
     timeout_x(g, clean_up_delay_ms, [&g] {

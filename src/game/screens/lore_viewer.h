@@ -44,10 +44,9 @@ double lore_line_y(int i);  // 460 for the first line, 20 apart
 // The number of text lines a page holds.
 inline constexpr int lore_page_lines = 24;
 
-// The headers ("Book", "Page", unread count) and the content of the current page, or of the
-// page a move in direction d would show.
+// Marks the current page viewed and builds its headers ("Book", "Page", the unread count, which
+// counts this page as read) and its content.
 std::vector<Entity> lore_data_construct_entities(Game& g, lore::LoreData& ld);
-std::vector<Entity> construct_next_lore_entities(Game& g, lore::LoreData& ld, Direction d);
 Entity create_lore_blank_page(double x, double y);
 void create_lore_backdrop(Game& g);
 void destroy_lore_backdrop(Game& g);

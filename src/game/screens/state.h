@@ -19,6 +19,9 @@ namespace game {
 // The tutorial's stages, in order ("begin:" ... "done:").
 enum class TutorialStage { begin, move, column, bolt, bolt_notes, bolt_notes_2, bump, items, done };
 
+// Where a tutorial card stands: over the arena's upper half or over its lower half.
+enum class CardPlace { upper_half, lower_half };
+
 struct TutorialState {
   // Cards 1 to 9 (the desktop wording where there are two).
   std::array<Sprite, 9> cards{
@@ -28,6 +31,10 @@ struct TutorialState {
       Sprite(sprite_x(assets::tutorial_007_img)),    Sprite(sprite_x(assets::tutorial_pc_008_img)),
       Sprite(sprite_x(assets::tutorial_009_img))};
   Entity card;  // the card on screen
+  // Where the card stands and how far it has slid in there (0 out of sight at the left, 1 in
+  // its place).
+  CardPlace card_place = CardPlace::upper_half;
+  double card_in = 0.0;
   // The callbacks installed in the hooks (each removes itself once its stage is done).
   HookProcedure ts_001_cb, ts_002_cb, ts_003_cb, ts_004_cb, ts_007_cb, ts_009_cb;
   // A card change that waits on the game clock (1-based number of the card showing while it

@@ -1,9 +1,9 @@
 #include "game/screens/tutorial.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
-#include "game/board/movement.h"
 #include "game/game.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"
@@ -26,6 +26,19 @@ constexpr std::array<std::pair<S, const char*>, 9> tutorial_stages{
 
 // The delay between the cards that follow one another on their own.
 constexpr double card_delay_ms = 5000.0;
+// A card slides in from the left over this long.
+constexpr double card_slide_ms = 300.0;
+
+// A card's picture covers the screen; its panel and shadow take the picture's rows 10 to 136
+// (from the top).  Standing at (0, 0) the panel lies over the arena's upper half and ends 8
+// pixels above row 8; moved down by this much it lies over the lower half and begins 8 pixels
+// below row 9.  Either way the head of a thing standing next to a player in the other half
+// stays in sight, and so does a player's hop.
+constexpr double card_lower_half_shift = 175.0;
+// The first row of the arena's lower half.
+constexpr double lower_half_row = 9.0;
+// A card is drawn at this depth wherever it stands: over the board, under the lore viewer.
+constexpr double card_depth = 300.0;
 
 core::Value stage_key() {
   return core::Value::symbol("stage");
@@ -101,6 +114,31 @@ HookProcedure stage_callback(Game& g, HookName name, TutorialStage stage,
   });
 }
 
+// The half a card may stand over: the one the player is not in.  None while the player is
+// drawn between the halves (its cell is taken at once when it moves, its picture glides after)
+// and while an action waits for its direction.
+std::optional<CardPlace> clear_place(Game& g) {
+  if (g.screens.cardinal_hints || g.combat.highlights) return std::nullopt;
+  const Entity& player = g.the_player;
+  if (!player || !ecs::entity_has_component_p(player, c_position)) return CardPlace::upper_half;
+  const double drawn = get_position_copy(player).y;
+  const double cell = ecs::entity_has_component_p(player, c_board_position)
+                          ? get_board_position_copy(player).y
+                          : drawn;
+  if (std::min(drawn, cell) >= lower_half_row) return CardPlace::upper_half;
+  if (std::max(drawn, cell) <= lower_half_row - 1.0) return CardPlace::lower_half;
+  return std::nullopt;
+}
+
+void set_card_position(TutorialState& t) {
+  const double u = t.card_in;
+  // Eased as the board's glides are: a slow start, a fast arrival.
+  const double x = -screen_w * (1.0 - u * u * u);
+  const double y = t.card_place == CardPlace::lower_half ? -card_lower_half_shift : 0.0;
+  set_position(t.card, x, y);
+  ecs::entity_component_set(t.card, c_offset, card_depth - y);
+}
+
 }  // namespace
 
 std::string to_string(TutorialStage s) {
@@ -149,9 +187,22 @@ void place_card(Game& g, const Sprite& sprite) {
   t.card = ecs::entity({with(c_sprite, sprite), with(c_position, 0.0, 0.0),
                         with(c_transform, Transform(null_transform_x)),
                         with(c_meta_data, MetaData{{MetaKey::persistent, false}}),
-                        with(c_offset, 300.0)});
-  set_position(t.card, -320.0, 0.0);
-  start_x(move_x(g, t.card, 300.0, 0.0, 0.0));
+                        with(c_offset, card_depth)});
+  t.card_in = 0.0;
+  if (const std::optional<CardPlace> place = clear_place(g)) t.card_place = *place;
+  set_card_position(t);
+}
+
+void update_tutorial_card(Game& g) {
+  TutorialState& t = g.screens.tutorial;
+  if (!t.card || !ecs::entity_has_component_p(t.card, c_position)) return;
+  const std::optional<CardPlace> place = clear_place(g);
+  if (!place || *place != t.card_place) t.card_in = 0.0;  // out of the way at once
+  if (place) {
+    t.card_place = *place;
+    t.card_in = std::min(1.0, t.card_in + g.dt / card_slide_ms);
+  }
+  set_card_position(t);
 }
 
 void install_tutorial(Game& g) {

@@ -32,7 +32,14 @@ std::optional<TutorialStage> next_tutorial_stage(TutorialStage s);
 // Stores the stage after the stored one, with a log line; nothing after done: or an unknown
 // stage.
 void advance_tutorial_stage(Game& g);
-// Shows the card (replacing one on screen), sliding in from the left over 300 ms.
+// Shows the card (replacing one on screen), sliding in from the left over 300 ms over the half
+// of the arena away from the player.
 void place_card(Game& g, const Sprite& card);
+// Once a frame, before the drawing: keeps the card clear of the player, of what stands next to
+// it and of the aiming prompt.  The card stands over the half of the arena away from the
+// player.  While the player crosses from one half to the other, and while an action waits for
+// its direction (its arrows and marked cells on the screen), the card is gone at once; it
+// slides in again from the left where it is clear.
+void update_tutorial_card(Game& g);
 
 }  // namespace game

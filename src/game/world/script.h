@@ -4,18 +4,23 @@
 // package, debug or coroutine, no binary chunks, no finalizers) and a value `game` through which
 // they reach the game's named procedures and variables.  Any area binds its own with
 // ScriptHost::bind and bind_variable, reading arguments and pushing results through ScriptCall
-// (every check lives there, in script.cpp).  Main thread only.
+// (every check lives there, in script_call.cpp; the host's parts: script_impl.h).  Main thread
+// only.
 //
 // Limits: each entry into the script state (a script body, each callback a timeout or a hook
-// makes) may use script_time_budget of processor time, and the state may hold
-// script_memory_cap bytes; past either the script fails ("script ran too long", "not enough
-// memory").  A library call that does not come back is ended by a watchdog thread, which ends
-// the program with the same report.  When a stop is requested (a signal asked the program to
-// end) a running script is stopped at once and ScriptInterrupted is raised instead.  What the
-// program logs while a script runs counts against script_log_limit for the whole run.
+// makes) may use script_time_budget of processor time, all the entries of one frame together
+// script_frame_budget of script time (processor time and the game's calls' waits), and the
+// state may hold script_memory_cap bytes; past any of them the script fails ("script ran too
+// long", "... in one frame", "not enough memory").  A library call that does not come back is ended
+// by a watchdog thread, which ends the program with the same report.  When a stop is requested (a
+// signal asked the program to end) a running script is stopped at once and ScriptInterrupted is
+// raised instead.  What the program logs while a script runs counts against script_log_limit for
+// the whole run.
 //
 // Failures: a script's syntax or run-time error (and any failure of a procedure it calls)
-// raises ScriptError carrying "file:line: message"; the outermost entry first writes the error
+// raises ScriptError carrying "<script> (<entry>): <message>": the script file and the entry
+// ("the body", "a timeout", "a hook") as the host knows them, then the message with whatever
+// place it holds ("scripts/post-init.lua:3: ..."); the outermost entry first writes the error
 // and the Lua traceback as ERROR log lines.  Nothing catches it on the way, so the program ends
 // through its uncaught-failure path.
 #include <cstddef>
@@ -52,6 +57,9 @@ struct ScriptInterrupted : std::runtime_error {
 
 // Processor time one entry may use, and the memory the script state may hold.
 inline constexpr double script_time_budget = 1.0;  // seconds
+// Script time all the entries of one frame may take together (seconds): their processor time
+// and the time the game's calls spent waiting (on the disk, say).
+inline constexpr double script_frame_budget = 2.0;
 inline constexpr std::size_t script_memory_cap = std::size_t{64} << 20;
 // Health and health caps a script may give (the hearts drawn for the player are one each).
 inline constexpr double script_health_limit = 1000.0;
@@ -77,10 +85,10 @@ class ScriptFunction {
   // The function's identity inside its state (the same Lua function gives the same key).
   const void* identity() const { return identity_; }
   explicit operator bool() const { return ref_ != nullptr; }
+  struct Ref;  // the host's
 
  private:
   friend class ScriptCall;
-  struct Ref;
   std::shared_ptr<Ref> ref_;
   const void* identity_ = nullptr;
 };
@@ -114,7 +122,9 @@ class ScriptCall {
   Direction direction(int i) const;
   SoundState sound_state(int i) const;
   HookName hook_name(int i) const;
-  ScriptFunction function(int i) const;
+  // A Lua function; role is what the game will call it as, for the errors it ends with ("a
+  // timeout", "a hook").
+  ScriptFunction function(int i, const char* role = "a callback") const;
   // Arguments i and i + 1: the whole-numbered cell of the board they name; anything else fails
   // naming the cell as given ("cell (18, 3) is not on the board").
   Pos cell(int i) const;
@@ -189,6 +199,9 @@ class ScriptHost {
   // what error messages call it ("scripts/pre-init.lua").
   void run_file(const std::string& path, const std::string& chunk_name);
   void run_string(std::string_view code, const std::string& chunk_name);
+
+  // A new frame starts: the scripts' time in it (script_frame_budget) counts from here.
+  void begin_frame();
 
   // Asked every few thousand instructions and by the watchdog thread, so it must be safe from
   // any thread; true stops a running script (ScriptInterrupted) and every later entry.

@@ -79,7 +79,7 @@ void bind_world(World& w) {
   auto pending = std::make_shared<std::size_t>(0);
   s.bind("timeout_x", [&w, pending](ScriptCall& c) {
     const double delay = c.number(1);
-    ScriptFunction f = c.function(2);
+    ScriptFunction f = c.function(2, "a timeout");
     check_room(c, *pending, script_timeout_limit, "timeouts waiting");
     timeout_x(w, delay, [f, held = std::make_shared<Pending>(pending)] { f.call({}); });
   });
@@ -100,7 +100,7 @@ void bind_world(World& w) {
   });
   s.bind("add_to_hook", [&w, added](ScriptCall& c) {
     const HookName name = c.hook_name(1);
-    const ScriptFunction f = c.function(2);
+    const ScriptFunction f = c.function(2, "a hook");
     check_room(c, hooked_count(w.hooks), script_hook_limit, "procedures on the hooks");
     HookProcedure& p = (*added)[f.identity()];
     if (!p) p = make_hook_procedure([f] { f.call({}); });
@@ -147,7 +147,9 @@ void bind_world(World& w) {
   for (const auto& [name, f, of_cap] : modifiers)
     s.bind(name, [modify = f, cap = of_cap](ScriptCall& c) {
       const Entity e = c.entity(1);
-      const double v = c.function(2).call_for_number({cap ? get_health_cap(e) : get_health(e)});
+      const ScriptFunction f =
+          c.function(2, cap ? "a modify_health_cap function" : "a modify_health function");
+      const double v = f.call_for_number({cap ? get_health_cap(e) : get_health(e)});
       change_health(e, cap, [&] { modify(e, [v](double) { return v; }); });
     });
   s.bind("displace", [](ScriptCall& c) { displace(c.entity(1), c.number(2), c.number(3)); });

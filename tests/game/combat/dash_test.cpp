@@ -19,8 +19,15 @@ TEST_F(Dash, CollisionSearch) {
   creature(10, 5, 1);  // two ahead of (7, 5): the nearer one wins
   creature(8, 8, 1);   // diagonal from (7, 7)
   creature(6, 9, 1);   // behind (7, 9) going right
+  // Things that hold their cell though they are not alive: nothing may share it with them.
   Entity dead = creature(8, 11, 1);
   damage(dead, 1);
+  Entity marked = creature(9, 13, 1);
+  mark_as_to_delete(marked);
+  // The cell the player's step is going to (while the move: hook runs) stops the way as the
+  // board's edge does.
+  Entity stepper = creature(2, 15, 1);
+  const Arrival step(g(), Pos{5, 15}, stepper);
   struct Row {
     const char* name;
     Pos from;
@@ -49,7 +56,23 @@ TEST_F(Dash, CollisionSearch) {
        Pos{10, 5}},
       {"diagonal ignored", {7, 7}, Direction::right, 4, false, false, {}, {}},
       {"behind ignored", {7, 9}, Direction::right, 4, false, false, {}, {}},
-      {"dead thing ignored", {7, 11}, Direction::right, 4, false, false, {}, {}},
+      {"a thing at health 0 holds its cell",
+       {7, 11},
+       Direction::right,
+       4,
+       true,
+       false,
+       {7, 11},
+       Pos{8, 11}},
+      {"a thing marked for deletion holds its cell",
+       {7, 13},
+       Direction::right,
+       4,
+       true,
+       false,
+       {8, 13},
+       Pos{9, 13}},
+      {"the cell a step is going to", {7, 15}, Direction::left, 4, true, true, {6, 15}, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

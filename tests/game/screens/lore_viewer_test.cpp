@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/events.h"
 #include "core/utf8string.h"
@@ -129,7 +130,7 @@ TEST_F(LoreViewerTest, ASecondTurnWithin350msIsIgnored) {
   EXPECT_EQ(g().screens.lore_data.fragment_index, 0);
 }
 
-TEST_F(LoreViewerTest, TheNewPageSlidesInFromItsSideWithHeadersBuiltBeforeItIsViewed) {
+TEST_F(LoreViewerTest, TheNewPageSlidesInFromItsSide) {
   use_text_books({4});
   tap_button();
   run_for(400.0);
@@ -145,9 +146,43 @@ TEST_F(LoreViewerTest, TheNewPageSlidesInFromItsSideWithHeadersBuiltBeforeItIsVi
   }
   EXPECT_TRUE(found_new);
   run_for(400.0);
-  // Turning onto an unread page still counts it as unread in the headers.
-  EXPECT_THAT(texts_on_screen(), testing::UnorderedElementsAre("(3 unread)", "Page 2/4", "Book 1/1",
-                                                               "book 0 page 1", "middle"));
+  EXPECT_THAT(texts_on_screen(), testing::Contains("book 0 page 1"));
+}
+
+// A page on the screen counts as read, in its own header: on opening and on every turn.
+TEST_F(LoreViewerTest, ThePageOnTheScreenCountsAsReadInItsHeader) {
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* unread;
+    const char* page;
+  };
+  const auto turn = [this](Direction d) { return [this, d] { game::lore_slide(g(), d); }; };
+  const Step steps[] = {
+      {"opened on the first page", [this] { tap_button(); }, "(3 unread)", "Page 1/4"},
+      {"the second", turn(Direction::right), "(2 unread)", "Page 2/4"},
+      {"the third", turn(Direction::right), "(1 unread)", "Page 3/4"},
+      {"the last", turn(Direction::right), "(All read)", "Page 4/4"},
+      {"back to the third", turn(Direction::left), "(All read)", "Page 3/4"},
+      {"closed", [this] { tap_button(); }, nullptr, nullptr},
+      {"opened again", [this] { tap_button(); }, "(All read)", "Page 3/4"},
+  };
+  use_text_books({4});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    run_for(400.0);
+    if (!step.unread) continue;
+    EXPECT_THAT(texts_on_screen(), testing::IsSupersetOf({step.unread, step.page}));
+  }
+  // Opened on a page not read yet (the stored reading position): it counts at once.
+  tap_button();
+  run_for(400.0);
+  use_text_books({4});
+  g().screens.lore_data.fragments[0].page_index = 2;
+  tap_button();
+  run_for(400.0);
+  EXPECT_THAT(texts_on_screen(), testing::IsSupersetOf({"(2 unread)", "Page 3/4"}));
   EXPECT_EQ(lore::lore_fragment_unread_count(g().screens.lore_data.fragments[0]), 2);
 }
 

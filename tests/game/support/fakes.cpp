@@ -26,10 +26,10 @@ void RecordingCanvas::clear_frame() {
   c.kind = DrawCall::Kind::clear;
   calls.push_back(c);
 }
-void RecordingCanvas::draw_texture(double x, double y, double w, double h, int texture, double,
-                                   double, double, double, double angle,
+void RecordingCanvas::draw_texture(double x, double y, double w, double h, int texture, double u1,
+                                   double v1, double u2, double v2, double angle,
                                    std::span<const std::uint32_t>) {
-  DrawCall c{DrawCall::Kind::texture, x, y, w, h, texture, angle, {}, 0};
+  DrawCall c{DrawCall::Kind::texture, x, y, w, h, texture, angle, {}, 0, u1, v1, u2, v2};
   calls.push_back(c);
 }
 void RecordingCanvas::renderstring(double x, double y, std::string_view text,

@@ -42,6 +42,7 @@ struct DrawCall {
   double angle = 0;
   std::string text;
   std::uint32_t colour = 0;
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;  // the texture's part drawn
 };
 
 class RecordingCanvas : public game::Canvas {

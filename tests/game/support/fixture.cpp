@@ -7,6 +7,7 @@
 #include "ecs/registry.h"
 #include "game/board/occupancy.h"
 #include "game/headless.h"
+#include "game/world/body.h"
 
 namespace game_testing {
 
@@ -44,22 +45,15 @@ bool shows(const game::Sprite& s, const assets::ImageDescriptor& image) {
 }
 
 std::string shared_cell(game::Game& g) {
-  std::set<std::pair<double, double>> cells;
-  std::string found;
-  ecs::system_for_each_entity(
-      [&](const game::Entity& e, game::PosRef& p, double&) {
-        if (game::alive_p(e) && !cells.insert({p->x, p->y}).second)
-          found = std::to_string(p->x) + "," + std::to_string(p->y);
-      },
-      g.sys.living_on_board);
-  return found;
+  const std::optional<game::Pos> p = game::doubly_held_cell(g);
+  return p ? std::to_string(p->x) + "," + std::to_string(p->y) : "";
 }
 
-void clear_board_but_the_player(game::Game& g) {
+void clear_board_but_the_player(game::Game& g, bool keep_columns) {
   std::vector<game::Entity> others;
   ecs::system_for_each_entity(
       [&](const game::Entity& e, game::PosRef&, double&) {
-        if (e != g.the_player) others.push_back(e);
+        if (e != g.the_player && !(keep_columns && game::column_p(e))) others.push_back(e);
       },
       g.sys.living_on_board);
   for (const game::Entity& e : others) ecs::delete_(e);

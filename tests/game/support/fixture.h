@@ -39,10 +39,12 @@ class GameTest : public ::testing::Test {
 // The image a sprite shows (the same texture and texture rectangle).
 bool shows(const game::Sprite& s, const assets::ImageDescriptor& image);
 
-// A cell two living things share, as "x,y"; "" when every living thing has a cell of its own.
+// A cell two things share, as "x,y" (game::doubly_held_cell: things with health, marked for
+// deletion or not); "" when each has a cell of its own.
 std::string shared_cell(game::Game& g);
 
-// Deletes every thing on the board (monsters, columns) but the player.
-void clear_board_but_the_player(game::Game& g);
+// Deletes every thing on the board (monsters, columns) but the player; with keep_columns, every
+// monster.
+void clear_board_but_the_player(game::Game& g, bool keep_columns = false);
 
 }  // namespace game_testing

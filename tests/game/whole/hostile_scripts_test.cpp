@@ -1,6 +1,7 @@
 // Start-up scripts written to break the game, run in a whole headless game: each either fails
-// as a script error naming its file, line and what was wrong, or the game takes it and plays
-// on.  (The same scripts' crashes and hangs on the real program: program_scripts_test.cpp.)
+// as a script error naming its file and entry ("scripts/post-init.lua (a timeout): "), then the
+// line and what was wrong, or the game takes it and plays on.  (The same scripts' crashes and hangs
+// on the real program: program_scripts_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "core/events.h"
 #include "core/string.h"
+#include "game/game.h"
 #include "game/headless.h"
 #include "game/support/fixture.h"
 #include "game/support/program_folder.h"
@@ -25,10 +27,11 @@ using namespace game;
 namespace fs = std::filesystem;
 using game_testing::write_script;
 
-// A few turns of play: moves, a bolt, a pass, a column.  No two living things ever share a
-// cell.
+// A few turns of play: moves, a bolt, a pass, a column.  No two things ever share a cell
+// (alive, marked for deletion or at health 0), from the start on.
 void play(HeadlessGame& h) {
   h.settle();
+  EXPECT_EQ(game_testing::shared_cell(h.game()), "") << "after the start";
   for (int k : {core::EVENT_KEYUP, int{'z'}, core::EVENT_KEYRIGHT, int{' '}, int{'c'},
                 core::EVENT_KEYLEFT, core::EVENT_KEYDOWN, core::EVENT_KEYUP}) {
     h.key(k);
@@ -69,9 +72,11 @@ void run_table(const Hostile* begin, const Hostile* end) {
       EXPECT_EQ(error, "");
       continue;
     }
-    const std::string place =
-        "scripts/" + std::string(c->file) + ".lua:" + std::to_string(c->line) + ": ";
-    EXPECT_EQ(error.rfind(place, 0), 0u) << error;
+    // The host names the script and its entry; the place Lua gave follows as the message's.
+    const std::string script = "scripts/" + std::string(c->file) + ".lua";
+    const std::string place = script + ":" + std::to_string(c->line) + ": ";
+    EXPECT_EQ(error.rfind(script + " (", 0), 0u) << error;
+    EXPECT_NE(error.find("): " + place), std::string::npos) << error;
     const bool other = c->other_message && error.find(c->other_message) != std::string::npos;
     EXPECT_TRUE(error.find(c->message) != std::string::npos || other) << error;
   }
@@ -271,6 +276,29 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
        3, "game.teleport_x: cell (9, 8) is taken"},
       {"a hook that spawns beside the step",
        "game.add_to_hook('move:', function() pcall(game.spawn_brute_x, 2, 2) end)\n", 0, ""},
+      // Every mover asks what the spawners ask: the cell a step is going to, things marked for
+      // deletion and things at health 0 hold their cells.
+      {"a dummy dashed onto the cell the player steps to",
+       "local d = game.spawn_dummy_x(9, 6)\n"
+       "game.add_to_hook('move:', function() game.dash_x(d, 'down', 2, 0.02) end)\n",
+       0, ""},
+      {"a dummy knocked by a chip onto the cell the player steps to",
+       "local d = game.spawn_dummy_x(9, 6)\n"
+       "local thrower = game.spawn_dummy_x(9, 2)\n"
+       "game.add_to_hook('move:', function() game.bone_chip_single_x(thrower, 'down', 0.02) end)\n",
+       0, ""},
+      {"the player dashed onto a brute marked for deletion, the mark taken back",
+       "local b = game.spawn_brute_x(9, 7)\n"
+       "game.mark_as_to_delete(b)\n"
+       "game.dash_x(game.the_player, 'up', 2, 0.02)\n"
+       "game.mark_as_not_to_delete(b)\n",
+       0, ""},
+      {"the player's entrails dash onto a brute at health 0",
+       "local b = game.spawn_brute_x(9, 7)\n"
+       "game.damage(b, 2)\n"
+       "game.dash_x(game.the_player, 'up', 2, 0.02, 'null', 'entrails')\n",
+       0, ""},
+
       // An egg holds an item, which its death drops.
       {"an egg bumped to death", "game.spawn_egg_x(9, 8)\n", 0, ""},
       {"an egg's skull picked up",
@@ -336,6 +364,25 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "script ran too long"},
       {"an error whose handler never finishes",
        "xpcall(error, function()\n  while true do end\nend)\n", 2, "script ran too long"},
+      // The entries of one frame share its budget: each spin below stays within an entry's
+      // second (on a machine slow enough to pass it, that entry's limit ends it first).
+      {"timeouts of one frame that each spin",
+       "local function spin() local n = 0 for i = 1, 2e7 do n = n + i end return n end\n"
+       "for i = 1, 200 do game.timeout_x(10, spin) end\n",
+       1, "script ran too long in one frame (the scripts may take 2 s of a frame"},
+      {"procedures on the move: hook that each spin",
+       "local function spin() local n = 0 for i = 1, 2e7 do n = n + i end return n end\n"
+       "for i = 1, 200 do game.add_to_hook('move:', spin) end\n",
+       1, "script ran too long in one frame"},
+      {"an honest heavy script in every frame",
+       "local function work()\n"
+       "  local t = {}\n"
+       "  for i = 1, 50000 do t[i] = {i} end\n"
+       "  for i = 1, 500 do game.get_health(game.the_player) end\n"
+       "  game.timeout_x(0, work)\n"
+       "end\n"
+       "work()\n",
+       0, ""},
       {"a timeout that arms itself before it is due",
        "local function again()\n  game.timeout_x(-1, again)\nend\nagain()\n", 0, ""},
       // What a script makes the game hold is counted, each kind against its own bound.
@@ -428,6 +475,38 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
   run_table(std::begin(cases), std::end(cases));
 }
 
+// Deaths without a turn between them (a script's, every frame): the killed leave nothing behind
+// once their fall has played.
+TEST(HostileScripts, DeathsLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    const char* kill;  // Lua: kills the thing made on cell (x, y)
+  };
+  const Case cases[] = {
+      {"die_x", "game.die_x(game.spawn_mucus_x(x, y))"},
+      {"die_and_delete_x", "game.die_and_delete_x(game.spawn_mucus_x(x, y))"},
+      {"the game's attack", "game.attack_x(game.the_player, game.spawn_lamb_x(x, y), 0, 100, 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    // 6 deaths a frame on the top row, away from the player.
+    write_script(dir.path(), "post-init",
+                 std::string("local function kill()\n"
+                             "  local y = 0\n"
+                             "  for x = 0, 5 do ") +
+                     c.kill +
+                     " end\n"
+                     "  game.timeout_x(0, kill)\n"
+                     "end\n"
+                     "game.timeout_x(0, kill)\n");
+    HeadlessGame h(7, dir.path().string());
+    // 900 deaths; about 80 bodies fall at any time (a fall lasts 14 frames).
+    for (int frame = 0; frame < 150; ++frame) h.frame();
+    EXPECT_LT(h.game().board.bodies.size(), 500u) << "records of the killed kept";
+  }
+}
+
 // Every entry's error reaches the log as ERROR lines: the message with its place, then the
 // Lua traceback, before the failure travels on.
 TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
@@ -436,25 +515,43 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
     const char* script;
     const char* message;
     const char* frame;  // a line of the traceback; none for a file refused before it ran
+    const char* file = "post-init";
   };
   const Case cases[] = {
       {"the body", "local function f()\n  error({})\nend\nf()\n",
-       "script error: scripts/post-init.lua:2: table: 0x",
+       "script error: scripts/post-init.lua (the body): scripts/post-init.lua:2: table: 0x",
        "scripts/post-init.lua:4: in main chunk"},
       {"a timeout", "game.timeout_x(10, function()\n  error('late')\nend)\n",
-       "script error: scripts/post-init.lua:2: late", "scripts/post-init.lua:2: in function"},
+       "script error: scripts/post-init.lua (a timeout): scripts/post-init.lua:2: late",
+       "scripts/post-init.lua:2: in function"},
       {"a hook", "game.add_to_hook('move:', function()\n  local x = nil + 1\nend)\n",
-       "script error: scripts/post-init.lua:2: attempt to perform arithmetic on a nil value",
+       "script error: scripts/post-init.lua (a hook): scripts/post-init.lua:2: attempt to perform "
+       "arithmetic on a nil value",
        "scripts/post-init.lua:2: in function"},
       {"a compiled file",
        "\x1b"
        "LuaT\x19\x93\r\n\x1a\n",
-       "script error: scripts/post-init.lua: attempt to load a binary chunk", nullptr},
+       "script error: scripts/post-init.lua (the body): attempt to load a binary chunk", nullptr},
+      // The place in a message is the message's: the host names the script from what it knows.
+      {"a chunk named '='", "\nload('while true do end', '=')()\n",
+       "script error: scripts/post-init.lua (the body): :1: script ran too long",
+       "scripts/post-init.lua:2: in main chunk"},
+      {"another script's place written into a message",
+       "error('scripts/pre-init.lua:1: attempt to index a nil value', 0)\n",
+       "script error: scripts/post-init.lua (the body): scripts/pre-init.lua:1: attempt to index",
+       "scripts/post-init.lua:1: in main chunk"},
+      {"a timeout loaded under the name of the game",
+       "game.timeout_x(10, load('error(\"boom\")', '=game'))\n",
+       "script error: scripts/post-init.lua (a timeout): game:1: boom", "game:1: in "},
+      {"a pre-init hook that fails in the game",
+       "game.add_to_hook('move:', function() error('from pre-init') end)\n",
+       "script error: scripts/pre-init.lua (a hook): scripts/pre-init.lua:1: from pre-init",
+       "scripts/pre-init.lua:1: in function", "pre-init"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
-    write_script(dir.path(), "post-init", c.script);
+    write_script(dir.path(), c.file, c.script);
     testing_support::LogCapture log;
     EXPECT_THROW(
         {
@@ -469,7 +566,7 @@ TEST(HostileScripts, ScriptErrorsReachTheLogWithTheirTraceback) {
 }
 
 // What scripts make the program log is one line for each line asked for, with control
-// characters as spaces (so no line of the program's own can be forged), and at most 8 MB a run:
+// characters as spaces (a text cannot be split into several lines), and at most 8 MB a run:
 // past that their lines are dropped, with one WARNING naming where.  The game plays on.
 TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
   struct Case {
@@ -485,6 +582,9 @@ TEST(HostileScripts, WhatScriptsMakeTheGameLogIsPlainAndBounded) {
        "y [ERROR] z: HALT  [2J ", false},
       {"a long display", "game.display(string.rep('d', 4500))\n", "dddd... (500 more bytes)",
        false},
+      // display writes the text alone: it may read exactly like a line of the program's own.
+      {"a displayed line like the program's own", "game.display('System shutdown')\n",
+       "System shutdown", false},
       {"a flood of printed lines",
        "local line = string.rep('p', 3990)\n"
        "local function flood()\n"

@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,14 @@ TEST(ProgramScripts, CrashesAndHangsEndAsScriptErrors) {
        "scripts/pre-init.lua:1: not enough memory (a script may hold 64 MB)"},
       {"a pattern that never finishes", "pre-init",
        "\nlocal s = string.rep('a', 40)\nreturn s:find(string.rep('a*', 40) .. 'b')\n",
-       "scripts/pre-init.lua: script ran too long (stuck in a library call"},
+       "script error: scripts/pre-init.lua (the body): script ran too long (stuck in a library "
+       "call"},
+      // The watchdog names the script from what the host knows, not from the function's name.
+      {"a timeout loaded under the name of the game, stuck in a pattern", "post-init",
+       "game.timeout_x(10, load(\"return string.rep('a', 40):find(string.rep('a*', 40) .. 'b')\", "
+       "'=game'))\n",
+       "script error: scripts/post-init.lua (a timeout): script ran too long (stuck in a library "
+       "call"},
       {"an endless loop under a handler that never finishes", "post-init",
        "xpcall(function() while true do end end,\n  function() while true do end end)\n",
        "scripts/post-init.lua:1: script ran too long"},
@@ -140,6 +148,74 @@ TEST(ProgramScripts, ARefusalCaughtByTheScriptLetsTheGamePlayOn) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+// Scripts that hold one frame with many entries, each within its own budget (1,000 timeouts
+// that spin, due at once): the frame's budget ends them as a script error naming the script,
+// so that a key, the window's close button or SIGTERM meets a program that answers.
+TEST(ProgramScripts, AFrameOfManyEntriesEnds) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  enum class Ask { key, close, signal };
+  struct Case {
+    const char* name;
+    Ask ask;
+  };
+  const Case cases[] = {
+      {"a key", Ask::key},
+      {"the close button", Ask::close},
+      {"SIGTERM", Ask::signal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = install(dir.path());
+    write_script(dir.path(), "post-init",
+                 "local function spin()\n"
+                 "  print('spinning')\n"
+                 "  local n = 0 for i = 1, 2e7 do n = n + i end\n"
+                 "end\n"
+                 "for i = 1, 1000 do game.timeout_x(300, spin) end\n");
+    auto game = game_testing::start_program(exe, xvfb.display_name());
+    XClient client(xvfb.display_name());
+    auto w = game_testing::program_window(client, *game);
+    ASSERT_TRUE(w) << game->stderr_text();
+    ASSERT_TRUE(game_testing::wait_for_log(dir.path(), ": script: spinning\n", backstop_ms))
+        << game->stderr_text();
+    const double before = game->cpu_seconds();
+    if (c.ask == Ask::key)
+      client.key(0xff52ul /* Up */);
+    else if (c.ask == Ask::close)
+      client.send_delete_request(w->id);
+    else
+      game->send_signal(SIGTERM);
+    const std::optional<int> status = game->wait_exit_within(before + run_limit_s, backstop_ms);
+    ASSERT_TRUE(status) << "still running after " << game->cpu_seconds() << " s of processor time";
+    const std::string log = log_text(dir.path());
+    // At the spin, or at the first line of the next timeout once the frame's time is spent.
+    const bool ended_by_the_budget =
+        log.find("script error: scripts/post-init.lua (a timeout): scripts/post-init.lua:") !=
+            std::string::npos &&
+        log.find(": script ran too long in one frame (the scripts may take 2 s of a frame") !=
+            std::string::npos;
+    if (c.ask == Ask::signal) {
+      // The signal is seen at the script's next look, well before the frame's budget is spent;
+      // should the budget come first on a slow machine, the error ends the program.
+      EXPECT_TRUE(*status == 0 || (*status == 1 && ended_by_the_budget)) << *status << log;
+      if (*status == 0)
+        EXPECT_NE(log.find("script stopped: the program is shutting down"), std::string::npos)
+            << log;
+    } else if (c.ask == Ask::close) {
+      // The close request waits for the frame: the budget's error ends the program first.
+      EXPECT_EQ(*status, 1) << game->stderr_text();
+      EXPECT_TRUE(ended_by_the_budget) << log;
+    } else {
+      EXPECT_EQ(*status, 1) << game->stderr_text();
+      EXPECT_TRUE(ended_by_the_budget) << log;
+      EXPECT_NE(log.find(": HALT\n"), std::string::npos) << log;
+    }
+  }
 }
 
 // SIGTERM while a script runs forever: the script stops at once and the program shuts down

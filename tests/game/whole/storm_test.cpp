@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "ecs/alist.h"
 #include "ecs/registry.h"
 #include "ecs/system.h"
+#include "game/board/occupancy.h"
 #include "game/headless.h"
 #include "game/support/prompt.h"
 #include "game/world/body.h"
@@ -267,8 +269,22 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
         if (recent.size() > 24) recent.erase(recent.begin());
         feed(h, e);
       }
-      const int ran = h.settle(settle_limit);
+      // Frame by frame, no two things on one cell of the board (what every mover asks).
+      int ran = 0;
+      std::optional<Pos> shared;
+      do {
+        h.frame();
+        shared = game::doubly_held_cell(h.game());
+      } while (++ran < settle_limit && !shared && !h.idle());
       frames += ran;
+      if (shared) {
+        std::string trail;
+        for (const std::string& r : recent) trail += "  " + r + "\n";
+        ADD_FAILURE() << "after event " << i << " two things on cell (" << shared->x << ", "
+                      << shared->y << ")\nlast inputs:\n"
+                      << trail;
+        break;
+      }
       if (ran >= settle_limit) {
         std::string trail;
         for (const std::string& r : recent) trail += "  " + r + "\n";

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "game/support/fixture.h"
 #include "game/world/body.h"
@@ -83,6 +85,24 @@ TEST_F(Scripts, ErrorsCarryTheFileLineAndMessage) {
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
   }
+}
+
+// A frame's script time counts what the game's calls spend waiting (on the disk, say: here a
+// call that sleeps) besides the processor time: past the frame's budget, a script error.
+TEST_F(Scripts, WaitsInTheGamesCallsCountAgainstTheFrame) {
+  g().scripts->bind("wait_on_disk", [](ScriptCall&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  g().scripts->begin_frame();
+  const std::string error = error_of("for i = 1, 300 do\n  game.wait_on_disk()\nend\n");
+  EXPECT_EQ(error.rfind("test (the body): test:2: script ran too long in one frame (the scripts "
+                        "may take 2 s of a frame, waits on the disk included)",
+                        0),
+            0u)
+      << error;
+  // The next frame has its own budget.
+  g().scripts->begin_frame();
+  EXPECT_EQ(error_of("for i = 1, 20 do game.wait_on_disk() end"), "");
 }
 
 TEST_F(Scripts, OnlyTheSafeLibrariesAreOpen) {

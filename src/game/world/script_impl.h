@@ -1,0 +1,119 @@
+#pragma once
+// The script host's insides, shared by its parts and included by nothing else:
+//   script.cpp            the host: entries, errors, chunks and callbacks, the script files
+//   script_sandbox.cpp    the state a script lives in: its memory, the libraries it may use
+//   script_budget.cpp     what one entry may spend: time, calls into the game; the watchdog
+//   script_handles.cpp    entities as handles that hold only an id
+//   script_log_share.cpp  what the scripts make the program log
+//   script_call.cpp       the bindings' plumbing: `game`, the arguments, the results
+//
+// Lua reports its errors with longjmp, which must never unwind a C++ frame that holds an object
+// with a destructor.  So every Lua call that can fail (anything that allocates) is made either
+// inside a protected call or from a frame whose locals are all trivial, and what a bound
+// procedure returns or fails with is kept in the host (ScriptHost::Impl) until it is pushed.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "game/world/script.h"
+#include "game/world/script_budget.h"
+#include "game/world/script_handles.h"
+#include "game/world/script_log_share.h"
+
+namespace game {
+
+struct ScriptHost::Impl {
+  struct Variable {
+    Native get;
+    Native set;
+  };
+
+  // Memory held by the Lua state, counted by the allocator (script_sandbox.cpp).
+  std::size_t used = 0;
+  std::size_t cap = script_memory_cap;
+  // Where the last refused allocation was asked for ("scripts/x.lua:3"), when known.
+  char memory_where[160] = "";
+
+  // The running entries: depth 1 is the outermost.  The outermost's script file and its name
+  // with the entry's role ("scripts/post-init.lua (a timeout)").
+  int depth = 0;
+  std::string running_file;
+  std::string running;
+  ScriptBudget budget;
+  std::function<bool()> stop_requested;
+  ScriptLogShare log{[this] { return depth > 0 ? scripting::innermost_place(L, 0) : ""; }};
+
+  // What the bound procedure being called returns or fails with.
+  std::vector<ScriptAny> results;
+  std::string failure;
+
+  std::map<std::string, Variable, std::less<>> variables;
+  std::set<std::string, std::less<>> procedures;
+
+  ScriptHandles handles;
+
+  lua_State* L = nullptr;
+  // Last, so that the state closes first, while everything above still stands.
+  std::shared_ptr<lua_State> state;
+
+  bool stopping() const { return stop_requested && stop_requested(); }
+  void begin_outermost(const std::string& file, const char* role);
+  void end_outermost();
+  void note_refused_allocation();
+  [[noreturn]] void fail(int status, bool outermost);
+  int invoke(lua_State* L, const Native& f, const char* name, bool assigning);
+  std::vector<ScriptAny> call_function(const ScriptFunction::Ref& f,
+                                       const std::vector<ScriptAny>& args);
+  void run_chunk(std::string_view code, const std::string& chunk_name);
+};
+
+struct ScriptFunction::Ref {
+  std::weak_ptr<lua_State> state;
+  int ref = LUA_NOREF;
+  // The script file whose entry handed the function over, and what the game calls it as.
+  std::string file;
+  const char* role = "a callback";
+  ~Ref() {
+    // Frees a registry slot that exists: no memory is needed.
+    if (auto L = state.lock(); L && lua_checkstack(L.get(), 2))
+      luaL_unref(L.get(), LUA_REGISTRYINDEX, ref);
+  }
+};
+
+namespace scripting {
+
+// The longest error message a script can put in the log.
+inline constexpr std::size_t message_limit = 2000;
+
+ScriptHost::Impl* impl_of(lua_State* L);
+
+// One line for the log: control characters become spaces, and a text longer than limit is cut.
+std::string one_line(std::string_view text, std::size_t limit = message_limit);
+std::string megabytes(std::size_t bytes);
+// True when a message starts with a place ("name:12: ..."), as Lua's own messages do.
+bool has_place(const char* s);
+// The place of the innermost Lua function running ("name:12: "), pushed; "" when none runs.
+void push_innermost_place(lua_State* L);
+
+// A value from C++ pushed for a script.
+void push_any(lua_State* L, const ScriptAny& v);
+// The value `game` and the procedures' table (script_call.cpp).
+void open_game_value(lua_State* L);
+// What a script may use of Lua's libraries (script_sandbox.cpp); the state counts its memory
+// into s.
+lua_State* open_sandbox(ScriptHost::Impl& s);
+
+}  // namespace scripting
+
+}  // namespace game

@@ -399,10 +399,14 @@ StoreLock::StoreLock(const StoreFile& file, std::chrono::milliseconds wait,
   fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + wait;
+  const auto asked = Clock::now();
+  const auto deadline = asked + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      waited_ = Clock::now() - asked;
+      return;
+    }
     const int error = errno;
     if (error == EINTR) continue;
     const auto now = Clock::now();
@@ -410,6 +414,7 @@ StoreLock::StoreLock(const StoreFile& file, std::chrono::milliseconds wait,
       ::close(fd_);
       fd_ = -1;
       busy_ = error == EWOULDBLOCK;  // else no locks on this file system
+      waited_ = now - asked;
       return;
     }
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));

@@ -95,8 +95,9 @@ StoreFileCalls& store_file_calls();
 // holds the store's target -- never on the store, which each write replaces -- so it needs no
 // file of its own and no write permission.  Waits at most `wait` for another writer that holds
 // it, and no longer once stop() answers true (a shutdown asked for); busy() then tells that the
-// change must not go ahead now.  A folder that cannot be opened or locked at all (a file system
-// without locks) is not locked, and not busy: the change then goes ahead alone.
+// change must not go ahead now, and waited() how long it waited.  A folder that cannot be opened or
+// locked at all (a file system without locks) is not locked, and not busy: the change then goes
+// ahead alone.
 class StoreLock {
  public:
   explicit StoreLock(const StoreFile& file, std::chrono::milliseconds wait = {},
@@ -106,10 +107,12 @@ class StoreLock {
   StoreLock& operator=(const StoreLock&) = delete;
   bool locked() const { return fd_ >= 0; }
   bool busy() const { return busy_; }
+  std::chrono::nanoseconds waited() const { return waited_; }
 
  private:
   int fd_ = -1;
   bool busy_ = false;
+  std::chrono::nanoseconds waited_{};
 };
 
 // The value read from an empty file: not a list, so alist_ref answers its default.

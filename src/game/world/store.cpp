@@ -162,7 +162,8 @@ void report_not_a_file(const std::string& db, const std::string& kind) {
 
 // ---- changes, and those that wait for the lock ------------------------------------------------
 
-using Clock = std::chrono::steady_clock;
+// What is left of a wait for the lock.
+using Wait = std::chrono::nanoseconds;
 
 struct Change {
   std::string db;
@@ -173,7 +174,7 @@ struct Change {
 
 struct Changes {
   std::deque<Change> waiting;  // oldest first
-  Clock::duration frame_wait_left = store_frame_wait;
+  Wait frame_wait_left = store_frame_wait;
   std::function<bool()> stop_requested;
   bool said_waiting = false;  // the line that says changes wait has been written
 };
@@ -187,8 +188,7 @@ Changes& changes() {
 // within `wait`, which loses the time spent waiting), the file read as it is now, the change made
 // on it, a copy of what the change must not lose, the write, and what it says.  Waiting when the
 // lock could not be had; failed (logged) when it never can be made.
-StoreChangeState try_change(const Change& c, Clock::duration& wait,
-                            const std::function<bool()>& stop) {
+StoreChangeState try_change(const Change& c, Wait& wait, const std::function<bool()>& stop) {
   const std::string& db = c.db;
   ecs::StoreFile file;
   try {
@@ -198,9 +198,8 @@ StoreChangeState try_change(const Change& c, Clock::duration& wait,
     return StoreChangeState::failed;
   }
 
-  const Clock::time_point asked = Clock::now();
   const ecs::StoreLock lock(file, std::chrono::ceil<std::chrono::milliseconds>(wait), stop);
-  wait -= std::min(wait, Clock::now() - asked);
+  wait -= std::min(wait, lock.waited());
   if (lock.busy()) return StoreChangeState::waiting;
 
   Reading before = read_checked(file, true);
@@ -267,7 +266,7 @@ void settle(Change& c, StoreChangeState state) {
 // Tries the changes that wait, oldest first, until one cannot have the lock within `wait` (which
 // loses the time spent waiting for it): those after it wait behind it, as a store's changes are
 // made in the order they were asked for.
-void try_waiting_changes(Clock::duration& wait, const std::function<bool()>& stop) {
+void try_waiting_changes(Wait& wait, const std::function<bool()>& stop) {
   Changes& q = changes();
   while (!q.waiting.empty()) {
     StoreChangeState state = StoreChangeState::failed;
@@ -299,7 +298,7 @@ StoreChangeStatus add_change(Change c) {
   const bool none_waited = q.waiting.empty();
   StoreChangeStatus status = c.state;
   q.waiting.push_back(std::move(c));
-  Clock::duration no_wait{};
+  Wait no_wait{};
   try_waiting_changes(none_waited ? q.frame_wait_left : no_wait, q.stop_requested);
   return status;
 }
@@ -380,14 +379,14 @@ bool clear_db(const std::string& db) {
 void retry_waiting_store_changes() {
   Changes& q = changes();
   q.frame_wait_left = store_frame_wait;
-  Clock::duration no_wait{};
+  Wait no_wait{};
   if (!q.waiting.empty()) try_waiting_changes(no_wait, q.stop_requested);
 }
 
 bool settle_store_changes(std::chrono::milliseconds wait) {
   Changes& q = changes();
   if (q.waiting.empty()) return true;
-  Clock::duration left = wait;
+  Wait left = wait;
   try_waiting_changes(left, {});
   const bool none_left = q.waiting.empty();
   while (!q.waiting.empty()) {

@@ -163,6 +163,14 @@ int make_reference(lua_State* L) {
 
 namespace scripting {
 
+void push_protected_metatable(lua_State* L, const char* name, const luaL_Reg* methods,
+                              const char* shown) {
+  luaL_newmetatable(L, name);
+  luaL_setfuncs(L, methods, 0);
+  lua_pushstring(L, shown);
+  lua_setfield(L, -2, "__metatable");
+}
+
 void push_any(lua_State* L, const ScriptAny& v) {
   if (const double* d = std::get_if<double>(&v)) {
     if (*d == std::trunc(*d) && *d >= -9.0e15 && *d <= 9.0e15)
@@ -193,15 +201,11 @@ void open_game_value(lua_State* L) {
 
   // game: a value of its own whose every read and write goes through index / newindex.
   lua_newuserdatauv(L, 0, 0);
-  luaL_newmetatable(L, game_meta);
-  lua_pushcfunction(L, game_index);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, game_newindex);
-  lua_setfield(L, -2, "__newindex");
-  lua_pushcfunction(L, game_tostring);
-  lua_setfield(L, -2, "__tostring");
-  lua_pushliteral(L, "game");
-  lua_setfield(L, -2, "__metatable");
+  static const luaL_Reg methods[] = {{"__index", game_index},
+                                     {"__newindex", game_newindex},
+                                     {"__tostring", game_tostring},
+                                     {nullptr, nullptr}};
+  push_protected_metatable(L, game_meta, methods, "game");
   lua_setmetatable(L, -2);
   lua_setglobal(L, "game");
 }

@@ -61,13 +61,9 @@ Handle* handle_at(lua_State* L, int i) {
 }
 
 void open_handles(lua_State* L) {
-  luaL_newmetatable(L, entity_meta);
-  lua_pushcfunction(L, entity_eq);
-  lua_setfield(L, -2, "__eq");
-  lua_pushcfunction(L, entity_tostring);
-  lua_setfield(L, -2, "__tostring");
-  lua_pushliteral(L, "entity");
-  lua_setfield(L, -2, "__metatable");
+  static const luaL_Reg methods[] = {
+      {"__eq", entity_eq}, {"__tostring", entity_tostring}, {nullptr, nullptr}};
+  push_protected_metatable(L, entity_meta, methods, "entity");
   lua_pop(L, 1);
 }
 

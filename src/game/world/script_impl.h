@@ -108,6 +108,10 @@ void push_innermost_place(lua_State* L);
 
 // A value from C++ pushed for a script.
 void push_any(lua_State* L, const ScriptAny& v);
+// Makes the registry's metatable `name` with `methods` and leaves it on the stack, protected:
+// getmetatable answers `shown`, and setmetatable cannot replace it.
+void push_protected_metatable(lua_State* L, const char* name, const luaL_Reg* methods,
+                              const char* shown);
 // The value `game` and the procedures' table (script_call.cpp).
 void open_game_value(lua_State* L);
 // What a script may use of Lua's libraries (script_sandbox.cpp); the state counts its memory

@@ -403,17 +403,20 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "more()\n",
        2, "game.add_to_hook: too many procedures on the hooks: scripts may not go past 10000",
        "post-init", "script ran too long"},
+      // A hundred MB of closures over forty entries: each entry stays far inside its second on a
+      // loaded machine, while the whole would pass the script memory limit if a removed
+      // procedure stayed behind.
       {"hooks added and removed again and again",
        "local n = 0\n"
        "local function more()\n"
-       "  for i = 1, 500 do\n"
+       "  for i = 1, 250 do\n"
        "    local big = string.rep('x', 10000) .. i\n"
        "    local f = function() return big end\n"
        "    game.add_to_hook('bolt:', f)\n"
        "    game.remove_from_hook('bolt:', f)\n"
        "  end\n"
        "  n = n + 1\n"
-       "  if n < 20 then game.timeout_x(0, more) end\n"
+       "  if n < 40 then game.timeout_x(0, more) end\n"
        "end\n"
        "more()\n",
        0, ""},

@@ -41,15 +41,9 @@ bool has_place(const char* s) {
 }
 
 void push_innermost_place(lua_State* L) {
-  lua_Debug ar;
-  for (int level = 1; lua_getstack(L, level, &ar); ++level) {
-    lua_getinfo(L, "Sl", &ar);
-    if (ar.currentline > 0) {
-      lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
-      return;
-    }
-  }
-  lua_pushliteral(L, "");
+  std::string place = innermost_place(L, 1);
+  if (!place.empty()) place += ": ";
+  lua_pushlstring(L, place.data(), place.size());
 }
 
 }  // namespace scripting

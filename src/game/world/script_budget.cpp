@@ -26,14 +26,15 @@ constexpr double watchdog_budgets = 3.0;
 // come back.
 constexpr std::int64_t stop_grace_ns = 1'000'000'000;
 
-std::int64_t cpu_ns(clockid_t clock) {
+// The time of a clock (a thread's processor time, or the monotonic clock).
+std::int64_t clock_ns(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 std::int64_t wall_ns() {
-  return cpu_ns(CLOCK_MONOTONIC);
+  return clock_ns(CLOCK_MONOTONIC);
 }
 
 // How often the calling thread has given up the processor to wait (for the disk, a lock, a
@@ -79,7 +80,7 @@ class Watchdog {
   void enter(const std::string& what) {
     std::lock_guard lock(mutex_);
     active_ = true;
-    start_ns_ = cpu_ns(clock_);
+    start_ns_ = clock_ns(clock_);
     what_ = what;
   }
   void leave() {
@@ -106,7 +107,7 @@ class Watchdog {
         continue;
       }
       if (stop_ && stop_()) {
-        const std::int64_t now = cpu_ns(clock_);
+        const std::int64_t now = clock_ns(clock_);
         if (stop_seen_ns < 0) stop_seen_ns = now;
         if (now - stop_seen_ns > stop_grace_ns) {
           core::log_system("A script (", what_,
@@ -115,7 +116,7 @@ class Watchdog {
           std::_Exit(0);
         }
       }
-      if (cpu_ns(clock_) - start_ns_ > limit_ns_) {
+      if (clock_ns(clock_) - start_ns_ > limit_ns_) {
         const std::string text =
             what_ + ": script ran too long (stuck in a library call that did not come back)";
         core::log_error("script error: ", text);
@@ -197,7 +198,7 @@ void ScriptBudget::set_stop_request(std::function<bool()> stop_requested) {
 namespace scripting {
 
 std::int64_t thread_cpu_ns() {
-  return cpu_ns(CLOCK_THREAD_CPUTIME_ID);
+  return clock_ns(CLOCK_THREAD_CPUTIME_ID);
 }
 
 std::string innermost_place(lua_State* L, int level) {

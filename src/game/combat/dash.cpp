@@ -57,30 +57,9 @@ DuremePtr push_or_stop(Game& g, const Entity& e, Direction d, double speed, cons
   return sequentially(g, {move, in_parallel(g, {a1, a2, dasher_death, outcome})});
 }
 
-}  // namespace
-
-namespace {
-
 // 1 / distance for a cell on the line from (x, y) in direction d within length; none otherwise.
 std::optional<double> line_score(Direction d, double x, double y, double length, const Pos& b) {
-  const bool on_line = (d == Direction::left || d == Direction::right) ? b.y == y : b.x == x;
-  if (!on_line) return std::nullopt;
-  bool ahead = false;
-  switch (d) {
-    case Direction::left:
-      ahead = b.x < x;
-      break;
-    case Direction::right:
-      ahead = b.x > x;
-      break;
-    case Direction::up:
-      ahead = b.y < y;
-      break;
-    case Direction::down:
-      ahead = b.y > y;
-      break;
-  }
-  if (!ahead) return std::nullopt;
+  if (pos_diff_to_direction({x, y}, b) != d) return std::nullopt;  // not ahead on the line
   const double dist = std::fabs(distance(b.x, b.y, x, y));
   if (dist > length) return std::nullopt;
   return 1.0 / dist;

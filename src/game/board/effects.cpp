@@ -36,6 +36,12 @@ Entity board_effect_entity(double x, double y, std::optional<Sprite> sprite = st
   return e;
 }
 
+// A copy of the token that an effect playing on its own is on the screen, for the closure
+// that takes the effect away.
+std::shared_ptr<const bool> on_screen(Game& g) {
+  return g.board.effects_on_their_own;
+}
+
 // Where a particle's end stands now; none when it names an entity without a position.
 std::optional<Pos> tween_end_now(const TweenEnd& end) {
   if (const auto* e = std::get_if<Entity>(&end)) {
@@ -98,6 +104,10 @@ void deinit_pop_entity(Game&, const Entity& e) {
   if (ecs::entity_has_component_p(e, c_sprite)) set_sprite(e, placeholder_sprite());
 }
 
+bool effects_on_their_own_p(Game& g) {
+  return g.board.effects_on_their_own.use_count() > 1;
+}
+
 DuremePtr pop_text(Game& g, const Entity& e, const std::string& text, core::PackedColor colour,
                    const assets::FontTable& font) {
   const double r = 0.6 + g.cosmetic.random_real();
@@ -110,8 +120,8 @@ DuremePtr pop_text(Game& g, const Entity& e, const std::string& text, core::Pack
     DuremePtr flight = in_parallel(
         g, {move_x(g, shown, 400.0, at.x + r_theta_x(r, theta), at.y + r_theta_y(r, theta)),
             hop_x(g, shown, 2.0, 400.0)});
-    on_end(flight, [&g, shown] {
-      timeout_x(g, 1200.0, [&g, shown] { return_pool_entity(g.pool, PoolType::pop, shown); });
+    on_end(flight, [&g, shown, held = on_screen(g)] {
+      timeout_x(g, 1200.0, [&g, shown, held] { return_pool_entity(g.pool, PoolType::pop, shown); });
     });
     start_x(flight);
     return nullptr;
@@ -175,7 +185,7 @@ DuremePtr bolt(Game& g, const Entity& e, Direction d, double duration, std::opti
         pieces.push_back(spawn_lightning_x(g, p.x, p.y, d));
     }
     // The timeout holds the bolt: nothing else may refer to it once it has started.
-    timeout_x(g, duration, [pieces, s = self.lock()] {
+    timeout_x(g, duration, [pieces, s = self.lock(), held = on_screen(g)] {
       for (const Entity& piece : pieces) ecs::delete_(piece);
       if (s) end_x(s);
     });
@@ -216,7 +226,7 @@ DuremePtr absorb_effect_one(Game& g, const TweenEnd& from, const TweenEnd& to, d
     if (ecs::entity_has_component_p(carrier, c_tween))
       ecs::entity_component(carrier, c_tween).start_time = g.now_ms;
   });
-  on_end(d, [&g, particle, carrier] {
+  on_end(d, [&g, particle, carrier, held = on_screen(g)] {
     return_pool_entity(g.pool, PoolType::absorb, particle);
     return_pool_entity(g.pool, PoolType::tween, carrier);
   });
@@ -287,7 +297,9 @@ DuremePtr arrow_effect(Game& g, double x1, double y1, double x2, double y2,
     shown = angle(*picture, arrow_angle(x1, y1, x2, y2));
   Entity arrow = board_effect_entity(x1, y1, shown);
   DuremePtr flight = move_x(g, arrow, 200.0, x2, y2);
-  on_end(flight, [&g, arrow] { timeout_x(g, 100.0, [arrow] { ecs::delete_(arrow); }); });
+  on_end(flight, [&g, arrow, held = on_screen(g)] {
+    timeout_x(g, 100.0, [arrow, held] { ecs::delete_(arrow); });
+  });
   return flight;
 }
 

@@ -27,6 +27,11 @@ Sprite cloudy_eye_sprite();
 Sprite bone_chip_sprite();
 Frames absorb_effect_sprites();
 
+// True while an effect that plays on its own is on the screen: a pop-up text (until it goes,
+// 1.6 s after it pops up), a health particle, the bolt's lightning, an arrow lying where it
+// landed.  No turn waits for them, so what a turn shows may still be showing after it ended.
+bool effects_on_their_own_p(Game& g);
+
 // Made at start: the text, then a glide and a hop of a pooled text entity; the dureme ends as
 // soon as that is launched and never delays what follows.  Nothing shows when e has lost its
 // position by then.  The text is recorded in the game's shown texts when asked for.

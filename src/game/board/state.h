@@ -67,6 +67,10 @@ struct BoardState {
   std::uint64_t splash_generation = 0;  // raised when the queue is dropped
   // Effects' shared buffer.
   Pos pop_text_buffer;
+  // Effects that play on their own, which no turn waits for: each holds a copy of this in the
+  // closure that takes it off the screen, so an effect that has gone, or that its game dropped,
+  // holds none (board/effects.h).
+  std::shared_ptr<const bool> effects_on_their_own = std::make_shared<const bool>(true);
   // Killed things on their way off the board, each with its fall (deleting it when it ends)
   // and the game time of the kill; the turn's deletion looks at them
   // (monsters/monsters_turn.h).

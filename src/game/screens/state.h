@@ -37,11 +37,13 @@ struct TutorialState {
   double card_in = 0.0;
   // The callbacks installed in the hooks (each removes itself once its stage is done).
   HookProcedure ts_001_cb, ts_002_cb, ts_003_cb, ts_004_cb, ts_007_cb, ts_009_cb;
-  // A card change that waits on the game clock (1-based number of the card showing while it
-  // waits).  The end of a game drops every timer; the next game takes the wait up again.
+  // A card that gives way to the next once it has been in sight long enough (1-based), the
+  // time in sight it still waits for, and the game time up to which that has been counted.
+  // The end of a game takes the card away; the next game shows it again and waits anew.
   std::optional<int> waiting_card;
-  std::uint64_t waiting_generation = 0;  // the clock's timer generation when it began
-  HookProcedure resume_cb;               // takes such a wait up again when a game starts
+  double sight_owed_ms = 0.0;
+  double sight_counted_to_ms = 0.0;
+  HookProcedure resume_cb;  // takes such a wait up again when a game starts
 };
 
 struct ScreenState {

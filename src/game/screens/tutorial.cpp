@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "game/board/effects.h"
 #include "game/game.h"
 #include "game/world/positions.h"
 #include "game/world/store.h"
@@ -24,7 +25,7 @@ constexpr std::array<std::pair<S, const char*>, 9> tutorial_stages{
      {S::items, "items:"},
      {S::done, "done:"}}};
 
-// The delay between the cards that follow one another on their own.
+// A card that the next follows on its own gives way to it once it has been in sight this long.
 constexpr double card_delay_ms = 5000.0;
 // A card slides in from the left over this long.
 constexpr double card_slide_ms = 300.0;
@@ -52,17 +53,13 @@ bool at_stage(Game& g, TutorialStage s) {
   return get_tutorial_stage(g) == s;
 }
 
-void show_card_after(Game& g, int showing);
-
-// After card_delay_ms, the card that follows card `showing` (a timer of the game clock).
+// Once card `showing` has been in sight for card_delay_ms of game time, the card that follows
+// it (counted by update_tutorial_card).
 void wait_after_card(Game& g, int showing) {
   TutorialState& t = g.screens.tutorial;
   t.waiting_card = showing;
-  t.waiting_generation = g.timeout_generation;
-  timeout_x(g, card_delay_ms, [&g, showing] {
-    g.screens.tutorial.waiting_card.reset();
-    show_card_after(g, showing);
-  });
+  t.sight_owed_ms = card_delay_ms;
+  t.sight_counted_to_ms = g.now_ms;
 }
 
 void show_card_after(Game& g, int showing) {
@@ -91,11 +88,15 @@ void show_card_after(Game& g, int showing) {
   }
 }
 
-// A game that ended while a card waited for its successor dropped the timer: the new game
+bool card_on_screen_p(const TutorialState& t) {
+  return t.card && ecs::entity_has_component_p(t.card, c_position);
+}
+
+// A game that ended while a card waited for its successor took the card away: the new game
 // shows that card again and waits anew, so the tutorial goes on from where it was.
 void resume_waiting_card(Game& g) {
   TutorialState& t = g.screens.tutorial;
-  if (!t.waiting_card || t.waiting_generation == g.timeout_generation) return;
+  if (!t.waiting_card || card_on_screen_p(t)) return;
   const int showing = *t.waiting_card;
   t.waiting_card.reset();
   if (showing == 9) return;  // the last card went with the old game
@@ -128,6 +129,33 @@ std::optional<CardPlace> clear_place(Game& g) {
   if (std::min(drawn, cell) >= lower_half_row) return CardPlace::upper_half;
   if (std::max(drawn, cell) <= lower_half_row - 1.0) return CardPlace::lower_half;
   return std::nullopt;
+}
+
+// True while what the last turn shows is still being shown: the turn driver holds input until
+// the turn's animation (the action, the hits, the deaths, the monsters' moves, the gates) has
+// ended, and the effects that play on their own (the hits' numbers, health particles, the
+// bolt's lightning) outlast it.
+bool turn_still_showing_p(Game& g) {
+  return g.flow.buffering_input || effects_on_their_own_p(g);
+}
+
+// The open lore viewer lies over the whole screen, the card included.
+bool card_covered_p(Game& g) {
+  return g.top_level_state == TopLevelState::lore_reading;
+}
+
+// Counts the game time since the last frame toward the waiting card's time in sight (when it
+// was in sight), and shows the next card once that time is over: as for a timer, in the first
+// frame that ends after it.
+void count_time_in_sight(Game& g, bool in_sight) {
+  TutorialState& t = g.screens.tutorial;
+  if (!t.waiting_card) return;
+  if (in_sight) t.sight_owed_ms -= std::max(0.0, g.now_ms - t.sight_counted_to_ms);
+  t.sight_counted_to_ms = g.now_ms;
+  if (t.sight_owed_ms >= 0.0) return;
+  const int showing = *t.waiting_card;
+  t.waiting_card.reset();
+  show_card_after(g, showing);
 }
 
 void set_card_position(TutorialState& t) {
@@ -195,14 +223,18 @@ void place_card(Game& g, const Sprite& sprite) {
 
 void update_tutorial_card(Game& g) {
   TutorialState& t = g.screens.tutorial;
-  if (!t.card || !ecs::entity_has_component_p(t.card, c_position)) return;
+  if (!card_on_screen_p(t)) return;
   const std::optional<CardPlace> place = clear_place(g);
   if (!place || *place != t.card_place) t.card_in = 0.0;  // out of the way at once
-  if (place) {
+  // A card out of the way (or new) comes in once the last turn has been shown whole; one on
+  // its way in or in its place stays while the next turn plays.
+  const bool shows = place && (t.card_in > 0.0 || !turn_still_showing_p(g));
+  if (shows) {
     t.card_place = *place;
     t.card_in = std::min(1.0, t.card_in + g.dt / card_slide_ms);
   }
   set_card_position(t);
+  count_time_in_sight(g, shows && !card_covered_p(g));
 }
 
 void install_tutorial(Game& g) {

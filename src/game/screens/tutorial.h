@@ -2,8 +2,9 @@
 // The tutorial: nine cards that slide in when the player first starts a game, moves, places a
 // column, fires the bolt, bumps into something and uses an item, led by the game's hooks; its
 // stage is kept in db-tutorial.  An unfinished tutorial starts again from its first card at the
-// next program start.  A card change that waits on the game clock when a game ends is taken up
-// again by the next game of the run.  Main thread only.
+// next program start.  The cards that give way to the next on their own do so after 5 s of game
+// time in sight; one waiting so when a game ends is shown again by the next game of the run.
+// Main thread only.
 #include <optional>
 #include <string>
 
@@ -33,13 +34,17 @@ std::optional<TutorialStage> next_tutorial_stage(TutorialStage s);
 // stage.
 void advance_tutorial_stage(Game& g);
 // Shows the card (replacing one on screen), sliding in from the left over 300 ms over the half
-// of the arena away from the player.
+// of the arena away from the player (during a turn, once the turn has been shown).
 void place_card(Game& g, const Sprite& card);
-// Once a frame, before the drawing: keeps the card clear of the player, of what stands next to
-// it and of the aiming prompt.  The card stands over the half of the arena away from the
-// player.  While the player crosses from one half to the other, and while an action waits for
-// its direction (its arrows and marked cells on the screen), the card is gone at once; it
-// slides in again from the left where it is clear.
+// Once a frame, after the clock and the timers, before the drawing: keeps the card clear of the
+// player, of what stands next to it, of the aiming prompt and of what a turn shows, and counts
+// its time in sight.  The card stands over the half of the arena away from the player.  While
+// the player crosses from one half to the other, and while an action waits for its direction
+// (its arrows and marked cells on the screen), the card is gone at once.  A card gone so, or
+// new, slides in from the left where it is clear once the last turn's animation and the effects
+// that outlast it (the hits' numbers, health particles, the lightning) have ended.  The time
+// of a card that the next follows on its own runs only while it slides in or stands in its
+// place and the lore viewer is closed.
 void update_tutorial_card(Game& g);
 
 }  // namespace game

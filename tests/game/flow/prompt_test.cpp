@@ -221,15 +221,16 @@ TEST(AimingPrompt, EveryActionAgainstEverythingThatComesBetweenItsKeyAndTheDirec
          a.tap(on_the_card);
        },
        true},
-      {"a tutorial card sliding in",
-       // The bolt's card (the fourth) is followed by the fifth 5 s later.
+      {"a tutorial card due meanwhile",
+       // The bolt's card (the fourth) is followed by the fifth after 5 s in sight; the prompt
+       // has taken the fourth away, so the fifth waits.
        [](Aiming& a) {
          for (int k : {up, int{'c'}, core::EVENT_KEYLEFT, int{'z'}, right}) a.key(k);
          ASSERT_EQ(get_tutorial_stage(a.g()), TutorialStage::bolt_notes);
        },
        [](Aiming& a) {
          a.rest(5500.0);
-         EXPECT_EQ(get_tutorial_stage(a.g()), TutorialStage::bolt_notes_2) << "the fifth card";
+         EXPECT_EQ(get_tutorial_stage(a.g()), TutorialStage::bolt_notes) << "the fifth card waits";
        },
        true},
       {"the window losing its focus for 10 s and regaining it",

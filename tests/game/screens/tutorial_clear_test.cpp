@@ -2,7 +2,9 @@
 // the player walks into every row and every column of the arena (the cells (i, i)) and raises
 // every aiming prompt there (c, z, 2, 3, 5), each cancelled again.  In every frame drawn, what
 // the card shows of itself (its picture where it is not transparent) never meets the player's
-// picture, the cells next to it, the cells an action marks or the prompt's four arrows.
+// picture, the cells next to it, the cells an action marks or the prompt's four arrows.  A card
+// that made way comes back only once the turn has been shown whole, and a card that the next
+// follows is seen for its 5 s however long it was hidden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +20,11 @@
 
 #include "core/events.h"
 #include "ecs/registry.h"
+#include "game/board/occupancy.h"
 #include "game/flow/input.h"
 #include "game/flow/new_game.h"
 #include "game/headless.h"
+#include "game/monsters/spawners.h"
 #include "game/support/fakes.h"
 #include "game/support/fixture.h"
 #include "game/world/store.h"
@@ -101,6 +105,34 @@ std::optional<Box> drawn_box(const DrawCall& c) {
   return b;
 }
 
+// What a frame draws over the arena, the card left out: the place, size and turn of each
+// picture and the place of each text, with the texts (the pictures themselves are left out, so
+// that frames cycling in place do not count as a change); and whether a number has popped up.
+struct Scene {
+  std::vector<std::tuple<int, long, long, long, long, long, std::string>> items;
+  bool number = false;
+};
+
+Scene scene_over_the_arena(const std::vector<DrawCall>& calls, const std::set<int>& card_textures) {
+  const Box arena{game::x_to_screen_x(0.0), game::y_to_screen_y(17.0), game::x_to_screen_x(18.0),
+                  game::y_to_screen_y(-1.0)};
+  Scene s;
+  for (const DrawCall& c : calls) {
+    if (c.kind == DrawCall::Kind::clear) continue;
+    const bool picture = c.kind == DrawCall::Kind::texture;
+    if (picture && card_textures.count(c.texture)) continue;
+    const Box b = picture ? Box{c.x, c.y, c.x + c.w, c.y + c.h} : Box{c.x, c.y, c.x + 1, c.y + 1};
+    if (!meet(b, arena)) continue;
+    s.items.emplace_back(static_cast<int>(c.kind), std::lround(c.x), std::lround(c.y),
+                         std::lround(c.w), std::lround(c.h), std::lround(c.angle), c.text);
+    if (!picture && !c.text.empty() &&
+        c.text.find_first_not_of("+-0123456789.") == std::string::npos)
+      s.number = true;
+  }
+  std::sort(s.items.begin(), s.items.end());
+  return s;
+}
+
 std::optional<int> texture_of(const game::Entity& e) {
   if (!e || !ecs::entity_has_component_p(e, game::c_sprite)) return std::nullopt;
   const auto* p = std::get_if<game::Picture>(&ecs::entity_component(e, game::c_sprite));
@@ -136,6 +168,18 @@ class TutorialInTheWay : public ::testing::Test {
       frame();
     }
   }
+  // Waits ms, then frames until the card stands wholly in its place (at most 3 s more): a card
+  // out of the way comes back once the last turn has been shown (its numbers stay 1.6 s).
+  void wait_for_card(double ms) {
+    wait(ms);
+    for (double more = 0.0; !card_in_place() && more < 3000.0; more += 180.0) wait(180.0);
+  }
+  // Frames until the card that follows the one on screen is there (at most 10 s): a card
+  // gives way to the next after 5 s in sight.
+  void wait_for_next_card() {
+    const int showing = card();
+    for (double t = 0.0; card() == showing && t < 10000.0; t += 180.0) wait(180.0);
+  }
   // A key, then frames until the game takes input again.  The monsters go before it, so that
   // nothing the gates let in is in the way.
   void key(int code) {
@@ -143,6 +187,11 @@ class TutorialInTheWay : public ::testing::Test {
     game::queue_input_event(g(), core::EVENT_KEYPRESS, code, 0);
     do frame();
     while (!h->idle());
+  }
+  // A tap on the lore button, which opens the help book or closes it.
+  void tap_lore_button() {
+    const game::Pos p = game::get_position_copy(g().screens.lore_button);
+    h->tap(static_cast<int>(p.x) + 12, static_cast<int>(p.y) + 12);
   }
 
   // The card on the screen (1 to 9), or 0.
@@ -167,11 +216,16 @@ class TutorialInTheWay : public ::testing::Test {
     game::set_position_pair(g().the_player, x, y);
   }
 
+  std::set<int> card_textures() {
+    std::set<int> textures;
+    for (const game::Sprite& s : g().screens.tutorial.cards)
+      if (const auto* p = std::get_if<game::Picture>(&s)) textures.insert(p->texture);
+    return textures;
+  }
+
   // The things the card must leave in sight, as the last frame drew them, against the card.
   void check_frame() {
-    std::set<int> card_textures;
-    for (const game::Sprite& s : g().screens.tutorial.cards)
-      if (const auto* p = std::get_if<game::Picture>(&s)) card_textures.insert(p->texture);
+    const std::set<int> card_textures = this->card_textures();
     std::map<int, std::string> kept;  // texture -> what it shows
     if (const auto t = texture_of(g().the_player)) kept[*t] = "the player";
     if (g().combat.highlights)
@@ -230,18 +284,18 @@ TEST_F(TutorialInTheWay, NoCardMeetsThePlayerOrTheAimingPromptAnywhere) {
     };
   };
   const std::function<void()> to_card[] = {
-      [] {},                     // 1: the game starts
-      keys({up}),                // 2: the first step, to (9, 8)
-      keys({'c', up}),           // 3: a column at (9, 7)
-      keys({'z', left}),         // 4: the lightning
-      [this] { wait(5100.0); },  // 5: 5 s later
-      [this] { wait(5100.0); },  // 6: 5 s later
-      keys({up}),                // 7: a bump into the column
-      [this] { wait(5100.0); },  // 8: 5 s later
-      keys({'3', left}),         // 9: an item (a bone chip)
+      [] {},                             // 1: the game starts
+      keys({up}),                        // 2: the first step, to (9, 8)
+      keys({'c', up}),                   // 3: a column at (9, 7)
+      keys({'z', left}),                 // 4: the lightning
+      [this] { wait_for_next_card(); },  // 5: 5 s in sight later
+      [this] { wait_for_next_card(); },  // 6: 5 s in sight later
+      keys({up}),                        // 7: a bump into the column
+      [this] { wait_for_next_card(); },  // 8: 5 s in sight later
+      keys({'3', left}),                 // 9: an item (a bone chip)
   };
-  // Cards 4, 5, 7 and 9 give way to the next after 5 s (the last leaves), and a visit to a
-  // place takes about 4 s of game time: these cards are shown again for each place.  Cards 4,
+  // Cards 4, 5, 7 and 9 give way to the next after 5 s in sight (the last leaves), and a visit
+  // to a place shows the card for about 2 s: these cards are shown again for each place.  Cards 4,
   // 5 and 7 come back as after a death, with 5 s again (the game ends and the next begins);
   // card 9 as for a player whose tutorial stopped before the items (the stage stored).
   const std::set<int> timed{4, 5, 7, 9};
@@ -276,7 +330,7 @@ TEST_F(TutorialInTheWay, NoCardMeetsThePlayerOrTheAimingPromptAnywhere) {
       // Onto the cell: card 1 ends with the first step, so the player is put there; for the
       // others it is put on the next cell of the row (the same half of the arena) and steps in.
       put_player(n == 1 ? i : i < 17 ? i + 1 : 16, i);
-      wait(320.0);  // the card has come over the other half
+      wait_for_card(320.0);  // the card has come over the other half
       if (n != 1) key(i < 17 ? left : right);
       ASSERT_TRUE(game::pos_equal_p(game::get_board_position_copy(g().the_player),
                                     game::Pos{static_cast<double>(i), static_cast<double>(i)}));
@@ -294,6 +348,92 @@ TEST_F(TutorialInTheWay, NoCardMeetsThePlayerOrTheAimingPromptAnywhere) {
     }
   }
   for (const auto& [n, row] : table) EXPECT_EQ(row, std::string(18, '.')) << "card " << n;
+  EXPECT_EQ(meetings, 0);
+}
+
+// A bolt fired up through five skeletons in the half that card 1 stands over: the card, gone
+// for the prompt, comes back only once the turn has been shown whole (the lightning, the hits
+// and their numbers, the deaths, the survivors' steps).  What the turn shows is read off the
+// frames drawn: the arena, the card left out, changing from one frame to the next, or a number
+// on it.
+TEST_F(TutorialInTheWay, ABoltIntoTheCardsHalfIsShownWholeBeforeTheCardComesBack) {
+  start();
+  wait_for_card(320.0);
+  ASSERT_EQ(card(), 1);
+  ASSERT_TRUE(card_in_place());
+  ASSERT_GT(card_box->y0, game::y_to_screen_y(9.0)) << "over the upper half";
+  // On (9, 4) to (9, 8): the bolt kills three and two walk on.
+  std::vector<game::Entity> skeletons;
+  for (int y = 4; y <= 8; ++y)
+    skeletons.push_back(game::spawn_skeleton_x(g(), 9.0, y, {.health = y % 2 == 0 ? 1.0 : 4.0}));
+  game::queue_input_event(g(), core::EVENT_KEYPRESS, 'z', 0);
+  wait(360.0);
+  ASSERT_TRUE(g().screens.cardinal_hints) << "the prompt shows";
+  ASSERT_FALSE(card_box) << "the card has made way for the prompt";
+
+  game::queue_input_event(g(), core::EVENT_KEYPRESS, up, 0);
+  const std::set<int> cards = card_textures();
+  std::optional<Scene> before;
+  int last_shown = -1, card_back = -1;                                       // frames since the key
+  for (int f = 0; f < 200 && (card_back < 0 || f <= card_back + 20); ++f) {  // 10 s at most
+    frame();
+    Scene now = scene_over_the_arena(canvas.calls, cards);
+    if (!before || now.number || now.items != before->items) last_shown = f;
+    if (card_box && card_back < 0) card_back = f;
+    before = std::move(now);
+  }
+  for (std::size_t i = 0; i < skeletons.size(); ++i)
+    EXPECT_EQ(game::alive_p(skeletons[i]), i % 2 == 1) << "the skeleton from row " << i + 4;
+  ASSERT_GE(card_back, 0) << "the card comes back";
+  EXPECT_GT(card_back, last_shown) << "the card came back in frame " << card_back
+                                   << "; the turn showed something until frame " << last_shown;
+  EXPECT_GT(last_shown, 20) << "the turn shows its numbers for more than a second";
+  EXPECT_EQ(card(), 1);
+  EXPECT_TRUE(card_in_place());
+  EXPECT_EQ(meetings, 0);
+}
+
+// Card 4 hidden for 10 s, by a bolt's prompt or by the open help book: its time waits, so
+// card 4 is then seen for the rest of its 5 s, card 5 for its own 5 s, and card 6 follows.  A
+// card is seen while a frame draws it wholly in its place (its slides in are not counted).
+TEST_F(TutorialInTheWay, ACardHiddenForTenSecondsIsStillSeenForItsFiveSeconds) {
+  struct Row {
+    const char* name;
+    std::function<void()> hide, show;
+  };
+  const Row rows[] = {
+      {"a bolt's prompt held", [this] { key('z'); }, [this] { key(escape); }},
+      {"the help book open", [this] { tap_lore_button(); }, [this] { tap_lore_button(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    start();
+    for (int code : {up, int{'c'}, up, int{'z'}, left}) key(code);
+    ASSERT_EQ(card(), 4);
+    std::map<int, double> seen;  // card -> ms seen
+    std::vector<int> order;      // the cards seen, in turn
+    const auto watch = [&](double ms) {
+      for (double t = 0.0; t < ms && !(card() == 6 && card_in_place()); t += 180.0) {
+        wait(180.0);
+        if (!card_in_place()) continue;
+        seen[card()] += 180.0;
+        if (order.empty() || order.back() != card()) order.push_back(card());
+      }
+    };
+    watch(1500.0);
+    row.hide();
+    wait(10000.0);
+    EXPECT_EQ(card(), 4) << "card 4 waits while it is hidden";
+    EXPECT_EQ(game::db_ref(g().tutorial_db, core::Value::symbol("stage")),
+              core::Value::keyword("bolt-notes"));
+    row.show();
+    watch(15000.0);
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 6}));
+    EXPECT_GE(seen[4], 4000.0);
+    EXPECT_GE(seen[5], 4500.0);
+    EXPECT_EQ(game::db_ref(g().tutorial_db, core::Value::symbol("stage")),
+              core::Value::keyword("bump"));
+  }
   EXPECT_EQ(meetings, 0);
 }
 

@@ -72,6 +72,7 @@ struct CachedList {
   FileIdentity identity;
   core::Value alist;
   bool more_data = false;
+  std::uint64_t generation = 0;  // tells this reading from every other
 };
 
 // What stands where a store's file should, when it is no regular file.
@@ -90,7 +91,11 @@ struct Reading {
   std::string not_a_file;  // what stands where the file should ("a folder"), never written
   bool more_data = false;  // further data follow the list
   bool too_large = false;  // the file is larger than a store may be: it was not read
+  // The same for two readings of the same list: a cached one's generation, or missing_file; 0
+  // for one that is not kept.
+  std::uint64_t generation = 0;
 };
+constexpr std::uint64_t missing_file = 1;
 
 // ---- what waits: one pending state per store --------------------------------------------------
 
@@ -129,6 +134,7 @@ struct Pending {
   std::optional<WaitingScore> score;
   std::size_t bytes = 0;  // of the entries that wait
   std::uint64_t next_order = 0;
+  std::uint64_t version = 0;  // counts the changes merged
   std::shared_ptr<std::atomic<StoreChangeState>> fate =
       std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::waiting);
   bool lock_held = false;  // its last try found the folder's lock held
@@ -157,6 +163,13 @@ const core::Value& timestamp_key() {
 // Merges a change into what waits; false (why set, nothing changed) when what waits would then
 // hold more than a store may.
 bool merge(Pending& p, const Change& c, std::string& why) {
+  const auto too_large = [&why](std::size_t bytes) {
+    if (bytes <= ecs::store_size_limit) return false;
+    why = "its changes would hold " + std::to_string(bytes) + " bytes; a store holds at most " +
+          std::to_string(ecs::store_size_limit);
+    return true;
+  };
+  ++p.version;
   switch (c.kind) {
     case Change::Kind::set: {
       std::size_t bytes = p.bytes;
@@ -168,11 +181,7 @@ bool merge(Pending& p, const Change& c, std::string& why) {
         bytes += size;
         sizes.emplace_back(std::move(text), size);
       }
-      if (bytes > ecs::store_size_limit) {
-        why = "the changes that wait for its lock would hold " + std::to_string(bytes) +
-              " bytes; a store holds at most " + std::to_string(ecs::store_size_limit);
-        return false;
-      }
+      if (too_large(bytes)) return false;
       for (std::size_t i = 0; i + 1 < c.kvs.size(); i += 2) {
         auto& [text, size] = sizes[i / 2];
         p.keys.insert_or_assign(std::move(text),
@@ -189,6 +198,7 @@ bool merge(Pending& p, const Change& c, std::string& why) {
       break;
     case Change::Kind::score:
       if (!p.score) {
+        if (too_large(p.bytes + score_bytes)) return false;
         p.score = WaitingScore{c.turns, c.turns, c.ended, 0, 0};
         p.bytes += score_bytes;
       }
@@ -318,19 +328,29 @@ struct Stores::State {
     bool reported = false;
     std::unique_ptr<Pending> pending;
     bool said_waiting = false;  // the line that says its changes wait has been written
+    // What waits made on a reading, kept while neither changes: reads cost one merge, however
+    // often the game reads while it waits.
+    core::Value merged;
+    std::uint64_t merged_generation = 0, merged_version = 0;
   };
 
   std::timed_mutex mutex;  // the stores' own use, which the last try of a halt waits for
   std::map<std::string, Slot> slots;
   std::function<bool()> stop_requested;
-  Nanos frame_spent{};                 // the frame's store time used
-  std::set<std::string> busy_folders;  // found held by another writer in this frame
+  Nanos frame_spent{};                       // the frame's store time used
+  std::set<std::string> busy_folders;        // found held by another writer in this frame
+  std::uint64_t generations = missing_file;  // the last generation given to a reading
 
   Slot& slot(const std::string& db) {
     if (const auto it = slots.find(db); it != slots.end()) return it->second;
     // The game has three stores; a program that reads many (the tests) forgets the idle ones.
     if (slots.size() >= 32) std::erase_if(slots, [](const auto& s) { return !s.second.pending; });
     return slots[db];
+  }
+
+  static void forget_merged(Slot& s) {
+    s.merged = core::Value();
+    s.merged_generation = 0;
   }
 
   template <class... Args>
@@ -349,6 +369,7 @@ struct Stores::State {
     struct stat st {};
     if (::stat(file.target.c_str(), &st) != 0) {
       s.cache.reset();
+      r.generation = missing_file;
       return r;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -373,6 +394,7 @@ struct Stores::State {
       if (s.cache->identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
         r.alist = s.cache->alist;
         r.more_data = s.cache->more_data;
+        r.generation = s.cache->generation;
         return r;
       }
     }
@@ -381,9 +403,10 @@ struct Stores::State {
       bool more_data = false;
       core::Value alist = ecs::read_store_file(file, &more_data);
       if (well_formed(alist, r.why)) {
-        s.cache = CachedList{identity, alist, more_data};
+        s.cache = CachedList{identity, alist, more_data, ++generations};
         r.alist = std::move(alist);
         r.more_data = more_data;
+        r.generation = s.cache->generation;
         return r;
       }
     } catch (const std::exception& e) {
@@ -491,6 +514,7 @@ struct Stores::State {
       return;
     }
     const std::unique_ptr<Pending> done = std::move(s.pending);
+    forget_merged(s);
     if (outcome == Outcome::failed && done->score)
       core::log_warning(score_lost_text(db, *done->score));
     done->fate->store(outcome == Outcome::made ? StoreChangeState::made : StoreChangeState::failed);
@@ -542,8 +566,14 @@ struct Stores::State {
       s.reported = false;
     }
     // What waits, made on what was read: the game sees what it asked for.
-    if (s.pending && s.pending->writes()) return apply(*s.pending, r.alist, wall_seconds()).alist;
-    return std::move(r.alist);
+    if (!s.pending || !s.pending->writes()) return std::move(r.alist);
+    if (r.generation == 0 || r.generation != s.merged_generation ||
+        s.pending->version != s.merged_version) {
+      s.merged = apply(*s.pending, r.alist, wall_seconds()).alist;
+      s.merged_generation = r.generation;
+      s.merged_version = s.pending->version;
+    }
+    return s.merged;
   }
 
   void retry_waiting_changes() {
@@ -578,12 +608,12 @@ struct Stores::State {
       if (!s.pending) continue;
       none_left = false;
       const std::unique_ptr<Pending> lost = std::move(s.pending);
+      forget_merged(s);
       std::string text = "Store " + db + " was not written: ";
+      // Only a lock found held is named: a store whose turn never came was not kept out by one.
       text += lost->lock_held
                   ? "another writer still held the lock on its folder when the program ended"
-                  : "the program ended before its turn came (the last try of the stores may "
-                    "take " +
-                        std::to_string(store_exit_wait.count()) + " ms in all)";
+                  : "the program ended before its turn came in the stores' last try";
       if (lost->score) text += ". " + score_lost_text(db, *lost->score);
       core::log_warning(text);
       lost->fate->store(StoreChangeState::failed);

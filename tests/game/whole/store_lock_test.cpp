@@ -373,10 +373,10 @@ TEST(StoresWhileLocked, AStoreInAFreeFolderIsWrittenWhileAnotherFolderIsLocked) 
   for (int page = 1; page < 4; ++page) {
     g.screens.lore_data.fragments[0].page_index = page;
     store_lore_indexes(g);
-    h.frame();
-    EXPECT_FALSE(g.stores.waiting(g.lore_db));
+    EXPECT_FALSE(g.stores.waiting(g.lore_db)) << "written at once";
     EXPECT_EQ(reader.db_ref(g.lore_db, Value::list({Value::keyword("fragment-index"), Value(0)})),
               Value(page));
+    h.frame();
   }
   EXPECT_TRUE(log.contains("SYSTEM", "Store " + g.db + ": another writer holds the lock"));
   EXPECT_FALSE(log.contains("SYSTEM", "Store " + g.lore_db));

@@ -137,7 +137,6 @@ struct Pending {
   std::uint64_t version = 0;  // counts the changes merged
   std::shared_ptr<std::atomic<StoreChangeState>> fate =
       std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::waiting);
-  bool lock_held = false;  // its last try found the folder's lock held
   bool said_full = false;  // a change refused for want of room was named
   bool writes() const { return clear || !keys.empty() || score; }
 };
@@ -506,7 +505,6 @@ struct Stores::State {
     }
     frame_spent += Steady::now() - start;
     if (outcome == Outcome::busy) {
-      s.pending->lock_held = true;
       if (!std::exchange(s.said_waiting, true))
         core::log_system("Store ", db,
                          ": another writer holds the lock on its folder; changes wait in memory "
@@ -590,18 +588,17 @@ struct Stores::State {
   bool last_try(Nanos budget) {
     const auto deadline = Steady::now() + budget;
     busy_folders.clear();
+    // Each store once without waiting: those of free folders are written whatever the time (one
+    // write each: a slow disk must not cost one store its changes for another's); then those
+    // whose lock is held, waiting for it with what is left of the budget.
     for (auto& [db, s] : slots)
-      if (s.pending) s.pending->lock_held = false;
-    // The stores of free folders first, without waiting; then those whose lock is held, waiting
-    // for it with what is left.
-    for (const bool held : {false, true}) {
-      if (held) busy_folders.clear();
-      for (auto& [db, s] : slots) {
-        if (!s.pending || s.pending->lock_held != held) continue;
-        const auto now = Steady::now();
-        if (now >= deadline) break;
-        try_now(db, s, held ? Nanos{deadline - now} : Nanos{}, {});
-      }
+      if (s.pending) try_now(db, s, Nanos{}, {});
+    busy_folders.clear();
+    for (auto& [db, s] : slots) {
+      if (!s.pending) continue;
+      const auto now = Steady::now();
+      if (now >= deadline) break;
+      try_now(db, s, Nanos{deadline - now}, {});
     }
     bool none_left = true;
     for (auto& [db, s] : slots) {
@@ -609,11 +606,10 @@ struct Stores::State {
       none_left = false;
       const std::unique_ptr<Pending> lost = std::move(s.pending);
       forget_merged(s);
-      std::string text = "Store " + db + " was not written: ";
-      // Only a lock found held is named: a store whose turn never came was not kept out by one.
-      text += lost->lock_held
-                  ? "another writer still held the lock on its folder when the program ended"
-                  : "the program ended before its turn came in the stores' last try";
+      // Each was tried without waiting first, so what kept it out was a lock found held.
+      std::string text = "Store " + db +
+                         " was not written: another writer still held the lock on its folder "
+                         "when the program ended";
       if (lost->score) text += ". " + score_lost_text(db, *lost->score);
       core::log_warning(text);
       lost->fate->store(StoreChangeState::failed);

@@ -106,10 +106,11 @@ class Stores {
   // folder is free is written -- at most once a store, while the frame's store time lasts and no
   // shutdown is asked for (asked before each write); the others wait for the next frame.
   void retry_waiting_changes();
-  // The last try, when the program ends: the stores that wait are written, those of free folders
-  // first, waiting for the others' locks with what is left of `budget` (waits and writes in all;
-  // a shutdown asked for does not cut it short: it is the shutdown's own step).  Each store
-  // still waiting then is named in one WARNING and its changes fail.  True when none is left.
+  // The last try, when the program ends: each store that waits is tried once without waiting
+  // (one of a free folder is written, whatever the time), then the others wait for their locks
+  // with what is left of `budget` (counted from the start, writes included; a shutdown asked for
+  // does not cut it short: it is the shutdown's own step).  Each store still waiting then is
+  // named in one WARNING and its changes fail.  True when none is left.
   bool last_try(std::chrono::milliseconds budget = store_exit_wait);
   // The last try as a procedure for a halt, which may run on any thread while the main thread is
   // stuck anywhere: it waits for the stores' own use to end within store_exit_wait and then tries

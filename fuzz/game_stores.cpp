@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         Value::cons(Value(0), Value(0))};
   for (const std::string* db : {&g.db, &g.lore_db, &g.tutorial_db}) {
     fuzz::write_file(*db, data, size);
-    (void)game::read_store(*db);
-    for (const Value& key : keys) (void)game::db_ref(*db, key);
+    (void)g.stores.read_store(*db);
+    for (const Value& key : keys) (void)g.stores.db_ref(*db, key);
   }
-  (void)game::read_sound_state(g.db);
+  (void)game::read_sound_state(g.stores, g.db);
   (void)game::stored_last(g);
   (void)game::stored_best(g);
   (void)game::get_tutorial_stage(g);
-  (void)game::lore::load_lore_fragment_index(g.lore_db);
-  (void)game::lore::load_lore_page_index(g.lore_db, 0);
+  (void)game::lore::load_lore_fragment_index(g.stores, g.lore_db);
+  (void)game::lore::load_lore_page_index(g.stores, g.lore_db, 0);
   game::init_lore_data(g);
   game::store_lore_indexes(g);
   fuzz::remove_kept_stores(g);

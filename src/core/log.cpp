@@ -206,6 +206,10 @@ void log_exception_handler(std::exception_ptr e) {
   // The report must reach standard error and the exit even when its log lines cannot be made.
   try {
     log_error(who, ": ", text);
+  } catch (...) {
+  }
+  run_halt_work();  // the stores' last try, say
+  try {
     log_error("HALT");
   } catch (...) {
   }

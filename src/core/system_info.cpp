@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "build_stamp.h"
@@ -142,8 +144,45 @@ void runtime_stop() {
 }
 
 namespace {
+
 std::atomic<bool> without_teardown{false};
+
+struct HaltWork {
+  std::mutex mutex;  // held while the work runs: a second halt waits for it
+  std::vector<std::function<void()>> work;
+  bool done = false;
+};
+
+// Never destroyed: a halt may come while the process exits.
+HaltWork& halt_work() {
+  static HaltWork* h = new HaltWork;
+  return *h;
+}
+
+thread_local bool halting = false;  // this thread runs the halt work
+
 }  // namespace
+
+void on_halt(std::function<void()> last_work) {
+  HaltWork& h = halt_work();
+  const std::lock_guard lock(h.mutex);
+  h.work.push_back(std::move(last_work));
+}
+
+void run_halt_work() {
+  if (halting) return;
+  halting = true;
+  HaltWork& h = halt_work();
+  const std::lock_guard lock(h.mutex);
+  if (std::exchange(h.done, true)) return;
+  for (const auto& work : h.work) {
+    try {
+      work();
+    } catch (...) {
+      // The halt goes on.
+    }
+  }
+}
 
 void exit_without_teardown() {
   without_teardown = true;

@@ -47,6 +47,14 @@ void on_runtime_stop(std::function<void()> stop);
 void runtime_stop();
 // runtime_stop, then exit status 0.  Does not return.
 [[noreturn]] void force_terminate();
+// Procedures run once by a halt: the program ends at once, without runtime_stop (an uncaught
+// failure, log_exception_handler; a script stuck past its watchdog), from whatever thread halts,
+// while the main thread may be stuck anywhere.  Last work that must not be lost (the stores' last
+// try): each must be safe on any thread, catch what it raises and bound its own time.  Run in
+// registration order; a second halt meanwhile waits for them, and a halt inside one of them
+// does not run them again.
+void on_halt(std::function<void()> last_work);
+void run_halt_work();
 // Asked by a procedure of runtime_stop that had to leave a thread of its own behind, stuck in
 // a library that cannot be interrupted (a sound device that never answers): force_terminate then
 // ends the process without static destructors and exit handlers, which that thread may still

@@ -59,6 +59,7 @@ SystemBodies system_bodies(Game& g) {
 
 // The game module's load-time steps, in order.
 Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(options.directory)) {
+  stores.set_stop_request(std::move(options.stop_requested));
   sound_setup(*this);
   sys = register_entity_model(*this, system_bodies(*this));
   spawning.spawn_scheme = make_standard_spawn_scheme(*this);
@@ -96,7 +97,7 @@ void reset_all_systems_x(Game& g) {
 
 void do_game(Game& g) {
   g.scripts->begin_frame();
-  retry_waiting_store_changes();
+  g.stores.retry_waiting_changes();
   end_game_of_a_dead_player(g);
   process_input_buffer(g);
   update_time_info(g, g.clock);

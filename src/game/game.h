@@ -20,6 +20,8 @@ namespace game {
 
 struct GameOptions {
   std::string directory;  // stores, scripts and lore.txt live here
+  // The shutdown request, asked while a store waits for a lock (none: never).
+  std::function<bool()> stop_requested = {};
 };
 
 struct Game : World {

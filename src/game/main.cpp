@@ -89,11 +89,11 @@ void game_event(int t, int x, int y) {
   game::queue_input_event(*p.game, t, x, y);
 }
 
-// The last try at the store changes that still wait for a lock (another copy of the game holds
-// it): at most store_exit_wait, a shutdown asked for or not, so a signal still ends the program
-// well within a second; what is still waiting then is lost, each with a WARNING.
+// The last try at the stores that still wait for a lock (another copy of the game holds it):
+// at most store_exit_wait in all, a shutdown asked for or not, so a signal still ends the
+// program well within a second; what is still waiting then is lost, each store with a WARNING.
 void settle_stores() {
-  game::settle_store_changes(game::store_exit_wait);
+  if (Program& p = program(); p.game) p.game->stores.last_try(game::store_exit_wait);
 }
 
 void game_terminate() {
@@ -123,14 +123,15 @@ void game_startup() {
   audio::send_library_messages_to_log();
   core::on_runtime_stop(audio::audio_terminate);  // the stream stops before anything goes
   ecs::register_selftests();
-  // A signal ends any wait for a store's lock (the game's start makes changes); a lost X server
-  // ends the program without the terminate procedure, so the stores' last try comes then too.
-  game::set_store_stop_request(host::stop_signal_received);
+  // A lost X server ends the program without the terminate procedure: the stores' last try
+  // comes then too, and so it does when the program halts (an uncaught failure, a stuck script).
   core::on_runtime_stop(settle_stores);
   Program& p = program();
-  p.game =
-      std::make_unique<game::Game>(game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
-                                   game::GameOptions{core::system_directory()});
+  // A signal ends any wait for a store's lock (the game's start makes changes).
+  p.game = std::make_unique<game::Game>(
+      game::Seams{p.clock, p.rules, p.cosmetic, p.canvas, p.sound},
+      game::GameOptions{core::system_directory(), host::stop_signal_received});
+  core::on_halt(p.game->stores.last_try_from_any_thread());
   // A signal stops a running script (an endless loop must not hold the shutdown back).
   p.game->scripts->set_stop_request(host::stop_signal_received);
   host::main(game_init, game_event, game_terminate, game_suspend, game_resume);

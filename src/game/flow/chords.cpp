@@ -106,7 +106,7 @@ void debug_command(Game& g, C c) {
       break;
     case C::cue_d:
       splash(g, "Dropping lore database.");
-      clear_db(g.lore_db);
+      g.stores.clear_db(g.lore_db);
       break;
     default:
       break;

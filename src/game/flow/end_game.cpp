@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "core/string.h"
-#include "ecs/alist.h"
 #include "ecs/registry.h"
 #include "game/board/dust_mark.h"
 #include "game/flow/input.h"
@@ -19,7 +15,7 @@ namespace {
 
 // A stored count (see as_count); anything else, or nothing, reads as 0.
 std::int64_t stored_count(Game& g, const char* key) {
-  const std::optional<core::Value> v = db_ref(g.db, core::Value::symbol(key));
+  const std::optional<core::Value> v = g.stores.db_ref(g.db, core::Value::symbol(key));
   return v ? as_count(*v).value_or(0) : 0;
 }
 
@@ -51,35 +47,15 @@ std::int64_t stored_best(Game& g) {
   return stored_count(g, "best");
 }
 
-FinalScore keep_score(const std::string& db, std::int64_t turns) {
-  const core::Value best_key = core::Value::symbol("best");
-  FinalScore score{turns, std::max(turns, best_count(db_ref(db, best_key)).value_or(turns)), {}};
-  const StoreEditor edit = [turns, best_key](const core::Value& alist) {
-    const std::optional<core::Value> best = stored_value(alist, best_key);
-    const std::optional<std::int64_t> count = best_count(best);
-    std::vector<core::Value> changes{core::Value::symbol("last"), core::Value::integer(turns)};
-    StoreEdit change;
-    // An unreadable best is replaced (the copy keeps it); a readable one only when beaten.
-    if (!count)
-      change.keep_why =
-          "best holds " + core::string_abbreviate(best->write()) + ", not a number of turns";
-    if (!count || turns > *count) {
-      changes.push_back(best_key);
-      changes.push_back(core::Value::integer(turns));
-    }
-    change.alist = ecs::alist_set(alist, changes);
-    return change;
-  };
-  score.stored = db_update(db, edit, [db, turns] {
-    core::log_warning("The score of the game that ended (", turns, " turns) could not be kept in ",
-                      db);
-  });
-  return score;
+FinalScore keep_score(Stores& stores, const std::string& db, std::int64_t turns) {
+  const std::optional<std::int64_t> best =
+      best_count(stores.db_ref(db, core::Value::symbol("best")));
+  return FinalScore{turns, std::max(turns, best.value_or(turns)), stores.keep_score(db, turns)};
 }
 
 void end_game(Game& g, const DuremePtr& last_turn) {
   // At once: a program closed while the last turn plays out keeps the score too.
-  g.flow.final_score = keep_score(g.db, g.turn_counter);
+  g.flow.final_score = keep_score(g.stores, g.db, g.turn_counter);
   g.flow.accepting_input = false;
   reset_input_buffer(g);
   g.flow.services.reset_splash_queue(g);

@@ -27,14 +27,12 @@ void end_game(Game& g, const DuremePtr& last_turn);
 // a turn ends its game itself, but a start-up script's timeout can kill between turns -- and the
 // turn that plays, if one does, plays out first.
 void end_game_of_a_dead_player(Game& g);
-// Stores a game of `turns` turns in the settings store db in one replacement, read, compared and
-// written under the store's lock (so the best of two games ending at once in one folder is the
-// higher): last := turns, and best := turns when it beats the best stored then -- worked out
-// again from the file as it is when the change is made, should it wait for the lock.  A best the
-// game cannot read as a count (+nan.0, a text) is replaced only after a copy of the store was
-// kept.  The answer is what the kill screen shows: this game's turns and the higher of them and
-// the best that can be read now; a score that fails for good is named in a WARNING.
-FinalScore keep_score(const std::string& db, std::int64_t turns);
+// Stores a game of `turns` turns in the settings store db (Stores::keep_score: last, and best when
+// it beats the best stored when the change is made, in one replacement under the store's lock,
+// so the best of two games ending at once in one folder is the higher).  The answer is what the
+// kill screen shows: this game's turns and the higher of them and the best that can be read now
+// (what waits included), and the change's fate.
+FinalScore keep_score(Stores& stores, const std::string& db, std::int64_t turns);
 // Drops every entity and timeout, restarts the game clock at 0, shows the score kept at the
 // death (or, when none was, the stored one); input is taken again after 300 ms.
 void init_kill_screen(Game& g);

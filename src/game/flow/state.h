@@ -23,9 +23,9 @@ struct FinalScore {
   std::int64_t last = 0;  // the turns of this game
   std::int64_t best = 0;  // the best of every game that ended, this one included
   // The change that stores both in the settings store: made, waiting for the store's lock, or
-  // failed for good; none when nothing was to be stored.
-  StoreChangeStatus stored;
-  bool lost() const { return stored && *stored == StoreChangeState::failed; }
+  // failed for good (none asked when nothing was to be stored).
+  StoreChange stored;
+  bool lost() const { return stored.failed(); }
 };
 
 // At most this many events wait in the input queue; a further one is dropped.

@@ -42,7 +42,7 @@ int add_lore_book(Game& g, const ScriptCall& c, const std::string& names) {
   std::vector<lore::PageBuilder> pages;
   for (const std::string& w : words)
     pages.push_back(lines_to_string_entities_x(g, lines_of(book_named(w))));
-  const int f = lore::add_lore_fragment(g.lore_db, g.screens.lore_data, std::move(pages));
+  const int f = lore::add_lore_fragment(g.stores, g.lore_db, g.screens.lore_data, std::move(pages));
   g.screens.added_lore_books.emplace(key, f);
   return f;
 }

@@ -125,11 +125,11 @@ std::string cut_to_page(const std::string& line) {
 void init_lore_data(Game& g) {
   ScreenState& s = g.screens;
   s.lore_data = lore::build_lore_data(
-      g.lore_db,
+      g.stores, g.lore_db,
       {image_pages(g, {&assets::ostrel_help_page_01_img, &assets::ostrel_help_page_02_img,
                        &assets::ostrel_help_page_03_img, &assets::ostrel_help_page_04_img})});
   lore::mark_lore_viewed_at_x(s.lore_data, 0, 0);
-  lore::mark_unfound_pages_found(g.lore_db, s.lore_data, 0, 5);
+  lore::mark_unfound_pages_found(g.stores, g.lore_db, s.lore_data, 0, 5);
 }
 
 int lore_data_fragment_count(Game& g) {
@@ -137,11 +137,11 @@ int lore_data_fragment_count(Game& g) {
 }
 
 bool mark_next_unfound_page_found(Game& g, int fragment) {
-  return lore::mark_next_unfound_page_found(g.lore_db, g.screens.lore_data, fragment);
+  return lore::mark_next_unfound_page_found(g.stores, g.lore_db, g.screens.lore_data, fragment);
 }
 
 void store_lore_indexes(Game& g) {
-  lore::store_lore_indexes(g.lore_db, g.screens.lore_data);
+  lore::store_lore_indexes(g.stores, g.lore_db, g.screens.lore_data);
 }
 
 lore::PageBuilder image_page(Game& g, const assets::ImageDescriptor& image) {

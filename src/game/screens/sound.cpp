@@ -51,8 +51,8 @@ core::Value stored_form(SoundState s) {
 
 }  // namespace
 
-SoundState read_sound_state(const std::string& db) {
-  const std::optional<core::Value> v = db_ref(db, mute_state_key());
+SoundState read_sound_state(Stores& stores, const std::string& db) {
+  const std::optional<core::Value> v = stores.db_ref(db, mute_state_key());
   if (!v) return SoundState::sound_and_music;
   std::string written;
   if (v->is_keyword()) written = v->keyword_name() + ":";
@@ -72,7 +72,7 @@ void add_to_splash_sound_map(Game& g,
 
 void sound_setup(Game& g) {
   SoundCues& s = g.sound;
-  s.sound_state = read_sound_state(g.db);
+  s.sound_state = read_sound_state(g.stores, g.db);
   s.junk = g.speaker.load("altFootstep");
   s.step = g.speaker.load("altFootstep");
   s.zap = g.speaker.load("zap");
@@ -100,7 +100,7 @@ SoundState advance_sound_state(SoundState s) {
 
 SoundState advance_global_sound_state_x(Game& g) {
   g.sound.sound_state = advance_sound_state(g.sound.sound_state);
-  db_set(g.db, mute_state_key(), stored_form(g.sound.sound_state));
+  g.stores.db_set(g.db, mute_state_key(), stored_form(g.sound.sound_state));
   return g.sound.sound_state;
 }
 

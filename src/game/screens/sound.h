@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/world/entity_model.h"
+#include "game/world/store.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ void sound_setup(Game& g);
 // The setting stored under mute-state in db: a missing store or key, and the old value
 // unmuted:, mean sound-and-music:; so does any value the game does not know, with a WARNING
 // log line.
-SoundState read_sound_state(const std::string& db);
+SoundState read_sound_state(Stores& stores, const std::string& db);
 // Loads each (text, recording) pair's recording and maps the text to it; a later pair with the
 // same text replaces the earlier one.
 void add_to_splash_sound_map(Game& g,

@@ -182,7 +182,7 @@ std::optional<TutorialStage> tutorial_stage_from_string(std::string_view s) {
 }
 
 std::optional<TutorialStage> get_tutorial_stage(Game& g) {
-  const std::optional<core::Value> v = db_ref(g.tutorial_db, stage_key());
+  const std::optional<core::Value> v = g.stores.db_ref(g.tutorial_db, stage_key());
   if (!v) return TutorialStage::begin;
   if (!v->is_keyword()) return std::nullopt;
   return tutorial_stage_from_string(v->keyword_name() + ":");
@@ -191,7 +191,7 @@ std::optional<TutorialStage> get_tutorial_stage(Game& g) {
 void set_tutorial_stage_x(Game& g, TutorialStage stage) {
   std::string name = to_string(stage);
   name.pop_back();  // the keyword's written form adds the colon back
-  db_set(g.tutorial_db, stage_key(), core::Value::keyword(name));
+  g.stores.db_set(g.tutorial_db, stage_key(), core::Value::keyword(name));
 }
 
 std::optional<TutorialStage> next_tutorial_stage(TutorialStage s) {

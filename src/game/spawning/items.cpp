@@ -79,7 +79,7 @@ Entity spawn_heart_container_x(Game& g, double x, double y) {
 
 Entity spawn_tome_x(Game& g, double x, double y, int book) {
   return item(x, y, assets::velka_tome_img, ItemTag::tome, [&g, book] {
-    if (lore::mark_next_unfound_page_found(g.lore_db, g.screens.lore_data, book)) {
+    if (lore::mark_next_unfound_page_found(g.stores, g.lore_db, g.screens.lore_data, book)) {
       if (g.screens.lore_button) shake_now_x(g, g.screens.lore_button, 200.0, 8.0);
       splash_now(g, "DISCOVERED NEW LORE FRAGMENT.");
     }

@@ -82,10 +82,10 @@ LoreFragment stored_fragment(const core::Value& stored, int f, std::vector<PageB
 
 }  // namespace
 
-LoreData build_lore_data(const std::string& db,
+LoreData build_lore_data(Stores& stores, const std::string& db,
                          const std::vector<std::vector<PageBuilder>>& books) {
   LoreData ld;
-  const core::Value stored = read_store(db);
+  const core::Value stored = stores.read_store(db);
   for (std::size_t f = 0; f < books.size(); ++f)
     ld.fragments.push_back(stored_fragment(stored, static_cast<int>(f), books[f]));
   ld.fragment_index =
@@ -93,8 +93,9 @@ LoreData build_lore_data(const std::string& db,
   return ld;
 }
 
-int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuilder> pages) {
-  const core::Value stored = read_store(db);
+int add_lore_fragment(Stores& stores, const std::string& db, LoreData& ld,
+                      std::vector<PageBuilder> pages) {
+  const core::Value stored = stores.read_store(db);
   const int f = lore_data_fragment_count(ld);
   ld.fragments.push_back(stored_fragment(stored, f, std::move(pages)));
   // A stored current book that did not exist until now becomes current again.
@@ -103,33 +104,34 @@ int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuild
   return f;
 }
 
-int load_lore_fragment_index(const std::string& db) {
-  return stored_index(db_ref(db, fragment_index_key()));
+int load_lore_fragment_index(Stores& stores, const std::string& db) {
+  return stored_index(stores.db_ref(db, fragment_index_key()));
 }
 
-int load_lore_page_index(const std::string& db, int f) {
-  return stored_index(db_ref(db, page_index_key(f)));
+int load_lore_page_index(Stores& stores, const std::string& db, int f) {
+  return stored_index(stores.db_ref(db, page_index_key(f)));
 }
 
-void set_lore_fragment_index_x(const std::string& db, int f) {
-  db_set(db, fragment_index_key(), core::Value(f));
+void set_lore_fragment_index_x(Stores& stores, const std::string& db, int f) {
+  stores.db_set(db, fragment_index_key(), core::Value(f));
 }
 
-void set_lore_page_index_x(const std::string& db, int f, int p) {
-  db_set(db, page_index_key(f), core::Value(p));
+void set_lore_page_index_x(Stores& stores, const std::string& db, int f, int p) {
+  stores.db_set(db, page_index_key(f), core::Value(p));
 }
 
-void store_lore_indexes(const std::string& db, const LoreData& ld) {
+void store_lore_indexes(Stores& stores, const std::string& db, const LoreData& ld) {
   std::vector<core::Value> kvs{fragment_index_key(), core::Value(ld.fragment_index)};
   if (within(ld.fragment_index, ld.fragments.size())) {
     kvs.push_back(page_index_key(ld.fragment_index));
     kvs.push_back(
         core::Value(ld.fragments[static_cast<std::size_t>(ld.fragment_index)].page_index));
   }
-  db_set(db, kvs);
+  stores.db_set(db, kvs);
 }
 
-int mark_unfound_pages_found(const std::string& db, LoreData& ld, int f, int count) {
+int mark_unfound_pages_found(Stores& stores, const std::string& db, LoreData& ld, int f,
+                             int count) {
   if (!within(f, ld.fragments.size())) throw std::out_of_range("No lore book " + std::to_string(f));
   std::vector<LorePage>& pages = ld.fragments[static_cast<std::size_t>(f)].pages;
   std::vector<core::Value> kvs;
@@ -141,12 +143,12 @@ int mark_unfound_pages_found(const std::string& db, LoreData& ld, int f, int cou
     kvs.push_back(core::Value::list({true, false}));
     ++marked;
   }
-  if (marked > 0) db_set(db, kvs);
+  if (marked > 0) stores.db_set(db, kvs);
   return marked;
 }
 
-bool mark_next_unfound_page_found(const std::string& db, LoreData& ld, int f) {
-  return mark_unfound_pages_found(db, ld, f, 1) == 1;
+bool mark_next_unfound_page_found(Stores& stores, const std::string& db, LoreData& ld, int f) {
+  return mark_unfound_pages_found(stores, db, ld, f, 1) == 1;
 }
 
 LorePage& mark_lore_viewed_at_x(LoreData& ld, int f, int p) {

@@ -1,16 +1,18 @@
 #pragma once
 // The game's readable pages: a collection of books, each a row of pages with found and viewed
 // flags, a current book and a current page in each book; the lore store (db-lore) that keeps
-// the found flags and the reading position; the rules of moving through the collection; and
-// the fifteen compiled-in books of text.  Main thread only.  A store entry that is missing or
-// not of the expected shape reads as its default (not found, not viewed; book and page 0), and
-// stored indexes are kept within the collection, so a damaged store never breaks the viewer.
+// the found flags and the reading position (through the game's Stores); the rules of moving through
+// the collection; and the fifteen compiled-in books of text.  Main thread only.  A store entry that
+// is missing or not of the expected shape reads as its default (not found, not viewed; book and
+// page 0), and stored indexes are kept within the collection, so a damaged store never breaks the
+// viewer.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/world/entity_model.h"
+#include "game/world/store.h"
 
 // A namespace of its own: the game's area procedures of the same names (taking the Game) are
 // what the rest of the game calls.
@@ -47,27 +49,29 @@ inline bool lore_page_unread_p(const LorePage& p) {
 
 // The collection of the given books (each a list of page builders, in book order), with the
 // found flags and the reading position read from the store db.
-LoreData build_lore_data(const std::string& db, const std::vector<std::vector<PageBuilder>>& books);
+LoreData build_lore_data(Stores& stores, const std::string& db,
+                         const std::vector<std::vector<PageBuilder>>& books);
 // Appends a book of the given pages (its flags and current page read from the store, as for the
 // books above) and returns its index.  When the store's current book is this one, it becomes
 // the current book.
-int add_lore_fragment(const std::string& db, LoreData& ld, std::vector<PageBuilder> pages);
+int add_lore_fragment(Stores& stores, const std::string& db, LoreData& ld,
+                      std::vector<PageBuilder> pages);
 
 // The stored current book, or 0; the stored current page of book f, or 0.
-int load_lore_fragment_index(const std::string& db);
-int load_lore_page_index(const std::string& db, int f);
-void set_lore_fragment_index_x(const std::string& db, int f);
-void set_lore_page_index_x(const std::string& db, int f, int p);
+int load_lore_fragment_index(Stores& stores, const std::string& db);
+int load_lore_page_index(Stores& stores, const std::string& db, int f);
+void set_lore_fragment_index_x(Stores& stores, const std::string& db, int f);
+void set_lore_page_index_x(Stores& stores, const std::string& db, int f, int p);
 // Writes the current book and that book's current page, in one change of the store.
-void store_lore_indexes(const std::string& db, const LoreData& ld);
+void store_lore_indexes(Stores& stores, const std::string& db, const LoreData& ld);
 
 // Marks the first page of book f that is not found as found and stores it; false when every
 // page of the book is found already (nothing is written then).  A book that does not exist
 // raises std::out_of_range.
-bool mark_next_unfound_page_found(const std::string& db, LoreData& ld, int f);
+bool mark_next_unfound_page_found(Stores& stores, const std::string& db, LoreData& ld, int f);
 // The same for the first `count` pages of book f that are not found, in one change of the store;
 // the number of pages marked.
-int mark_unfound_pages_found(const std::string& db, LoreData& ld, int f, int count);
+int mark_unfound_pages_found(Stores& stores, const std::string& db, LoreData& ld, int f, int count);
 // The viewed flag lives in memory only.  Pages that do not exist raise std::out_of_range.
 LorePage& mark_lore_viewed_at_x(LoreData& ld, int f, int p);
 LorePage& mark_current_lore_viewed_x(LoreData& ld);

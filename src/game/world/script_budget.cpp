@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/system_info.h"
 #include "game/world/script_impl.h"
 
 namespace game {
@@ -112,6 +113,7 @@ class Watchdog {
         if (now - stop_seen_ns > stop_grace_ns) {
           core::log_system("A script (", what_,
                            ") did not stop for the shutdown; the program ends");
+          core::run_halt_work();
           std::fflush(nullptr);
           std::_Exit(0);
         }
@@ -122,6 +124,7 @@ class Watchdog {
         core::log_error("script error: ", text);
         core::log_error("HALT");
         std::fprintf(stderr, "%s\n", text.c_str());
+        core::run_halt_work();
         std::fflush(nullptr);
         std::_Exit(1);
       }

@@ -8,13 +8,15 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,14 @@ namespace game {
 namespace {
 
 namespace fs = std::filesystem;
+using Nanos = std::chrono::nanoseconds;
+using Steady = std::chrono::steady_clock;
+
+// Seconds since 1970, as the stores' timestamps hold them.
+double wall_seconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
 
 // A list of (key value ...) entries, each a list of at least two elements.
 bool well_formed(const core::Value& alist, std::string& why) {
@@ -62,14 +72,8 @@ struct CachedList {
   FileIdentity identity;
   core::Value alist;
   bool more_data = false;
+  std::uint64_t generation = 0;  // tells this reading from every other
 };
-
-// The well-formed lists read last, by file name: the hooks of a turn read the same stores again
-// and again, and parsing a file is far dearer than looking at its identity.
-std::map<std::string, CachedList>& read_cache() {
-  static std::map<std::string, CachedList> cache;
-  return cache;
-}
 
 // What stands where a store's file should, when it is no regular file.
 std::string kind_of(mode_t mode) {
@@ -87,261 +91,654 @@ struct Reading {
   std::string not_a_file;  // what stands where the file should ("a folder"), never written
   bool more_data = false;  // further data follow the list
   bool too_large = false;  // the file is larger than a store may be: it was not read
+  // The same for two readings of the same list: a cached one's generation, or missing_file; 0
+  // for one that is not kept.
+  std::uint64_t generation = 0;
+};
+constexpr std::uint64_t missing_file = 1;
+
+// ---- what waits: one pending state per store --------------------------------------------------
+
+// A key set while its store waits: the latest value, and when it was set last (the entries are
+// written in that order, as one change after another would leave them).
+struct Entry {
+  core::Value key, value;
+  std::uint64_t order = 0;
+  std::size_t bytes = 0;  // of its written form, counted against the store's limit
 };
 
-// fresh: the file is read even when its identity is that of the last reading (a change reads
-// the store under its lock, and builds on nothing older).
-Reading read_checked(const ecs::StoreFile& file, bool fresh = false) {
-  Reading r;
-  auto& cache = read_cache();
-  const std::string& db = file.name;
-  struct stat st {};
-  if (::stat(file.target.c_str(), &st) != 0) {
-    cache.erase(db);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    cache.erase(db);
-    r.not_a_file = kind_of(st.st_mode);
-    r.why = "it is not a file";
-    return r;
-  }
-  if (static_cast<std::uintmax_t>(st.st_size) > ecs::store_size_limit) {
-    cache.erase(db);
-    r.too_large = true;
-    r.why = "it is too large (" + std::to_string(st.st_size) + " bytes; a store holds at most " +
-            std::to_string(ecs::store_size_limit) + ")";
-    return r;
-  }
-  const FileIdentity identity{st.st_dev, st.st_ino, st.st_size,
-                              std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
-  if (const auto it = cache.find(db); it != cache.end() && !fresh) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (it->second.identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
-      r.alist = it->second.alist;
-      r.more_data = it->second.more_data;
-      return r;
-    }
-  }
-  cache.erase(db);
-  try {
-    bool more_data = false;
-    core::Value alist = ecs::read_store_file(file, &more_data);
-    if (well_formed(alist, r.why)) {
-      // The game has three stores; a program that reads many (the tests) starts over.
-      if (cache.size() >= 32) cache.clear();
-      cache.insert_or_assign(db, CachedList{identity, alist, more_data});
-      r.alist = std::move(alist);
-      r.more_data = more_data;
-      return r;
-    }
-  } catch (const std::exception& e) {
-    r.why = e.what();
-  }
-  if (r.why.empty()) r.why = "unreadable";
-  return r;
-}
+// The scores of the games that ended while the store waited: the highest (the best they make)
+// and the latest (the last), with the end of the latest.
+struct WaitingScore {
+  std::int64_t highest = 0, last = 0;
+  double ended = 0;
+  int games = 0;
+  std::uint64_t order = 0;
+};
+// What a score adds to a store's text, at most: "(last n) (best n) ".
+constexpr std::size_t score_bytes = 64;
 
-// Stores whose trouble has been logged since they last read well or were written: a store
-// that the game reads at every turn (or a folder in its place) is named once, not every time.
-std::set<std::string>& reported() {
-  static std::set<std::string> names;
-  return names;
-}
-
-template <class... Args>
-void report_once(const std::string& db, const Args&... args) {
-  if (reported().insert(db).second) core::log_warning(args...);
-}
-
-void report_not_a_file(const std::string& db, const std::string& kind) {
-  report_once(db, "Store ", db, " reads as empty: it is not a file but ", kind,
-              ", so it is never written");
-}
-
-// ---- changes, and those that wait for the lock ------------------------------------------------
-
-// What is left of a wait for the lock.
-using Wait = std::chrono::nanoseconds;
-
+// One change asked for.
 struct Change {
-  std::string db;
-  StoreEditor edit;  // none: only the setting aside of a store too large to read
-  std::function<void()> on_failure;
-  std::shared_ptr<StoreChangeState> state;
+  enum class Kind { set, clear, score, set_aside };
+  Kind kind = Kind::set;
+  std::vector<core::Value> kvs;  // set: key value key value ...
+  std::int64_t turns = 0;        // score
+  double ended = 0;              // score
 };
 
-struct Changes {
-  std::deque<Change> waiting;  // oldest first
-  Wait frame_wait_left = store_frame_wait;
-  std::function<bool()> stop_requested;
-  bool said_waiting = false;  // the line that says changes wait has been written
+struct Pending {
+  bool clear = false;                 // the store starts from the empty list, not from the file
+  bool set_aside = false;             // a file too large to read is to be set aside, at least
+  std::map<std::string, Entry> keys;  // by the written form of the key
+  std::optional<WaitingScore> score;
+  std::size_t bytes = 0;  // of the entries that wait
+  std::uint64_t next_order = 0;
+  std::uint64_t version = 0;  // counts the changes merged
+  std::shared_ptr<std::atomic<StoreChangeState>> fate =
+      std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::waiting);
+  bool said_full = false;  // a change refused for want of room was named
+  bool writes() const { return clear || !keys.empty() || score; }
 };
 
-Changes& changes() {
-  static Changes c;
-  return c;
+const core::Value& best_key() {
+  static const core::Value key = core::Value::symbol("best");
+  return key;
+}
+const core::Value& last_key() {
+  static const core::Value key = core::Value::symbol("last");
+  return key;
+}
+// When the game whose turns `last` holds ended (seconds since 1970), stored beside it.
+const core::Value& last_ended_key() {
+  static const core::Value key = core::Value::symbol("last-ended");
+  return key;
+}
+const core::Value& timestamp_key() {
+  static const core::Value key = core::Value::symbol("timestamp");
+  return key;
 }
 
-// One try at one change, top to bottom: the store's file resolved once, its folder's lock (taken
-// within `wait`, which loses the time spent waiting), the file read as it is now, the change made
-// on it, a copy of what the change must not lose, the write, and what it says.  Waiting when the
-// lock could not be had; failed (logged) when it never can be made.
-StoreChangeState try_change(const Change& c, Wait& wait, const std::function<bool()>& stop) {
-  const std::string& db = c.db;
-  ecs::StoreFile file;
-  try {
-    file = ecs::store_file(db);
-  } catch (const std::exception& e) {
-    core::log_warning("Store ", db, " was not written: ", e.what());
-    return StoreChangeState::failed;
-  }
-
-  const ecs::StoreLock lock(file, std::chrono::ceil<std::chrono::milliseconds>(wait), stop);
-  wait -= std::min(wait, lock.waited());
-  if (lock.busy()) return StoreChangeState::waiting;
-
-  Reading before = read_checked(file, true);
-  if (!before.not_a_file.empty()) {
-    report_not_a_file(db, before.not_a_file);
-    return StoreChangeState::failed;
-  }
-  if (before.too_large) {
-    // Set aside whole (never copied: it may be of any size); the store starts empty.
-    const ecs::KeptFile aside = ecs::set_store_file_aside(file);
-    if (!aside.kept()) {
-      if (c.edit)
-        core::log_warning("Store ", db, " reads as empty: ", before.why,
-                          "; it could not be set aside, so it was not written: ", aside.why);
-      else
-        report_once(db, "Store ", db, " reads as empty: ", before.why,
-                    "; it could not be set aside: ", aside.why);
-      return StoreChangeState::failed;
+// Merges a change into what waits; false (why set, nothing changed) when what waits would then
+// hold more than a store may.
+bool merge(Pending& p, const Change& c, std::string& why) {
+  const auto too_large = [&why](std::size_t bytes) {
+    if (bytes <= ecs::store_size_limit) return false;
+    why = "its changes would hold " + std::to_string(bytes) + " bytes; a store holds at most " +
+          std::to_string(ecs::store_size_limit);
+    return true;
+  };
+  ++p.version;
+  switch (c.kind) {
+    case Change::Kind::set: {
+      std::size_t bytes = p.bytes;
+      std::vector<std::pair<std::string, std::size_t>> sizes;
+      for (std::size_t i = 0; i + 1 < c.kvs.size(); i += 2) {
+        std::string text = c.kvs[i].write();
+        const std::size_t size = text.size() + c.kvs[i + 1].write().size() + 4;  // "(k v) "
+        if (const auto it = p.keys.find(text); it != p.keys.end()) bytes -= it->second.bytes;
+        bytes += size;
+        sizes.emplace_back(std::move(text), size);
+      }
+      if (too_large(bytes)) return false;
+      for (std::size_t i = 0; i + 1 < c.kvs.size(); i += 2) {
+        auto& [text, size] = sizes[i / 2];
+        p.keys.insert_or_assign(std::move(text),
+                                Entry{c.kvs[i], c.kvs[i + 1], ++p.next_order, size});
+      }
+      p.bytes = bytes;
+      break;
     }
-    reported().erase(db);
-    core::log_warning("Store ", db, " reads as empty: ", before.why, "; it was set aside as ",
-                      aside.name);
-    before = Reading{};
+    case Change::Kind::clear:
+      p.clear = true;
+      p.keys.clear();
+      p.score.reset();
+      p.bytes = 0;
+      break;
+    case Change::Kind::score:
+      if (!p.score) {
+        if (too_large(p.bytes + score_bytes)) return false;
+        p.score = WaitingScore{c.turns, c.turns, c.ended, 0, 0};
+        p.bytes += score_bytes;
+      }
+      p.score->highest = std::max(p.score->highest, c.turns);
+      p.score->last = c.turns;
+      p.score->ended = c.ended;
+      ++p.score->games;
+      p.score->order = ++p.next_order;
+      break;
+    case Change::Kind::set_aside:
+      p.set_aside = true;
+      break;
   }
-  if (!c.edit) return StoreChangeState::made;
+  return true;
+}
 
-  const StoreEdit change = c.edit(before.alist);
-  // What the game could not read whole, or a value the change replaces unread, is kept first.
-  std::string said;
-  if (!before.why.empty())
-    said = "Store " + db + " reads as empty: " + before.why;
-  else if (before.more_data)
-    said = "Store " + db + " holds more than one datum: the game reads the first";
-  else if (!change.keep_why.empty())
-    said = "Store " + db + ": " + change.keep_why;
-  std::error_code ec;
-  ecs::KeptFile kept;
-  if (!said.empty() && fs::is_regular_file(file.target, ec)) {
-    kept = ecs::keep_store_file_copy(file);
-    if (!kept.kept()) {
-      core::log_warning(said, "; no copy of it could be kept, so it was not written: ", kept.why);
-      return StoreChangeState::failed;
+// What a store becomes: the list to write, and -- when it replaces a value the game cannot
+// read -- why, for the copy of the file kept first.
+struct Applied {
+  core::Value alist;
+  std::string keep_why;
+};
+
+// The stored list with what waits made on it, in one pass: the first entry of each key set
+// (and the timestamp's) goes, and the keys set follow in the order they were set last, then the
+// timestamp renewed -- the list that the changes, made one after another, would have left.
+// now: the time of this writing (or reading).
+Applied apply(const Pending& p, const core::Value& stored, double now) {
+  const core::Value empty = core::Value::list({});
+  // A clear and nothing after it: the empty list, as the clear alone writes it.
+  if (p.clear && p.keys.empty() && !p.score) return {empty, {}};
+  const core::Value& base = p.clear || !stored.is_list() ? empty : stored;
+  struct Op {
+    core::Value key, value;
+    std::uint64_t order;
+  };
+  std::unordered_map<std::string, Op> ops;
+  // Orders are spaced four apart: a score's three keys take the places just after its own.
+  for (const auto& [text, e] : p.keys) ops.insert_or_assign(text, Op{e.key, e.value, e.order * 4});
+  std::string keep_why;
+  if (p.score) {
+    const WaitingScore& s = *p.score;
+    // Set at the score's place among the changes (last, best, then the end, in that order),
+    // unless a key set after it holds its own.
+    const auto put = [&ops, &s](const core::Value& key, core::Value value, std::uint64_t step) {
+      const Op op{key, std::move(value), s.order * 4 + step};
+      const auto [it, added] = ops.try_emplace(key.write(), op);
+      if (!added && it->second.order < s.order * 4) it->second = op;
+    };
+    // The best the score meets: one set before it while waiting, else the stored one.
+    std::optional<core::Value> best;
+    if (const auto it = p.keys.find(best_key().write());
+        it != p.keys.end() && it->second.order < s.order)
+      best = it->second.value;
+    else
+      best = stored_value(base, best_key());
+    const std::optional<std::int64_t> count = best ? as_count(*best) : std::int64_t{0};
+    // An unreadable best is replaced (the copy keeps it); a readable one only when beaten.
+    if (!count)
+      keep_why = "best holds " + core::string_abbreviate(best->write()) + ", not a number of turns";
+    // A game that ended later, stored meanwhile by another copy, keeps its last.  A store that
+    // cannot tell (written before the end was kept, or an end after now: a clock set back) takes
+    // this one.
+    const std::optional<core::Value> ended = stored_value(base, last_ended_key());
+    const bool later_stored =
+        ended && ended->is_number() && ended->as_number() > s.ended && ended->as_number() <= now;
+    if (!later_stored) put(last_key(), core::Value::integer(s.last), 1);
+    if (!count || s.highest > *count) put(best_key(), core::Value::integer(s.highest), 2);
+    if (!later_stored) put(last_ended_key(), core::Value(s.ended), 3);
+  }
+  ops.erase(timestamp_key().write());  // the store's own, renewed below
+  std::vector<core::Value> items;
+  items.reserve(base.items().size() + ops.size() + 1);
+  std::unordered_set<std::string> removed;
+  bool stamp_removed = false;
+  for (const core::Value& e : base.items()) {
+    if (e.is_pair()) {
+      if (!stamp_removed && e.car() == timestamp_key()) {
+        stamp_removed = true;
+        continue;
+      }
+      if (!ops.empty()) {
+        std::string text = e.car().write();
+        if (ops.count(text) && removed.insert(std::move(text)).second) continue;
+      }
     }
+    items.push_back(e);
   }
-
-  try {
-    ecs::write_store_file(file, change.alist);
-  } catch (const std::exception& e) {
-    core::log_warning("Store ", db, " was not written: ", e.what());
-    if (kept.kept()) fs::remove(kept.name, ec);  // the store is still there as it was
-    return StoreChangeState::failed;
-  }
-
-  reported().erase(db);
-  if (kept.kept()) core::log_warning(said, "; it was kept as ", kept.name);
-  return StoreChangeState::made;
+  std::vector<const Op*> in_order;
+  in_order.reserve(ops.size());
+  for (const auto& [text, op] : ops) in_order.push_back(&op);
+  std::sort(in_order.begin(), in_order.end(),
+            [](const Op* a, const Op* b) { return a->order < b->order; });
+  for (const Op* op : in_order) items.push_back(core::Value::list({op->key, op->value}));
+  items.push_back(core::Value::list({timestamp_key(), core::Value(now)}));
+  return {core::Value::list(std::move(items)), std::move(keep_why)};
 }
 
-void settle(Change& c, StoreChangeState state) {
-  *c.state = state;
-  if (state == StoreChangeState::failed && c.on_failure) c.on_failure();
+// "The score of the game that ended (601 turns) could not be kept in <db>".
+std::string score_lost_text(const std::string& db, const WaitingScore& s) {
+  if (s.games == 1)
+    return "The score of the game that ended (" + std::to_string(s.last) +
+           " turns) could not be kept in " + db;
+  return "The scores of the " + std::to_string(s.games) + " games that ended (the last " +
+         std::to_string(s.last) + " turns, the best " + std::to_string(s.highest) +
+         ") could not be kept in " + db;
 }
 
-// Tries the changes that wait, oldest first, until one cannot have the lock within `wait` (which
-// loses the time spent waiting for it): those after it wait behind it, as a store's changes are
-// made in the order they were asked for.
-void try_waiting_changes(Wait& wait, const std::function<bool()>& stop) {
-  Changes& q = changes();
-  while (!q.waiting.empty()) {
-    StoreChangeState state = StoreChangeState::failed;
-    try {
-      state = try_change(q.waiting.front(), wait, stop);
-    } catch (const std::exception& e) {
-      core::log_warning("Store ", q.waiting.front().db, " was not written: ", e.what());
-    }
-    if (state == StoreChangeState::waiting) {
-      if (!std::exchange(q.said_waiting, true))
-        core::log_system("Store ", q.waiting.front().db,
-                         ": another writer holds the lock on its folder; changes wait in memory "
-                         "until it is free");
-      return;
-    }
-    Change done = std::move(q.waiting.front());
-    q.waiting.pop_front();
-    settle(done, state);
-  }
-  if (std::exchange(q.said_waiting, false))
-    core::log_system("Store changes no longer wait for a lock");
-}
+enum class Outcome { made, busy, failed };
 
-// A change asked for: it waits behind those that wait already (which it does not outrun), and all
-// are tried at once -- waiting for the lock at most what is left of the frame's wait when none
-// waited before, else not at all.
-StoreChangeStatus add_change(Change c) {
-  Changes& q = changes();
-  const bool none_waited = q.waiting.empty();
-  StoreChangeStatus status = c.state;
-  q.waiting.push_back(std::move(c));
-  Wait no_wait{};
-  try_waiting_changes(none_waited ? q.frame_wait_left : no_wait, q.stop_requested);
-  return status;
-}
-
-bool set_aside_waits(const std::string& db) {
-  for (const Change& c : changes().waiting)
-    if (c.db == db && !c.edit) return true;
-  return false;
+std::string folder_of(const ecs::StoreFile& file) {
+  const fs::path folder = fs::path(file.target).parent_path();
+  return folder.empty() ? "." : folder.string();
 }
 
 }  // namespace
 
-core::Value read_store(const std::string& db) {
-  Reading r = read_checked({db, db});
-  if (r.too_large) {
-    // Tried once per run (a read-only folder stays so): the next change tries again.
-    if (!reported().count(db) && !set_aside_waits(db))
-      add_change(
-          {db, nullptr, nullptr, std::make_shared<StoreChangeState>(StoreChangeState::waiting)});
-  } else if (!r.not_a_file.empty()) {
-    report_not_a_file(db, r.not_a_file);
-  } else if (!r.why.empty()) {
-    report_once(db, "Store ", db, " reads as empty: ", r.why);
-  } else if (r.more_data) {
-    report_once(db, "Store ", db, " holds more than one datum: the game reads the first");
-  } else {
-    reported().erase(db);
+// ---- the stores of one game -------------------------------------------------------------------
+
+struct Stores::State {
+  struct Slot {
+    // The well-formed list read last: the hooks of a turn read the same stores again and again,
+    // and parsing a file is far dearer than looking at its identity.
+    std::optional<CachedList> cache;
+    // Its trouble has been logged since it last read well or was written: a store that the
+    // game reads at every turn (or a folder in its place) is named once, not every time.
+    bool reported = false;
+    std::unique_ptr<Pending> pending;
+    bool said_waiting = false;  // the line that says its changes wait has been written
+    // What waits made on a reading, kept while neither changes: reads cost one merge, however
+    // often the game reads while it waits.
+    core::Value merged;
+    std::uint64_t merged_generation = 0, merged_version = 0;
+  };
+
+  std::timed_mutex mutex;  // the stores' own use, which the last try of a halt waits for
+  std::map<std::string, Slot> slots;
+  std::function<bool()> stop_requested;
+  Nanos frame_spent{};                       // the frame's store time used
+  std::set<std::string> busy_folders;        // found held by another writer in this frame
+  std::uint64_t generations = missing_file;  // the last generation given to a reading
+
+  Slot& slot(const std::string& db) {
+    if (const auto it = slots.find(db); it != slots.end()) return it->second;
+    // The game has three stores; a program that reads many (the tests) forgets the idle ones.
+    if (slots.size() >= 32) std::erase_if(slots, [](const auto& s) { return !s.second.pending; });
+    return slots[db];
   }
-  // The changes that wait, made on what was read: the game sees what it asked for.
-  core::Value alist = std::move(r.alist);
-  for (const Change& c : changes().waiting) {
-    if (c.db != db || !c.edit) continue;
+
+  static void forget_merged(Slot& s) {
+    s.merged = core::Value();
+    s.merged_generation = 0;
+  }
+
+  template <class... Args>
+  void report_once(Slot& s, const Args&... args) {
+    if (!std::exchange(s.reported, true)) core::log_warning(args...);
+  }
+  void report_not_a_file(Slot& s, const std::string& db, const std::string& kind) {
+    report_once(s, "Store ", db, " reads as empty: it is not a file but ", kind,
+                ", so it is never written");
+  }
+
+  // fresh: the file is read even when its identity is that of the last reading (a change reads
+  // the store under its lock, and builds on nothing older).
+  Reading read_checked(Slot& s, const ecs::StoreFile& file, bool fresh = false) {
+    Reading r;
+    struct stat st {};
+    if (::stat(file.target.c_str(), &st) != 0) {
+      s.cache.reset();
+      r.generation = missing_file;
+      return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      s.cache.reset();
+      r.not_a_file = kind_of(st.st_mode);
+      r.why = "it is not a file";
+      return r;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > ecs::store_size_limit) {
+      s.cache.reset();
+      r.too_large = true;
+      r.why = "it is too large (" + std::to_string(st.st_size) + " bytes; a store holds at most " +
+              std::to_string(ecs::store_size_limit) + ")";
+      return r;
+    }
+    const FileIdentity identity{
+        st.st_dev, st.st_ino, st.st_size,
+        std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+    if (s.cache && !fresh) {
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      if (s.cache->identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
+        r.alist = s.cache->alist;
+        r.more_data = s.cache->more_data;
+        r.generation = s.cache->generation;
+        return r;
+      }
+    }
+    s.cache.reset();
     try {
-      alist = c.edit(alist).alist;
-    } catch (const std::exception&) {
-      // Its own try will say why.
+      bool more_data = false;
+      core::Value alist = ecs::read_store_file(file, &more_data);
+      if (well_formed(alist, r.why)) {
+        s.cache = CachedList{identity, alist, more_data, ++generations};
+        r.alist = std::move(alist);
+        r.more_data = more_data;
+        r.generation = s.cache->generation;
+        return r;
+      }
+    } catch (const std::exception& e) {
+      r.why = e.what();
+    }
+    if (r.why.empty()) r.why = "unreadable";
+    return r;
+  }
+
+  // One try at what waits for db, top to bottom: the store's file resolved once, its folder's
+  // lock (waited for at most `wait`, and not at all when another writer was found holding it in
+  // this frame), the file read as it is now, set aside when too large, what waits made on it, a
+  // copy of what it must not lose, the write, and what it says.  busy when the lock could not be
+  // had; failed (logged) when it never can be made.
+  Outcome write(const std::string& db, Slot& s, Nanos wait, const std::function<bool()>& stop) {
+    const Pending& p = *s.pending;
+    ecs::StoreFile file;
+    try {
+      file = ecs::store_file(db);
+    } catch (const std::exception& e) {
+      core::log_warning("Store ", db, " was not written: ", e.what());
+      return Outcome::failed;
+    }
+    const std::string folder = folder_of(file);
+    if (busy_folders.count(folder)) wait = Nanos{};
+    const ecs::StoreLock lock(file, std::chrono::ceil<std::chrono::milliseconds>(wait), stop);
+    if (lock.busy()) {
+      busy_folders.insert(folder);
+      return Outcome::busy;
+    }
+    busy_folders.erase(folder);
+
+    Reading before = read_checked(s, file, true);
+    if (!before.not_a_file.empty()) {
+      report_not_a_file(s, db, before.not_a_file);
+      return Outcome::failed;
+    }
+    if (before.too_large) {
+      // Set aside whole (never copied: it may be of any size); the store starts empty.
+      const ecs::KeptFile aside = ecs::set_store_file_aside(file);
+      if (!aside.kept()) {
+        if (p.writes())
+          core::log_warning("Store ", db, " reads as empty: ", before.why,
+                            "; it could not be set aside, so it was not written: ", aside.why);
+        else
+          report_once(s, "Store ", db, " reads as empty: ", before.why,
+                      "; it could not be set aside: ", aside.why);
+        return Outcome::failed;
+      }
+      s.reported = false;
+      core::log_warning("Store ", db, " reads as empty: ", before.why, "; it was set aside as ",
+                        aside.name);
+      before = Reading{};
+    }
+    if (!p.writes()) return Outcome::made;
+
+    const Applied change = apply(p, before.alist, wall_seconds());
+    // What the game could not read whole, or a value the change replaces unread, is kept first.
+    std::string said;
+    if (!before.why.empty())
+      said = "Store " + db + " reads as empty: " + before.why;
+    else if (before.more_data)
+      said = "Store " + db + " holds more than one datum: the game reads the first";
+    else if (!change.keep_why.empty())
+      said = "Store " + db + ": " + change.keep_why;
+    std::error_code ec;
+    ecs::KeptFile kept;
+    if (!said.empty() && fs::is_regular_file(file.target, ec)) {
+      kept = ecs::keep_store_file_copy(file);
+      if (!kept.kept()) {
+        core::log_warning(said, "; no copy of it could be kept, so it was not written: ", kept.why);
+        return Outcome::failed;
+      }
+    }
+
+    try {
+      ecs::write_store_file(file, change.alist);
+    } catch (const std::exception& e) {
+      core::log_warning("Store ", db, " was not written: ", e.what());
+      if (kept.kept()) fs::remove(kept.name, ec);  // the store is still there as it was
+      return Outcome::failed;
+    }
+
+    s.reported = false;
+    if (kept.kept()) core::log_warning(said, "; it was kept as ", kept.name);
+    return Outcome::made;
+  }
+
+  // Tries what waits for db now, its time counted as the frame's store time, and settles it.
+  void try_now(const std::string& db, Slot& s, Nanos wait, const std::function<bool()>& stop) {
+    const auto start = Steady::now();
+    Outcome outcome = Outcome::failed;
+    try {
+      outcome = write(db, s, wait, stop);
+    } catch (const std::exception& e) {
+      core::log_warning("Store ", db, " was not written: ", e.what());
+    }
+    frame_spent += Steady::now() - start;
+    if (outcome == Outcome::busy) {
+      if (!std::exchange(s.said_waiting, true))
+        core::log_system("Store ", db,
+                         ": another writer holds the lock on its folder; changes wait in memory "
+                         "until it is free");
+      return;
+    }
+    const std::unique_ptr<Pending> done = std::move(s.pending);
+    forget_merged(s);
+    if (outcome == Outcome::failed && done->score)
+      core::log_warning(score_lost_text(db, *done->score));
+    done->fate->store(outcome == Outcome::made ? StoreChangeState::made : StoreChangeState::failed);
+    if (std::exchange(s.said_waiting, false))
+      core::log_system("Store ", db, ": changes no longer wait for a lock");
+  }
+
+  Nanos frame_left() const { return std::max(Nanos{}, Nanos{store_frame_wait} - frame_spent); }
+
+  // A change asked for: merged into what waits for its store, which it never outruns; when
+  // nothing waited, tried at once, waiting for the lock at most what is left of the frame's
+  // store time.
+  StoreChange ask(const std::string& db, const Change& c) {
+    Slot& s = slot(db);
+    const bool waited = s.pending != nullptr;
+    if (!waited) s.pending = std::make_unique<Pending>();
+    std::string why;
+    if (!merge(*s.pending, c, why)) {
+      // Named once while it waits: a script may ask again and again.
+      if (!std::exchange(s.pending->said_full, true))
+        core::log_warning("Store ", db, " was not written: ", why);
+      if (c.kind == Change::Kind::score)
+        core::log_warning(score_lost_text(db, WaitingScore{c.turns, c.turns, c.ended, 1, 0}));
+      if (!waited) s.pending.reset();
+      return StoreChange(std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::failed));
+    }
+    StoreChange fate(s.pending->fate);
+    if (!waited) try_now(db, s, frame_left(), stop_requested);
+    return fate;
+  }
+
+  core::Value read_store(const std::string& db) {
+    Slot& s = slot(db);
+    Reading r = read_checked(s, {db, db});
+    if (r.too_large) {
+      // Tried once per run (a read-only folder stays so): the next change tries again.
+      if (!s.reported && !(s.pending && s.pending->set_aside)) {
+        Change aside;
+        aside.kind = Change::Kind::set_aside;
+        ask(db, aside);
+      }
+    } else if (!r.not_a_file.empty()) {
+      report_not_a_file(s, db, r.not_a_file);
+    } else if (!r.why.empty()) {
+      report_once(s, "Store ", db, " reads as empty: ", r.why);
+    } else if (r.more_data) {
+      report_once(s, "Store ", db, " holds more than one datum: the game reads the first");
+    } else {
+      s.reported = false;
+    }
+    // What waits, made on what was read: the game sees what it asked for.
+    if (!s.pending || !s.pending->writes()) return std::move(r.alist);
+    if (r.generation == 0 || r.generation != s.merged_generation ||
+        s.pending->version != s.merged_version) {
+      s.merged = apply(*s.pending, r.alist, wall_seconds()).alist;
+      s.merged_generation = r.generation;
+      s.merged_version = s.pending->version;
+    }
+    return s.merged;
+  }
+
+  void retry_waiting_changes() {
+    frame_spent = Nanos{};
+    busy_folders.clear();
+    for (auto& [db, s] : slots) {
+      if (!s.pending) continue;
+      if (frame_spent >= store_frame_wait) return;     // the rest in the next frame
+      if (stop_requested && stop_requested()) return;  // the last try's, then
+      try_now(db, s, Nanos{}, stop_requested);
     }
   }
-  return alist;
+
+  bool last_try(Nanos budget) {
+    const auto deadline = Steady::now() + budget;
+    busy_folders.clear();
+    // Each store once without waiting: those of free folders are written whatever the time (one
+    // write each: a slow disk must not cost one store its changes for another's); then those
+    // whose lock is held, waiting for it with what is left of the budget.
+    for (auto& [db, s] : slots)
+      if (s.pending) try_now(db, s, Nanos{}, {});
+    busy_folders.clear();
+    for (auto& [db, s] : slots) {
+      if (!s.pending) continue;
+      const auto now = Steady::now();
+      if (now >= deadline) break;
+      try_now(db, s, Nanos{deadline - now}, {});
+    }
+    bool none_left = true;
+    for (auto& [db, s] : slots) {
+      if (!s.pending) continue;
+      none_left = false;
+      const std::unique_ptr<Pending> lost = std::move(s.pending);
+      forget_merged(s);
+      // Each was tried without waiting first, so what kept it out was a lock found held.
+      std::string text = "Store " + db +
+                         " was not written: another writer still held the lock on its folder "
+                         "when the program ended";
+      if (lost->score) text += ". " + score_lost_text(db, *lost->score);
+      core::log_warning(text);
+      lost->fate->store(StoreChangeState::failed);
+      s.said_waiting = false;
+    }
+    return none_left;
+  }
+};
+
+Stores::Stores() : state_(std::make_shared<State>()) {}
+
+Stores::~Stores() {
+  try {
+    last_try(store_frame_wait);
+  } catch (...) {
+    // Nothing may leave a destructor; each store's trouble was logged as it came.
+  }
+}
+
+core::Value Stores::read_store(const std::string& db) {
+  const std::lock_guard lock(state_->mutex);
+  return state_->read_store(db);
+}
+
+std::optional<core::Value> Stores::db_ref(const std::string& db, const core::Value& key) {
+  return stored_value(read_store(db), key);
+}
+
+StoreChange Stores::db_set(const std::string& db, const std::vector<core::Value>& kvs) {
+  Change c;
+  c.kvs = kvs;
+  const std::lock_guard lock(state_->mutex);
+  return state_->ask(db, c);
+}
+
+StoreChange Stores::db_set(const std::string& db, const core::Value& key,
+                           const core::Value& value) {
+  return db_set(db, std::vector<core::Value>{key, value});
+}
+
+StoreChange Stores::clear_db(const std::string& db) {
+  Change c;
+  c.kind = Change::Kind::clear;
+  const std::lock_guard lock(state_->mutex);
+  return state_->ask(db, c);
+}
+
+StoreChange Stores::keep_score(const std::string& db, std::int64_t turns, double ended) {
+  Change c;
+  c.kind = Change::Kind::score;
+  c.turns = turns;
+  c.ended = ended;
+  const std::lock_guard lock(state_->mutex);
+  return state_->ask(db, c);
+}
+
+StoreChange Stores::keep_score(const std::string& db, std::int64_t turns) {
+  return keep_score(db, turns, wall_seconds());
+}
+
+void Stores::retry_waiting_changes() {
+  const std::lock_guard lock(state_->mutex);
+  state_->retry_waiting_changes();
+}
+
+bool Stores::last_try(std::chrono::milliseconds budget) {
+  const std::lock_guard lock(state_->mutex);
+  return state_->last_try(budget);
+}
+
+std::function<void()> Stores::last_try_from_any_thread() const {
+  return [weak = std::weak_ptr<State>(state_)] {
+    try {
+      const std::shared_ptr<State> state = weak.lock();
+      if (!state) return;
+      const auto deadline = Steady::now() + store_exit_wait;
+      const std::unique_lock lock(state->mutex, deadline);
+      if (!lock.owns_lock()) {
+        core::log_warning("The stores had no last try: the game was still using them");
+        return;
+      }
+      state->last_try(std::max(Nanos{}, Nanos{deadline - Steady::now()}));
+    } catch (...) {
+      // A halt goes on whatever its last work meets.
+    }
+  };
+}
+
+void Stores::set_stop_request(std::function<bool()> stop_requested) {
+  const std::lock_guard lock(state_->mutex);
+  state_->stop_requested = std::move(stop_requested);
+}
+
+bool Stores::waiting(const std::string& db) const {
+  const std::lock_guard lock(state_->mutex);
+  const auto it = state_->slots.find(db);
+  return it != state_->slots.end() && it->second.pending;
+}
+
+std::size_t Stores::waiting_bytes(const std::string& db) const {
+  const std::lock_guard lock(state_->mutex);
+  const auto it = state_->slots.find(db);
+  return it != state_->slots.end() && it->second.pending ? it->second.pending->bytes : 0;
+}
+
+core::Value read_store(const std::string& db) {
+  return Stores().read_store(db);
 }
 
 std::optional<core::Value> db_ref(const std::string& db, const core::Value& key) {
-  return stored_value(read_store(db), key);
+  return Stores().db_ref(db, key);
+}
+
+bool db_set(const std::string& db, const std::vector<core::Value>& kvs) {
+  Stores stores;
+  const StoreChange change = stores.db_set(db, kvs);
+  stores.last_try();
+  return change.made();
+}
+
+bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
+  return db_set(db, std::vector<core::Value>{key, value});
+}
+
+bool clear_db(const std::string& db) {
+  Stores stores;
+  const StoreChange change = stores.clear_db(db);
+  stores.last_try();
+  return change.made();
 }
 
 std::optional<core::Value> stored_value(const core::Value& alist, const core::Value& key) {
@@ -350,59 +747,6 @@ std::optional<core::Value> stored_value(const core::Value& alist, const core::Va
   for (const core::Value& entry : alist.items())
     if (entry.is_pair() && entry.car() == key) return ecs::alist_ref(alist, key);
   return std::nullopt;
-}
-
-StoreChangeStatus db_update(const std::string& db, StoreEditor edit,
-                            std::function<void()> on_failure) {
-  return add_change({db, std::move(edit), std::move(on_failure),
-                     std::make_shared<StoreChangeState>(StoreChangeState::waiting)});
-}
-
-bool db_set(const std::string& db, const std::vector<core::Value>& kvs) {
-  const StoreChangeStatus status = db_update(db, [kvs](const core::Value& alist) {
-    return StoreEdit{ecs::alist_set(alist, kvs), {}};
-  });
-  return *status != StoreChangeState::failed;
-}
-
-bool db_set(const std::string& db, const core::Value& key, const core::Value& value) {
-  return db_set(db, std::vector<core::Value>{key, value});
-}
-
-bool clear_db(const std::string& db) {
-  const StoreChangeStatus status = db_update(db, [](const core::Value&) {
-    return StoreEdit{core::Value::list({}), {}};
-  });
-  return *status != StoreChangeState::failed;
-}
-
-void retry_waiting_store_changes() {
-  Changes& q = changes();
-  q.frame_wait_left = store_frame_wait;
-  Wait no_wait{};
-  if (!q.waiting.empty()) try_waiting_changes(no_wait, q.stop_requested);
-}
-
-bool settle_store_changes(std::chrono::milliseconds wait) {
-  Changes& q = changes();
-  if (q.waiting.empty()) return true;
-  Wait left = wait;
-  try_waiting_changes(left, {});
-  const bool none_left = q.waiting.empty();
-  while (!q.waiting.empty()) {
-    Change c = std::move(q.waiting.front());
-    q.waiting.pop_front();
-    core::log_warning("Store ", c.db,
-                      " was not written: another writer still held the lock on its folder when "
-                      "the program ended");
-    settle(c, StoreChangeState::failed);
-  }
-  q.said_waiting = false;
-  return none_left;
-}
-
-void set_store_stop_request(std::function<bool()> stop_requested) {
-  changes().stop_requested = std::move(stop_requested);
 }
 
 std::optional<std::int64_t> as_count(const core::Value& v) {

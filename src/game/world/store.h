@@ -18,13 +18,18 @@
 // store's folder, so two copies of the game in one folder never undo each other's changes;
 // writes replace the file in one step (the engine's atomic store write, through a symbolic link
 // to the file it leads to), so a crash never leaves half a file.  The lock is never waited for
-// long: a change that cannot have it within what is left of the frame's wait (store_frame_wait)
-// waits in memory, in order behind the changes that wait already, and is tried again at every
-// frame (retry_waiting_store_changes) and once more when the program ends
-// (settle_store_changes).  Reads see the changes that wait.  A change that waits is made on the
-// file as it is when the lock comes: it is worked out again from what is stored then.  Log lines
-// quote at most a short prefix of what a file holds.
-// And the game's diagnostic output.  Main thread only.
+// long (store_frame_wait a frame).  A store whose folder another writer holds keeps what it was
+// asked meanwhile as one pending state, merged as changes come: a key set again waits once, with
+// its latest value; a score keeps the highest best and the latest last (and never overwrites the
+// last of a game that ended after it); a clear replaces what waited before it.  What waits never
+// holds more than a store may (ecs::store_size_limit): a change that would pass it is refused.
+// Reads see the pending state, merged once onto what the file holds.  Each frame writes every store
+// whose folder has come free, at most once a store, within the frame's store time; the program's
+// end makes one last try (Stores::last_try), also when it halts.  A store's changes keep their
+// order; stores of other folders never wait for it. Log lines quote at most a short prefix of what
+// a file holds. And the game's diagnostic output.  Main thread only, but for the last try, which a
+// halt may make from any thread.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,64 +44,104 @@
 
 namespace game {
 
-// How long the store changes of one frame (or of the start, before the first frame) may wait in
-// all for the lock of a store's folder that another writer holds, while no change waits yet.
-// Once one waits, the changes after it only look whether the lock is free.
+// The frame's store time: how long the store work of one frame (or of the start, before the
+// first frame) may take in all -- the waits for a lock that another writer holds and the writes
+// of the stores that waited.
 inline constexpr std::chrono::milliseconds store_frame_wait{20};
-// How long the last try at the program's end may wait for the lock in all.
+// How long the last try at the program's end may take in all, waits and writes.
 inline constexpr std::chrono::milliseconds store_exit_wait{250};
-
-// The whole stored list (the empty list when the file is missing or unreadable), with the
-// changes that wait made on it.
-core::Value read_store(const std::string& db);
-// The value stored under key, or none when the file or the key is missing.
-std::optional<core::Value> db_ref(const std::string& db, const core::Value& key);
-// The value of key in a stored list, as db_ref finds it (its first entry decides).
-std::optional<core::Value> stored_value(const core::Value& alist, const core::Value& key);
-
-// A change of a store: the list to write, made from the one stored, and -- when it replaces a
-// value the game cannot read -- why: a copy of the whole file is then kept first, as for a
-// damaged file, its WARNING saying why.
-struct StoreEdit {
-  core::Value alist;
-  std::string keep_why;
-};
-// Makes a change's list from the stored one.  It may run any number of times (every read while
-// the change waits runs it on what it read), so it only computes.
-using StoreEditor = std::function<StoreEdit(const core::Value&)>;
 
 // Where a change stands: written; waiting in memory for the lock; or failed for good (logged:
 // a folder or another non-file in the store's place, a full disk, a read-only store, a store
 // that would grow past the limit, the lock still held when the program ended).
 enum class StoreChangeState { made, waiting, failed };
-// The state of one change, kept up to date as later tries make it or it fails.
-using StoreChangeStatus = std::shared_ptr<const StoreChangeState>;
 
-// Reads the store as it is now (never an earlier reading), makes its new list with edit and
-// writes it, all under the store's lock: another program's change of a store in the same folder
-// comes wholly before or wholly after.  When the lock cannot be had in time the change waits
-// (see above).  on_failure is called (after the WARNING that says why) once it has failed for
-// good.  Nothing is written when a copy due first could not be kept.
-StoreChangeStatus db_update(const std::string& db, StoreEditor edit,
-                            std::function<void()> on_failure = {});
-// Sets the keys of kvs (key value key value ...), keeping every other entry, in one change;
-// false when it failed (a change that waits has not failed).
+// The fate of one change, kept up to date as later tries make it or it fails; changes merged
+// while they wait share one.  Default-made: no change was asked, and none can fail.
+class StoreChange {
+ public:
+  StoreChange() = default;
+  explicit StoreChange(std::shared_ptr<const std::atomic<StoreChangeState>> fate)
+      : fate_(std::move(fate)) {}
+  StoreChangeState state() const { return fate_ ? fate_->load() : StoreChangeState::made; }
+  bool made() const { return state() == StoreChangeState::made; }
+  bool waiting() const { return state() == StoreChangeState::waiting; }
+  bool failed() const { return state() == StoreChangeState::failed; }
+
+ private:
+  std::shared_ptr<const std::atomic<StoreChangeState>> fate_;
+};
+
+// The stores a game owns: their read caches, the trouble already named, and what waits for a
+// lock.  One per game (World::stores); what still waits when it goes has one try without
+// waiting, then is named lost.
+class Stores {
+ public:
+  Stores();
+  ~Stores();
+  Stores(const Stores&) = delete;
+  Stores& operator=(const Stores&) = delete;
+
+  // The whole stored list (the empty list when the file is missing or unreadable), with what
+  // waits merged onto it.
+  core::Value read_store(const std::string& db);
+  // The value stored under key, or none when the file or the key is missing.
+  std::optional<core::Value> db_ref(const std::string& db, const core::Value& key);
+
+  // Sets the keys of kvs (key value key value ...), keeping every other entry, in one change.
+  StoreChange db_set(const std::string& db, const std::vector<core::Value>& kvs);
+  StoreChange db_set(const std::string& db, const core::Value& key, const core::Value& value);
+  // Rewrites the store as the empty list.
+  StoreChange clear_db(const std::string& db);
+  // Keeps the score of a game of `turns` turns that ended at `ended` (seconds since 1970): last
+  // := turns with last-ended := ended, and best := turns when it beats the best stored when the
+  // change is made (a best that is no count is replaced only after a copy of the store was
+  // kept).  A last whose game ended later (stored meanwhile by another copy, while this score
+  // waited for the lock) stays.  A score that fails for good is named in a WARNING with its
+  // numbers.
+  StoreChange keep_score(const std::string& db, std::int64_t turns, double ended);
+  StoreChange keep_score(const std::string& db, std::int64_t turns);
+
+  // Once per frame: the frame's store time starts again, and each store that waits and whose
+  // folder is free is written -- at most once a store, while the frame's store time lasts and no
+  // shutdown is asked for (asked before each write); the others wait for the next frame.
+  void retry_waiting_changes();
+  // The last try, when the program ends: each store that waits is tried once without waiting
+  // (one of a free folder is written, whatever the time), then the others wait for their locks
+  // with what is left of `budget` (counted from the start, writes included; a shutdown asked for
+  // does not cut it short: it is the shutdown's own step).  Each store still waiting then is
+  // named in one WARNING and its changes fail.  True when none is left.
+  bool last_try(std::chrono::milliseconds budget = store_exit_wait);
+  // The last try as a procedure for a halt, which may run on any thread while the main thread is
+  // stuck anywhere: it waits for the stores' own use to end within store_exit_wait and then tries
+  // with what is left of it; it does nothing once these stores are gone.
+  std::function<void()> last_try_from_any_thread() const;
+  // The shutdown request (asked at any moment of a wait for the lock): once it answers true, no
+  // wait for the lock goes on and no store that waited is written but by the last try.
+  void set_stop_request(std::function<bool()> stop_requested);
+
+  // Whether changes of db wait for its lock, and how many bytes their entries hold (bounded by
+  // ecs::store_size_limit).
+  bool waiting(const std::string& db) const;
+  std::size_t waiting_bytes(const std::string& db) const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// One access outside a game (set-up, tools, tests): a Stores of its own for the one call, which
+// reads the file as it is; a change that cannot have the lock within store_exit_wait fails (a
+// WARNING).  True when the change was made.
+core::Value read_store(const std::string& db);
+std::optional<core::Value> db_ref(const std::string& db, const core::Value& key);
 bool db_set(const std::string& db, const std::vector<core::Value>& kvs);
 bool db_set(const std::string& db, const core::Value& key, const core::Value& value);
-// Rewrites the store as the empty list; false when it failed.
 bool clear_db(const std::string& db);
 
-// Once per frame: the frame's wait is renewed and the changes that wait are tried again, in
-// order, without waiting.
-void retry_waiting_store_changes();
-// The last try, when the program ends: the changes that wait are tried in order, waiting at most
-// `wait` in all for the lock (a shutdown asked for does not cut this wait short: it is the
-// shutdown's own step); those still waiting then fail, each with a WARNING.  True when none is
-// left.
-bool settle_store_changes(std::chrono::milliseconds wait);
-// The shutdown request (asked at any moment of a wait for the lock): once it answers true, no
-// wait for the lock goes on (but the last try's).
-void set_store_stop_request(std::function<bool()> stop_requested);
+// The value of key in a stored list, as db_ref finds it (its first entry decides).
+std::optional<core::Value> stored_value(const core::Value& alist, const core::Value& key);
 
 // A stored count of turns: a whole number as it is, a real rounded down, the ends of the range
 // saturating (1e19, 1e308 and +inf.0 read as the largest count, -inf.0 as the smallest);

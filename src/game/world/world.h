@@ -1,7 +1,7 @@
 #pragma once
 // The world: the lowest layer of a game's state, which knows no other area.  It holds the
 // seams, the game clock and timeouts, the dureme census, the entity systems, the hooks, the
-// pool, the turn counter, the chord, the stores' paths, the sound cues and the sprite tables.
+// pool, the turn counter, the chord, the stores, the sound cues and the sprite tables.
 // `Game` (game/game.h) extends it with the state of every other area.
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "game/world/pool.h"
 #include "game/world/sound_cues.h"
 #include "game/world/sprite_tables.h"
+#include "game/world/store.h"
 #include "game/world/timeouts.h"
 
 namespace game {
@@ -45,6 +46,7 @@ struct World : DuremeCensus, TimeState, ChordState {
   // The folder of the stores, scripts and lore.txt (the executable's folder in the program).
   std::string directory;
   std::string db, lore_db, tutorial_db;  // dbal2, db-lore, db-tutorial in directory
+  Stores stores;                         // what the game reads of them and what waits to be written
 
   Systems sys;
   SpriteTables tables;

@@ -438,13 +438,15 @@ TEST(KeepScore, GamesEndingAtOnceInOneFolderKeepTheHighestBest) {
         while (read(go[0], &start, 1) < 0) {
         }
         bool ok = true;
+        Stores stores;
         if (c == copies) {  // the one that switches its sound, again and again
-          for (int i = 0; i < 3; ++i) ok = db_set(db, core::Value::symbol("mute-state"), sound) && ok;
+          for (int i = 0; i < 3; ++i)
+            ok = !stores.db_set(db, core::Value::symbol("mute-state"), sound).failed() && ok;
         } else {
-          ok = !keep_score(db, score).lost();
+          ok = !keep_score(stores, db, score).lost();
         }
         // What had to wait for the lock is made as the program ends.
-        ok = settle_store_changes(std::chrono::minutes(2)) && ok;
+        ok = stores.last_try(std::chrono::minutes(2)) && ok;
         _exit(ok ? 0 : 1);
       }
       children.push_back(pid);

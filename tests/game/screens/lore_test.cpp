@@ -72,19 +72,19 @@ TEST_F(LoreTest, FirstStartFindsTheFourHelpPagesAndViewsTheFirst) {
 
 TEST_F(LoreTest, FoundFlagsAndTheReadingPositionRoundTripThroughTheStore) {
   const std::string db = (dir.path() / "lore-store").string();
-  lore::LoreData ld = lore::build_lore_data(db, books({3, 2}));
-  EXPECT_TRUE(lore::mark_next_unfound_page_found(db, ld, 1));
-  EXPECT_TRUE(lore::mark_next_unfound_page_found(db, ld, 1));
-  EXPECT_FALSE(lore::mark_next_unfound_page_found(db, ld, 1));
-  EXPECT_TRUE(lore::mark_next_unfound_page_found(db, ld, 0));
+  lore::LoreData ld = lore::build_lore_data(g().stores, db, books({3, 2}));
+  EXPECT_TRUE(lore::mark_next_unfound_page_found(g().stores, db, ld, 1));
+  EXPECT_TRUE(lore::mark_next_unfound_page_found(g().stores, db, ld, 1));
+  EXPECT_FALSE(lore::mark_next_unfound_page_found(g().stores, db, ld, 1));
+  EXPECT_TRUE(lore::mark_next_unfound_page_found(g().stores, db, ld, 0));
   ld.fragment_index = 1;
   ld.fragments[1].page_index = 1;
-  lore::store_lore_indexes(db, ld);
+  lore::store_lore_indexes(g().stores, db, ld);
   ld.fragment_index = 0;
   ld.fragments[0].page_index = 2;
-  lore::store_lore_indexes(db, ld);
+  lore::store_lore_indexes(g().stores, db, ld);
 
-  const lore::LoreData again = lore::build_lore_data(db, books({3, 2}));
+  const lore::LoreData again = lore::build_lore_data(g().stores, db, books({3, 2}));
   EXPECT_EQ(again.fragment_index, 0);
   EXPECT_EQ(again.fragments[0].page_index, 2);
   EXPECT_EQ(again.fragments[1].page_index, 1);
@@ -122,7 +122,7 @@ TEST_F(LoreTest, EntriesOfAnotherShapeReadAsNotFoundNotViewed) {
     SCOPED_TRACE(row.name);
     game::clear_db(db);
     game::db_set(db, page_key(0, 0), row.value);
-    const lore::LoreData ld = lore::build_lore_data(db, books({1}));
+    const lore::LoreData ld = lore::build_lore_data(g().stores, db, books({1}));
     EXPECT_EQ(ld.fragments[0].pages[0].found, row.found);
     EXPECT_EQ(ld.fragments[0].pages[0].viewed, row.viewed);
   }
@@ -150,19 +150,19 @@ TEST_F(LoreTest, StoredIndexesOfAnotherShapeOrOutOfRangeStayWithinTheCollection)
     game::clear_db(db);
     game::db_set(db, book, row.stored_book);
     game::db_set(db, page0, row.stored_page);
-    const lore::LoreData ld = lore::build_lore_data(db, books({3, 2}));
+    const lore::LoreData ld = lore::build_lore_data(g().stores, db, books({3, 2}));
     EXPECT_EQ(ld.fragment_index, row.book);
     EXPECT_EQ(ld.fragments[0].page_index, row.page);
   }
   // A store that is not a list at all reads as empty.
   std::ofstream(db) << "this is not a store";
-  const lore::LoreData ld = lore::build_lore_data(db, books({2}));
+  const lore::LoreData ld = lore::build_lore_data(g().stores, db, books({2}));
   EXPECT_EQ(ld.fragment_index, 0);
   EXPECT_FALSE(ld.fragments[0].pages[0].found);
 }
 
 TEST_F(LoreTest, PageTurnsStayWithinBooksAndPages) {
-  lore::LoreData ld = lore::build_lore_data((dir.path() / "s").string(), books({3, 1}));
+  lore::LoreData ld = lore::build_lore_data(g().stores, (dir.path() / "s").string(), books({3, 1}));
   struct Row {
     int book, page;
     bool up, down, left, right;

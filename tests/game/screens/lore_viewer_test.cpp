@@ -45,10 +45,10 @@ class LoreViewerTest : public ScreensTest {
             g(), {"book " + std::to_string(f) + " page " + std::to_string(p), "<c>middle"}));
     }
     std::filesystem::remove(lore_db());
-    g().screens.lore_data = lore::build_lore_data(lore_db(), books);
+    g().screens.lore_data = lore::build_lore_data(g().stores, lore_db(), books);
     if (all_found)
       for (std::size_t f = 0; f < pages.size(); ++f)
-        while (lore::mark_next_unfound_page_found(lore_db(), g().screens.lore_data,
+        while (lore::mark_next_unfound_page_found(g().stores, lore_db(), g().screens.lore_data,
                                                   static_cast<int>(f))) {
         }
     lore::mark_lore_viewed_at_x(g().screens.lore_data, 0, 0);

@@ -608,5 +608,56 @@ TEST(ProgramStores, APlayerKilledByAPostInitTimeoutGetsTheKillScreenAndKeepsTheS
   EXPECT_TRUE(log_lines_with(dir.path(), "[ERROR]").empty()) << log_text(dir.path());
 }
 
+// The program halts -- a script error nothing catches, a script stuck in a library call that the
+// watchdog ends from its own thread -- while the score of a death waits for a lock another copy
+// holds: the halt makes the stores' last try too, and says in one WARNING, with the score's
+// numbers, that the lock kept it out; the store stays as it was.
+TEST(ProgramStores, AHaltWithAWaitingScoreMakesTheStoresLastTry) {
+  testing_support::AlsaHarness alsa;
+  XvfbServer xvfb(1024, 768);
+  ASSERT_TRUE(xvfb.ok());
+  struct Case {
+    const char* name;
+    const char* after_the_death;  // the body of a timeout that runs once the score waits
+  };
+  const Case cases[] = {
+      {"a script error", "error('late')"},
+      {"the watchdog", "return string.rep('a', 40):find(string.rep('a*', 40) .. 'b')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path exe = prepare(dir.path());
+    write_script(dir.path(), "post-init",
+                 std::string("game.timeout_x(3000, function()\n"
+                             "  game.turn_counter = 77\n"
+                             "  game.damage(game.the_player, game.get_health(game.the_player))\n"
+                             "end)\n"
+                             "game.timeout_x(3100, function() ") +
+                     c.after_the_death + " end)\nprint('ready')\n");
+    Running r = start_and_find(exe, xvfb.display_name());
+    ASSERT_TRUE(r.w.id) << r.game->stderr_text();
+    ASSERT_TRUE(wait_for_log(dir.path(), ": script: ready\n", answer_ms)) << log_text(dir.path());
+    const std::unique_ptr<ecs::StoreLock> other = hold_the_lock(dir.path());
+    const std::optional<int> status = r.game->wait_exit_within(60, testing_support::backstop_ms);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(*status, 1) << r.game->stderr_text();
+    const std::string dbal2 = (dir.path() / "dbal2").string();
+    EXPECT_EQ(log_lines_with(dir.path(), "[WARNING]").size(), 1u) << log_text(dir.path());
+    EXPECT_EQ(log_lines_with(dir.path(),
+                             "Store " + dbal2 +
+                                 " was not written: another writer still held the lock on its "
+                                 "folder when the program ended. The score of the game that "
+                                 "ended (77 turns) could not be kept in " +
+                                 dbal2)
+                  .size(),
+              1u)
+        << log_text(dir.path());
+    EXPECT_EQ(log_lines_with(dir.path(), ": HALT").size(), 1u);
+    std::ifstream in(dbal2);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "((best . 5) (last . 5))");
+  }
+}
+
 }  // namespace
 }  // namespace game_testing

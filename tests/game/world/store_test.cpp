@@ -1,12 +1,17 @@
 #include "game/world/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "ecs/alist.h"
 #include "support/files.h"
@@ -17,14 +22,9 @@ namespace {
 
 using core::Value;
 using game::as_count;
-using game::clear_db;
-using game::db_ref;
-using game::db_set;
-using game::db_update;
-using game::read_store;
+using game::StoreChange;
 using game::StoreChangeState;
-using game::StoreChangeStatus;
-using game::StoreEdit;
+using game::Stores;
 namespace fs = std::filesystem;
 
 using testing_support::file_text;
@@ -40,6 +40,7 @@ int warnings(const testing_support::LogCapture& log) {
 }
 
 TEST(Store, RoundTripsTheGamesKeyShapes) {
+  Stores stores;
   testing_support::TempDir dir;
   const std::string db = (dir.path() / "db-lore").string();
   struct Case {
@@ -57,41 +58,44 @@ TEST(Store, RoundTripsTheGamesKeyShapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(db_set(db, c.key, c.value));
+    ASSERT_TRUE(stores.db_set(db, c.key, c.value).made());
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto v = db_ref(db, c.key);
+    auto v = stores.db_ref(db, c.key);
     ASSERT_TRUE(v);
     EXPECT_EQ(*v, c.value);
   }
   // (fragment-index: 2) and fragment-index: are different keys.
-  EXPECT_EQ(*db_ref(db, Value::keyword("fragment-index")), Value(3));
-  EXPECT_FALSE(db_ref(db, Value::list({Value::keyword("fragment-index"), Value(3)})));
+  EXPECT_EQ(*stores.db_ref(db, Value::keyword("fragment-index")), Value(3));
+  EXPECT_FALSE(stores.db_ref(db, Value::list({Value::keyword("fragment-index"), Value(3)})));
   // Every write renews the timestamp entry.
-  EXPECT_TRUE(db_ref(db, Value::symbol("timestamp")));
+  EXPECT_TRUE(stores.db_ref(db, Value::symbol("timestamp")));
 }
 
 TEST(Store, SettingOneKeyKeepsTheOthers) {
+  Stores stores;
   testing_support::TempDir dir;
   const std::string db = (dir.path() / "dbal2").string();
-  EXPECT_FALSE(db_ref(db, Value::symbol("best"))) << "first run: no store yet";
-  db_set(db, Value::symbol("last"), Value(5));
-  db_set(db, Value::symbol("best"), Value(9));
-  db_set(db, Value::symbol("last"), Value(6));
-  EXPECT_EQ(*db_ref(db, Value::symbol("last")), Value(6));
-  EXPECT_EQ(*db_ref(db, Value::symbol("best")), Value(9));
+  EXPECT_FALSE(stores.db_ref(db, Value::symbol("best"))) << "first run: no store yet";
+  stores.db_set(db, Value::symbol("last"), Value(5));
+  stores.db_set(db, Value::symbol("best"), Value(9));
+  stores.db_set(db, Value::symbol("last"), Value(6));
+  EXPECT_EQ(*stores.db_ref(db, Value::symbol("last")), Value(6));
+  EXPECT_EQ(*stores.db_ref(db, Value::symbol("best")), Value(9));
 }
 
 TEST(Store, ClearingAMissingStoreCreatesAnEmptyOne) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-lore";
-  EXPECT_TRUE(clear_db(db.string()));
+  EXPECT_TRUE(stores.clear_db(db.string()).made());
   EXPECT_TRUE(fs::exists(db));
   EXPECT_EQ(Value::read(file_text(db)), Value::list({}));
 }
 
 TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
+  Stores stores;
   struct Case {
     const char* name;
     const char* text;  // null: a folder in place of the file
@@ -114,7 +118,7 @@ TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
     else
       fs::create_directory(db);
     testing_support::LogCapture log;
-    EXPECT_FALSE(db_ref(db.string(), Value::symbol("best")));
+    EXPECT_FALSE(stores.db_ref(db.string(), Value::symbol("best")));
     ASSERT_EQ(warnings(log), 1);
     EXPECT_TRUE(log.contains("WARNING", db.string())) << "the line names the file";
     EXPECT_TRUE(log.contains("WARNING", c.why)) << log.lines()[0].message;
@@ -122,32 +126,35 @@ TEST(Store, AMalformedOrUnreadableStoreReadsAsEmptyWithOneLogLine) {
 }
 
 TEST(Store, AWriteOverACorruptStoreStartsFromEmpty) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "dbal2";
   write_text(db, "((best 3) (last");
   testing_support::LogCapture log;
-  EXPECT_TRUE(db_set(db.string(), Value::symbol("last"), Value(4)));
-  EXPECT_EQ(*db_ref(db.string(), Value::symbol("last")), Value(4));
+  EXPECT_TRUE(stores.db_set(db.string(), Value::symbol("last"), Value(4)).made());
+  EXPECT_EQ(*stores.db_ref(db.string(), Value::symbol("last")), Value(4));
   EXPECT_EQ(warnings(log), 1);
 }
 
 TEST(Store, AFailedWriteIsLoggedAndLeavesTheStoreAsItWas) {
+  Stores stores;
   // A missing folder (a read-only one would not stop root).
   testing_support::TempDir dir;
   const std::string db = (dir.path() / "no-such-folder" / "dbal2").string();
   testing_support::LogCapture log;
-  EXPECT_FALSE(db_set(db, Value::symbol("best"), Value(1)));
-  EXPECT_FALSE(clear_db(db));
+  EXPECT_TRUE(stores.db_set(db, Value::symbol("best"), Value(1)).failed());
+  EXPECT_TRUE(stores.clear_db(db).failed());
   EXPECT_EQ(warnings(log), 2);
   EXPECT_TRUE(log.contains("WARNING", "was not written"));
   EXPECT_FALSE(fs::exists(db));
 }
 
 TEST(Store, WritesReplaceTheFileWhole) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-tutorial";
-  db_set(db.string(), Value::symbol("stage"), Value::keyword("begin"));
-  db_set(db.string(), Value::symbol("stage"), Value::keyword("done"));
+  stores.db_set(db.string(), Value::symbol("stage"), Value::keyword("begin"));
+  stores.db_set(db.string(), Value::symbol("stage"), Value::keyword("done"));
   // No temporary files stay behind, and the file holds exactly one datum.
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
@@ -157,27 +164,28 @@ TEST(Store, WritesReplaceTheFileWhole) {
 
 // Reads are served from memory while the file stays as it was; any change to it is seen.
 TEST(Store, AStoreChangedBehindTheGamesBackIsReadAnew) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-lore";
   const Value key = Value::symbol("a");
   write_text(db, "((a 1))");
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(1));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(1));
   // Rewritten in place at once: same file, same size, maybe the same modification time.
   write_text(db, "((a 2))");
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(2));
   // An old file, read twice, then changed in place with another modification time.
   const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(30);
   fs::last_write_time(db, old);
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(2));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(2));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(2));
   write_text(db, "((a 3))");
   fs::last_write_time(db, old + std::chrono::seconds(1));
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(3));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(3));
   // Replaced by the game's own write, and removed.
-  db_set(db.string(), key, Value::integer(4));
-  EXPECT_EQ(db_ref(db.string(), key), Value::integer(4));
+  stores.db_set(db.string(), key, Value::integer(4));
+  EXPECT_EQ(stores.db_ref(db.string(), key), Value::integer(4));
   fs::remove(db);
-  EXPECT_EQ(db_ref(db.string(), key), std::nullopt);
+  EXPECT_EQ(stores.db_ref(db.string(), key), std::nullopt);
 }
 
 // Counts as the stores may hold them: reals of any size read into the range (never undefined,
@@ -218,27 +226,28 @@ TEST(Store, StoredCountsReadIntoTheRange) {
 // whole file aside and writes the first list changed, so nothing the game does not understand
 // is lost and the store holds one datum again.
 TEST(Store, AFileOfMoreThanOneDatumIsKeptWholeBeforeTheFirstWrite) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "dbal2";
   const std::string text = "((best . 5)) ((best . 6) (kept . \"x\"))";
   write_text(db, text);
   testing_support::LogCapture log;
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(5));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("kept")), std::nullopt);
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), Value(5));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("kept")), std::nullopt);
   EXPECT_EQ(warnings(log), 1) << "said once, not at every read";
   EXPECT_TRUE(log.contains("WARNING", "holds more than one datum"));
   log.clear();
-  ASSERT_TRUE(db_set(db.string(), Value::symbol("last"), Value(3)));
+  ASSERT_TRUE(stores.db_set(db.string(), Value::symbol("last"), Value(3)).made());
   EXPECT_EQ(file_text(dir.path() / "dbal2.corrupt"), text);
   EXPECT_TRUE(log.contains("WARNING", "it was kept as " + (dir.path() / "dbal2.corrupt").string()));
   EXPECT_EQ(warnings(log), 1);
   const auto data = Value::read_all(file_text(db));
   ASSERT_EQ(data.size(), 1u);
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(5));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(3));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), Value(5));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("last")), Value(3));
   // From now on the store is whole: later writes keep nothing more aside.
   log.clear();
-  ASSERT_TRUE(db_set(db.string(), Value::symbol("last"), Value(4)));
+  ASSERT_TRUE(stores.db_set(db.string(), Value::symbol("last"), Value(4)).made());
   EXPECT_EQ(warnings(log), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "dbal2.corrupt-2"));
 }
@@ -247,16 +256,17 @@ TEST(Store, AFileOfMoreThanOneDatumIsKeptWholeBeforeTheFirstWrite) {
 // stores at every death, sound switch and lore page -- says so in one WARNING line, and the
 // folder is left as it was.
 TEST(Store, AFolderInPlaceOfAStoreIsNamedOncePerRun) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-lore";
   fs::create_directory(db);
   std::ofstream(db / "inside") << "x";
   testing_support::LogCapture log;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_FALSE(db_ref(db.string(), Value::symbol("a")));
-    EXPECT_EQ(read_store(db.string()), Value::list({}));
-    EXPECT_FALSE(db_set(db.string(), Value::symbol("a"), Value(i)));
-    EXPECT_FALSE(clear_db(db.string()));
+    EXPECT_FALSE(stores.db_ref(db.string(), Value::symbol("a")));
+    EXPECT_EQ(stores.read_store(db.string()), Value::list({}));
+    EXPECT_TRUE(stores.db_set(db.string(), Value::symbol("a"), Value(i)).failed());
+    EXPECT_TRUE(stores.clear_db(db.string()).failed());
   }
   EXPECT_EQ(warnings(log), 1);
   EXPECT_TRUE(log.contains("WARNING", db.string() + " reads as empty: it is not a file"));
@@ -264,55 +274,55 @@ TEST(Store, AFolderInPlaceOfAStoreIsNamedOncePerRun) {
   EXPECT_EQ(file_text(db / "inside"), "x");
   // Once a file stands there again it reads and writes as ever; a later folder is named again.
   fs::remove_all(db);
-  EXPECT_TRUE(db_set(db.string(), Value::symbol("a"), Value(1)));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("a")), Value(1));
+  EXPECT_TRUE(stores.db_set(db.string(), Value::symbol("a"), Value(1)).made());
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("a")), Value(1));
   fs::remove(db);
   fs::create_directory(db);
-  EXPECT_FALSE(db_ref(db.string(), Value::symbol("a")));
+  EXPECT_FALSE(stores.db_ref(db.string(), Value::symbol("a")));
   EXPECT_EQ(warnings(log), 2);
 }
 
 // A malformed store read again and again (as the lore and tutorial stores are, every turn)
 // is named once until it is written.
 TEST(Store, ADamagedStoreReadAgainAndAgainIsNamedOnce) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-tutorial";
   write_text(db, "((stage . move:)");
   testing_support::LogCapture log;
-  for (int i = 0; i < 10; ++i) EXPECT_FALSE(db_ref(db.string(), Value::symbol("stage")));
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(stores.db_ref(db.string(), Value::symbol("stage")));
   EXPECT_EQ(warnings(log), 1);
 }
 
-// A change that replaces a value the game cannot read keeps a copy of the file first; when no
-// copy can be made (here: the name and every numbered one taken by folders) nothing is written.
+// A score that replaces a best the game cannot read keeps a copy of the file first; when no
+// copy can be made (here: the name and every numbered one taken by folders) nothing is written,
+// and the score is named as not kept.
 TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "dbal2";
   write_text(db, "((best . +nan.0) (mute-state . muted:))");
   testing_support::LogCapture log;
-  const auto set_best = [](int best, const char* why) {
-    return [best, why](const Value& alist) {
-      return StoreEdit{ecs::alist_set(alist, Value::symbol("best"), Value(best)), why};
-    };
-  };
-  ASSERT_EQ(*db_update(db.string(), set_best(7, "best holds +nan.0, not a number of turns")),
-            StoreChangeState::made);
+  ASSERT_TRUE(stores.keep_score(db.string(), 7).made());
   EXPECT_EQ(file_text(dir.path() / "dbal2.corrupt"), "((best . +nan.0) (mute-state . muted:))");
   EXPECT_TRUE(log.contains("WARNING", "best holds +nan.0, not a number of turns; it was kept as " +
                                           (dir.path() / "dbal2.corrupt").string()));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(7));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("mute-state")), Value::keyword("muted"));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), Value(7));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("last")), Value(7));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("mute-state")), Value::keyword("muted"));
 
-  const std::string before = file_text(db);
+  write_text(db, "((best . \"100\"))");
   fs::create_directory(dir.path() / "dbal2.corrupt-2");
   for (int n = 3; n < 1000; ++n)
     fs::create_directory(dir.path() / ("dbal2.corrupt-" + std::to_string(n)));
   fs::remove(dir.path() / "dbal2.corrupt");
   fs::create_directory(dir.path() / "dbal2.corrupt");
   log.clear();
-  EXPECT_EQ(*db_update(db.string(), set_best(8, "a test")), StoreChangeState::failed);
-  EXPECT_EQ(file_text(db), before);
+  EXPECT_TRUE(stores.keep_score(db.string(), 8).failed());
+  EXPECT_EQ(file_text(db), "((best . \"100\"))");
   EXPECT_TRUE(log.contains("WARNING", "no copy of it could be kept, so it was not written"));
+  EXPECT_TRUE(
+      log.contains("WARNING", "The score of the game that ended (8 turns) could not be kept"));
 }
 
 // A store far larger than any the game writes (100 MB of zeros, as a damaged disk or a careless
@@ -320,6 +330,7 @@ TEST(Store, AReplacedUnreadableValueIsKeptInACopy) {
 // one WARNING that quotes none of it, and the store starts empty.  A file of exactly the limit
 // is read as usual.
 TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
+  Stores stores;
   for (const char* name : {"dbal2", "db-lore", "db-tutorial"}) {
     SCOPED_TRACE(name);
     testing_support::TempDir dir;
@@ -328,8 +339,8 @@ TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
     std::ofstream(db).close();
     fs::resize_file(db, size);  // zeros, and no room taken on the disk
     testing_support::LogCapture log;
-    EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), std::nullopt);
-    EXPECT_EQ(read_store(db.string()), Value::list({}));
+    EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), std::nullopt);
+    EXPECT_EQ(stores.read_store(db.string()), Value::list({}));
     ASSERT_EQ(warnings(log), 1);
     const std::string& line = log.lines()[0].message;
     EXPECT_EQ(line, "Store " + db.string() + " reads as empty: it is too large (104857600 bytes; " +
@@ -337,8 +348,8 @@ TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
                         ".corrupt");
     EXPECT_FALSE(fs::exists(db));
     EXPECT_EQ(fs::file_size(db.string() + ".corrupt"), size);
-    EXPECT_TRUE(db_set(db.string(), Value::symbol("best"), Value(3)));
-    EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(3));
+    EXPECT_TRUE(stores.db_set(db.string(), Value::symbol("best"), Value(3)).made());
+    EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), Value(3));
     EXPECT_EQ(warnings(log), 1);
   }
   testing_support::TempDir dir;
@@ -346,10 +357,10 @@ TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
   const std::string list = "((best 7))";
   write_text(db, list + std::string(ecs::store_size_limit - list.size(), ' '));
   testing_support::LogCapture log;
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(7));
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), Value(7));
   EXPECT_EQ(warnings(log), 0);
   std::ofstream(db, std::ios::app) << ' ';
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), std::nullopt);
+  EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("best")), std::nullopt);
   EXPECT_TRUE(log.contains("WARNING", "it was set aside as " + db.string() + ".corrupt"));
   EXPECT_EQ(fs::file_size(db.string() + ".corrupt"), ecs::store_size_limit + 1);
 }
@@ -357,6 +368,7 @@ TEST(Store, AStoreLargerThanTheLimitIsSetAsideAtTheFirstLook) {
 // Where a large store cannot be set aside (every name for the copy taken), it reads as empty,
 // named once however often the game looks, and is never written over.
 TEST(Store, ALargeStoreThatCannotBeSetAsideIsNamedOnceAndKept) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path db = dir.path() / "db-lore";
   std::ofstream(db).close();
@@ -365,8 +377,9 @@ TEST(Store, ALargeStoreThatCannotBeSetAsideIsNamedOnceAndKept) {
   for (int n = 2; n < 1000; ++n)
     fs::create_directory(dir.path() / ("db-lore.corrupt-" + std::to_string(n)));
   testing_support::LogCapture log;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(db_ref(db.string(), Value::symbol("a")), std::nullopt);
-  EXPECT_FALSE(db_set(db.string(), Value::symbol("a"), Value(1)));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(stores.db_ref(db.string(), Value::symbol("a")), std::nullopt);
+  EXPECT_TRUE(stores.db_set(db.string(), Value::symbol("a"), Value(1)).failed());
   EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside: every name for it is taken"));
   EXPECT_TRUE(log.contains("WARNING", "; it could not be set aside, so it was not written"));
   EXPECT_EQ(warnings(log), 2);
@@ -375,6 +388,7 @@ TEST(Store, ALargeStoreThatCannotBeSetAsideIsNamedOnceAndKept) {
 
 // What a damaged store holds reaches the log as a short prefix at most, however long it is.
 TEST(Store, LogLinesQuoteAShortPrefixOfWhatAFileHolds) {
+  Stores stores;
   const std::string many(500000, 'x');
   struct Case {
     const char* name;
@@ -393,7 +407,7 @@ TEST(Store, LogLinesQuoteAShortPrefixOfWhatAFileHolds) {
     const fs::path db = dir.path() / "dbal2";
     write_text(db, c.text);
     testing_support::LogCapture log;
-    EXPECT_FALSE(db_ref(db.string(), Value::symbol("best")).has_value());
+    EXPECT_FALSE(stores.db_ref(db.string(), Value::symbol("best")).has_value());
     ASSERT_EQ(warnings(log), 1);
     EXPECT_TRUE(log.contains("WARNING", c.why)) << log.lines()[0].message.substr(0, 300);
     EXPECT_LT(log.lines()[0].message.size(), 2 * db.string().size() + 300);
@@ -404,6 +418,7 @@ TEST(Store, LogLinesQuoteAShortPrefixOfWhatAFileHolds) {
 // A store kept elsewhere through a symbolic link stays there: every write goes through the
 // link, and the copy of a damaged one lies beside the file the link leads to.
 TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
+  Stores stores;
   testing_support::TempDir dir;
   const fs::path game = dir.path() / "game", elsewhere = dir.path() / "elsewhere";
   fs::create_directories(game);
@@ -411,14 +426,14 @@ TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
   write_text(elsewhere / "scores", "((best . 500) (mute-state . muted:))");
   fs::create_symlink("../elsewhere/scores", game / "dbal2");
   const std::string db = (game / "dbal2").string();
-  EXPECT_EQ(db_ref(db, Value::symbol("best")), Value(500));
-  ASSERT_TRUE(db_set(db, Value::symbol("best"), Value(601)));
+  EXPECT_EQ(stores.db_ref(db, Value::symbol("best")), Value(500));
+  ASSERT_TRUE(stores.db_set(db, Value::symbol("best"), Value(601)).made());
   EXPECT_TRUE(fs::is_symlink(game / "dbal2"));
-  EXPECT_EQ(db_ref((elsewhere / "scores").string(), Value::symbol("best")), Value(601));
-  EXPECT_EQ(db_ref(db, Value::symbol("mute-state")), Value::keyword("muted"));
+  EXPECT_EQ(stores.db_ref((elsewhere / "scores").string(), Value::symbol("best")), Value(601));
+  EXPECT_EQ(stores.db_ref(db, Value::symbol("mute-state")), Value::keyword("muted"));
   write_text(elsewhere / "scores", "((best 3) (last");
   testing_support::LogCapture log;
-  ASSERT_TRUE(db_set(db, Value::symbol("last"), Value(4)));
+  ASSERT_TRUE(stores.db_set(db, Value::symbol("last"), Value(4)).made());
   EXPECT_TRUE(fs::is_symlink(game / "dbal2"));
   EXPECT_EQ(file_text(elsewhere / "scores.corrupt"), "((best 3) (last");
   EXPECT_TRUE(log.contains("WARNING", "it was kept as ")) << "beside the file the link leads to";
@@ -426,60 +441,345 @@ TEST(Store, AStoreThatIsASymbolicLinkIsWrittenThroughIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
 }
 
-// A change that cannot have the lock of the store's folder (another writer holds it) waits in
-// memory, in order behind those that wait already, without waiting long: reads see it, the next
-// try without the other writer makes every one of them on the file as it is then, and one that
-// later fails for good says so.
-TEST(Store, AChangeThatCannotHaveTheLockWaitsInMemory) {
+// ---- changes that wait for the lock ------------------------------------------------------------
+
+// Another writer holding the lock of a folder, as another copy of the game holds it while it
+// writes (or stopped in the middle): an open descriptor of the folder with flock on it.
+std::unique_ptr<ecs::StoreLock> hold_the_lock(const fs::path& folder) {
+  auto lock = std::make_unique<ecs::StoreLock>(ecs::store_file((folder / "any").string()));
+  EXPECT_TRUE(lock->locked());
+  return lock;
+}
+
+// How many times each file was replaced (a store's write renames its new text over it) since
+// the last call.
+std::map<std::string, int> replaced(testing_support::FolderWatch& watch) {
+  std::map<std::string, int> n;
+  for (const std::string& name : watch.names()) ++n[name];
+  return n;
+}
+
+// Thousands of changes asked while another writer holds the lock: what waits is one state for
+// the store, merged as the changes come (a key set again waits once, a score keeps the highest
+// best and the latest last, a clear replaces what waited), never larger than a store may be
+// whatever is asked; reads see it; and once the lock is free one write makes all of it.
+TEST(StoresWaiting, ThousandsOfChangesWaitAsOneBoundedStateAndOneWrite) {
+  constexpr int n = 20000;
+  const Value stage = Value::symbol("stage");
+  const std::string kilobyte(1000, 'k');
+  const auto note = [](int i) { return Value::list({Value::symbol("note"), Value(i)}); };
+  struct Row {
+    const char* name;
+    std::function<StoreChange(Stores&, const std::string&, int)> ask;
+    std::size_t most_bytes;  // what waits holds at most, after any number of changes
+    bool refuses;            // some changes are refused for want of room
+    std::function<void(const Value&)> check;  // the list read while waiting (and stored after)
+  };
+  const Row rows[] = {
+      {"one key set again and again",
+       [&stage](Stores& s, const std::string& db, int i) {
+         return s.db_set(db, stage, Value::keyword(i % 2 ? "done" : "move"));
+       },
+       64, false,
+       [&stage](const Value& list) {
+         EXPECT_EQ(game::stored_value(list, stage), Value::keyword("done"));
+         EXPECT_EQ(game::stored_value(list, Value::symbol("kept")), Value(1));
+       }},
+      {"a score at every turn",
+       [](Stores& s, const std::string& db, int i) {
+         return s.keep_score(db, i == n / 2 ? 30000 : i, 1e9 + i);
+       },
+       64, false,
+       [](const Value& list) {
+         EXPECT_EQ(game::stored_value(list, Value::symbol("best")), Value(30000));
+         EXPECT_EQ(game::stored_value(list, Value::symbol("last")), Value(n - 1));
+       }},
+      {"a lore page each",
+       [](Stores& s, const std::string& db, int i) {
+         return s.db_set(db, Value::cons(Value(0), Value(i)), Value::list({true, false}));
+       },
+       ecs::store_size_limit, false,
+       [](const Value& list) {
+         for (const int p : {0, n / 2, n - 1})
+           EXPECT_EQ(game::stored_value(list, Value::cons(Value(0), Value(p))),
+                     Value::list({true, false}));
+         EXPECT_EQ(list.items().size(), static_cast<std::size_t>(n) + 3);  // kept, best, time
+       }},
+      {"texts of a kilobyte, more than a store may hold",
+       [&kilobyte, &note](Stores& s, const std::string& db, int i) {
+         return s.db_set(db, note(i), Value(kilobyte));
+       },
+       ecs::store_size_limit, true,
+       [&note](const Value& list) {
+         EXPECT_TRUE(game::stored_value(list, note(0)));
+         EXPECT_FALSE(game::stored_value(list, note(n - 1)));
+       }},
+      {"a clear after them",
+       [&stage](Stores& s, const std::string& db, int i) {
+         if (i == n - 2) return s.clear_db(db);
+         if (i == n - 1) return s.db_set(db, Value::symbol("after"), Value(1));
+         return s.db_set(db, stage, Value(i));
+       },
+       64, false,
+       [](const Value& list) {
+         ASSERT_EQ(list.items().size(), 2u);
+         EXPECT_EQ(game::stored_value(list, Value::symbol("after")), Value(1));
+         EXPECT_TRUE(game::stored_value(list, Value::symbol("timestamp")));
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    const std::string db = (dir.path() / "dbal2").string();
+    write_text(db, "((best . 500) (kept . 1))");
+    testing_support::FolderWatch watch(dir.path(), IN_MOVED_TO);
+    ASSERT_TRUE(watch.ok());
+    testing_support::LogCapture log;
+    Stores stores;
+    auto other = hold_the_lock(dir.path());
+    std::vector<StoreChange> asked;
+    std::size_t most_bytes = 0;
+    int refused = 0;
+    for (int i = 0; i < n; ++i) {
+      asked.push_back(r.ask(stores, db, i));
+      refused += asked.back().failed();
+      most_bytes = std::max(most_bytes, stores.waiting_bytes(db));
+      if (i % 5000 == 4999) stores.retry_waiting_changes();  // a frame
+    }
+    EXPECT_LE(most_bytes, r.most_bytes) << "bytes wait";
+    if (r.refuses) {
+      EXPECT_GT(refused, n / 2);
+      EXPECT_EQ(warnings(log), 1) << "a refusal is named once";
+    } else {
+      EXPECT_EQ(refused, 0);
+      EXPECT_EQ(warnings(log), 0);
+    }
+    EXPECT_EQ(file_text(db), "((best . 500) (kept . 1))") << "nothing is written meanwhile";
+    r.check(stores.read_store(db));
+
+    other.reset();
+    stores.retry_waiting_changes();
+    EXPECT_LE(replaced(watch)["dbal2"], 1) << "one write for all of them";
+    EXPECT_FALSE(stores.waiting(db));
+    for (const StoreChange& c : asked) EXPECT_NE(c.state(), StoreChangeState::waiting);
+    EXPECT_LE(fs::file_size(db), ecs::store_size_limit);
+    EXPECT_TRUE(log.contains("SYSTEM", "Store " + db + ": changes no longer wait for a lock"));
+    if (r.refuses) continue;  // what a store cannot hold beside the rest may be refused whole
+    EXPECT_TRUE(asked.back().made());
+    r.check(Value::read(file_text(db)));
+    EXPECT_EQ(warnings(log), 0);
+  }
+}
+
+// Stores in two folders (dbal2 a link into a folder whose lock another writer holds): the store
+// of the free folder is written at once, whatever waits in the other; only the store whose lock
+// was held is said to wait, and at the end only it is named, with the score it held back.
+TEST(StoresWaiting, AStoreInAFreeFolderIsWrittenAtOnceWhateverWaitsElsewhere) {
   testing_support::TempDir dir;
-  const fs::path db = dir.path() / "dbal2";
-  write_text(db, "((best 500))");
+  const fs::path game = dir.path() / "game", elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(game);
+  fs::create_directories(elsewhere);
+  write_text(elsewhere / "scores", "((best . 500) (last . 3))");
+  fs::create_symlink(elsewhere / "scores", game / "dbal2");
+  const std::string dbal2 = (game / "dbal2").string(), lore = (game / "db-lore").string();
   testing_support::LogCapture log;
-  auto other = std::make_unique<ecs::StoreLock>(ecs::store_file((dir.path() / "db-lore").string()));
-  bool failed = false;
-  const StoreChangeStatus first = db_update(
-      db.string(),
-      [](const Value& alist) {
-        const std::optional<Value> best = game::stored_value(alist, Value::symbol("best"));
-        return StoreEdit{
-            ecs::alist_set(alist, Value::symbol("best"), Value(best ? best->as_integer() + 1 : 1)),
-            {}};
-      },
-      [&failed] { failed = true; });
-  EXPECT_EQ(*first, StoreChangeState::waiting);
-  EXPECT_TRUE(db_set(db.string(), Value::symbol("last"), Value(601))) << "waiting is no failure";
-  EXPECT_EQ(file_text(db), "((best 500))");
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(501)) << "reads see what waits";
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(601));
-  game::retry_waiting_store_changes();
-  EXPECT_EQ(*first, StoreChangeState::waiting);
-  EXPECT_TRUE(log.contains(
-      "SYSTEM", "Store " + db.string() + ": another writer holds the lock on its folder"));
-  // The other writer stores a best of its own before it lets go: the change is worked out anew.
-  ecs::write_store_file(ecs::store_file(db.string()), Value::read("((best 900))"));
-  other.reset();
-  game::retry_waiting_store_changes();
-  EXPECT_EQ(*first, StoreChangeState::made);
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("best")), Value(901));
-  EXPECT_EQ(db_ref(db.string(), Value::symbol("last")), Value(601));
-  EXPECT_FALSE(failed);
-  EXPECT_EQ(warnings(log), 0);
-  // One that fails once the lock is free: a folder stood in the store's place meanwhile.
-  other = std::make_unique<ecs::StoreLock>(ecs::store_file(db.string()));
-  const StoreChangeStatus last = db_update(
-      db.string(),
-      [](const Value& alist) {
-        return StoreEdit{ecs::alist_set(alist, Value::symbol("last"), Value(3)), {}};
-      },
-      [&failed] { failed = true; });
-  EXPECT_EQ(*last, StoreChangeState::waiting);
-  fs::remove(db);
-  fs::create_directory(db);
-  other.reset();
-  game::retry_waiting_store_changes();
-  EXPECT_EQ(*last, StoreChangeState::failed);
-  EXPECT_TRUE(failed);
-  EXPECT_TRUE(log.contains("WARNING", "it is not a file but a folder, so it is never written"));
+  Stores stores;
+  auto other = hold_the_lock(elsewhere);
+  const StoreChange score = stores.keep_score(dbal2, 601);
+  EXPECT_TRUE(score.waiting());
+  for (int p = 0; p < 3; ++p) {
+    const StoreChange page = stores.db_set(lore, Value::cons(Value(0), Value(p)), Value(true));
+    EXPECT_TRUE(page.made());
+    EXPECT_EQ(game::db_ref(lore, Value::cons(Value(0), Value(p))), Value(true)) << "in the file";
+    stores.retry_waiting_changes();
+  }
+  EXPECT_TRUE(log.contains("SYSTEM", "Store " + dbal2 + ": another writer holds the lock"));
+  EXPECT_FALSE(log.contains("SYSTEM", "Store " + lore + ":"));
+  EXPECT_FALSE(stores.last_try(std::chrono::milliseconds(30)));
+  EXPECT_TRUE(score.failed());
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_TRUE(log.contains("WARNING",
+                           "Store " + dbal2 +
+                               " was not written: another writer still held the lock on its folder "
+                               "when the program ended. The score of the game that ended (601 "
+                               "turns) could not be kept in " +
+                               dbal2));
+  EXPECT_EQ(file_text(elsewhere / "scores"), "((best . 500) (last . 3))");
+}
+
+// Once the lock is let go, each frame writes each store that waits at most once, and none while a
+// shutdown is asked for -- asked before each write, so one asked between two writes stops the
+// second -- leaving them to the last try, which the request does not stop.  Counted in writes a
+// frame, whatever the machine's speed.
+TEST(StoresWaiting, TheDrainWritesEachStoreAtMostOnceAFrameAndStopsForAShutdown) {
+  struct Row {
+    const char* name;
+    int stop_after_writes;  // the request answers true from then on; -1: never
+  };
+  const Row rows[] = {{"no shutdown", -1},
+                      {"a shutdown before the first write", 0},
+                      {"a shutdown between two writes", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    const char* names[] = {"dbal2", "db-lore", "db-tutorial"};
+    testing_support::FolderWatch watch(dir.path(), IN_MOVED_TO), seen(dir.path(), IN_MOVED_TO);
+    ASSERT_TRUE(watch.ok() && seen.ok());
+    Stores stores;
+    int seen_writes = 0;  // as the shutdown request sees them
+    stores.set_stop_request([&] {
+      seen_writes += static_cast<int>(seen.names().size());
+      return r.stop_after_writes >= 0 && seen_writes >= r.stop_after_writes;
+    });
+    int writes = 0;
+    auto other = hold_the_lock(dir.path());
+    for (int i = 0; i < 1000; ++i)
+      for (const char* name : names)
+        stores.db_set((dir.path() / name).string(), Value::symbol("n"), Value(i));
+    other.reset();
+    int frames = 0;
+    for (; frames < 10; ++frames) {
+      bool waiting = false;
+      for (const char* name : names)
+        waiting = stores.waiting((dir.path() / name).string()) || waiting;
+      if (!waiting) break;
+      stores.retry_waiting_changes();
+      const std::vector<std::string> now = watch.names();
+      writes += static_cast<int>(now.size());
+      for (const char* name : names)
+        EXPECT_LE(std::count(now.begin(), now.end(), name), 1)
+            << "writes of " << name << " in a frame";
+      if (r.stop_after_writes >= 0) break;
+    }
+    if (r.stop_after_writes < 0) {
+      EXPECT_EQ(writes, 3);
+      EXPECT_LE(frames, 3);
+      continue;
+    }
+    EXPECT_EQ(writes, r.stop_after_writes) << "no write once the shutdown is asked for";
+    EXPECT_TRUE(stores.last_try());
+    for (const char* name : names)
+      EXPECT_EQ(game::db_ref((dir.path() / name).string(), Value::symbol("n")), Value(999));
+  }
+}
+
+// Every way out makes the same last try -- the program's end, a halt on another thread (the
+// main thread stuck elsewhere), the stores going with their game -- writing what waits when the
+// lock is free at that moment, and naming each store still kept out in one WARNING, the score's
+// numbers in it.
+TEST(StoresWaiting, EveryWayOutMakesOneLastTry) {
+  enum class Way { end, halt, gone };
+  struct Row {
+    const char* name;
+    Way way;
+    bool held;
+  };
+  const Row rows[] = {
+      {"the end, the lock free", Way::end, false},
+      {"the end, the lock held", Way::end, true},
+      {"a halt, the lock free", Way::halt, false},
+      {"a halt, the lock held", Way::halt, true},
+      {"the stores gone, the lock free", Way::gone, false},
+      {"the stores gone, the lock held", Way::gone, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    const std::string db = (dir.path() / "dbal2").string(),
+                      tutorial = (dir.path() / "db-tutorial").string();
+    write_text(db, "((best . 500) (last . 3))");
+    testing_support::LogCapture log;
+    auto stores = std::make_unique<Stores>();
+    auto other = hold_the_lock(dir.path());
+    stores->keep_score(db, 601);
+    stores->keep_score(db, 40);
+    const StoreChange stage =
+        stores->db_set(tutorial, Value::symbol("stage"), Value::keyword("move"));
+    stores->retry_waiting_changes();
+    EXPECT_TRUE(stage.waiting());
+    if (!r.held) other.reset();
+    switch (r.way) {
+      case Way::end:
+        EXPECT_EQ(stores->last_try(std::chrono::milliseconds(30)), !r.held);
+        break;
+      case Way::halt:
+        std::thread(stores->last_try_from_any_thread()).join();
+        break;
+      case Way::gone:
+        stores.reset();
+        break;
+    }
+    EXPECT_EQ(stage.state(), r.held ? StoreChangeState::failed : StoreChangeState::made);
+    if (!r.held) {
+      EXPECT_EQ(game::db_ref(db, Value::symbol("last")), Value(40));
+      EXPECT_EQ(game::db_ref(db, Value::symbol("best")), Value(601));
+      EXPECT_EQ(game::db_ref(tutorial, Value::symbol("stage")), Value::keyword("move"));
+      EXPECT_EQ(warnings(log), 0);
+      continue;
+    }
+    EXPECT_EQ(file_text(db), "((best . 500) (last . 3))");
+    EXPECT_EQ(warnings(log), 2) << "one for each store";
+    const std::string held =
+        " was not written: another writer still held the lock on its folder "
+        "when the program ended";
+    EXPECT_TRUE(log.contains("WARNING", "Store " + tutorial + held));
+    EXPECT_TRUE(log.contains("WARNING", "Store " + db + held +
+                                            ". The scores of the 2 games that ended (the last 40 "
+                                            "turns, the best 601) could not be kept in " +
+                                            db));
+  }
+}
+
+// Two copies of the game whose scores both waited for the lock: whichever writes last, `last`
+// is the game that ended last, and `best` the highest, whatever else the copies stored
+// meanwhile.  A store that cannot tell -- written before the end of its last game was kept, or
+// with an end after now (a clock set back) -- takes the score's.
+TEST(StoresWaiting, AWaitingScoreNeverOverwritesTheLastOfAGameThatEndedAfterIt) {
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double t = now - 100;  // the first game's end; the second's a second later
+  struct Row {
+    const char* name;
+    std::string stored;
+    bool second_writes_first;
+    bool sound_switched;  // a third copy's change of its sound, asked after both ends
+    std::int64_t last;
+  };
+  const std::string ended = " (last-ended . " + std::to_string(t - 50) + ")";
+  const Row rows[] = {
+      {"the first game's copy writes first", "((best . 5) (last . 5)" + ended + ")", false, false,
+       7},
+      {"the second game's copy writes first", "((best . 5) (last . 5)" + ended + ")", true, false,
+       7},
+      {"a third copy's sound change written first", "((best . 5) (last . 5)" + ended + ")", false,
+       true, 7},
+      {"a store of an older game that kept no end", "((best . 5) (last . 5))", true, false, 7},
+      {"an end after now", "((best . 5) (last . 5) (last-ended . 1e300))", false, false, 7},
+      {"a later game stored before",
+       "((best . 5) (last . 5) (last-ended . " + std::to_string(t + 50) + "))", false, false, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing_support::TempDir dir;
+    const std::string db = (dir.path() / "dbal2").string();
+    write_text(db, r.stored);
+    Stores first, second, third;
+    auto other = hold_the_lock(dir.path());
+    first.keep_score(db, 900, t);     // ended first, the higher score
+    second.keep_score(db, 7, t + 1);  // ended last
+    if (r.sound_switched) third.db_set(db, Value::symbol("mute-state"), Value::keyword("muted"));
+    other.reset();
+    if (r.sound_switched) third.retry_waiting_changes();
+    for (Stores* copy :
+         r.second_writes_first ? std::vector{&second, &first} : std::vector{&first, &second}) {
+      copy->retry_waiting_changes();
+      EXPECT_FALSE(copy->waiting(db));
+    }
+    EXPECT_EQ(game::db_ref(db, Value::symbol("best")), Value(900));
+    EXPECT_EQ(game::db_ref(db, Value::symbol("last")), Value(r.last));
+    if (r.sound_switched)
+      EXPECT_EQ(game::db_ref(db, Value::symbol("mute-state")), Value::keyword("muted"));
+  }
 }
 
 }  // namespace

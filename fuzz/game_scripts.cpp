@@ -35,7 +35,7 @@
 #include "game/headless.h"
 #include "game/world/entity_model.h"
 #include "game/world/positions.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game_folder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "game/world/body.h"
 #include "game/world/geometry.h"
-#include "game/world/script.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_limits.h"
 #include "game/world/store.h"
 #include "game/world/world.h"
 

@@ -17,7 +17,7 @@
 #include "game/support/fixture.h"
 #include "game/support/program_folder.h"
 #include "game/world/body.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 

@@ -26,10 +26,10 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "game/world/script.h"
-#include "game/world/script_budget.h"
-#include "game/world/script_handles.h"
-#include "game/world/script_log_share.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_budget.h"
+#include "game/world/script/script_handles.h"
+#include "game/world/script/script_log_share.h"
 
 namespace game {
 

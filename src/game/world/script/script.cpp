@@ -1,6 +1,6 @@
 // The script host: the entries into the script state (a chunk, a callback), the errors they
 // end with, and the start-up script files.  Its parts: script_impl.h.
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "core/log.h"
 #include "core/string.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

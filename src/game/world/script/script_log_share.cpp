@@ -1,8 +1,8 @@
-#include "game/world/script_log_share.h"
+#include "game/world/script/script_log_share.h"
 
 #include "core/log.h"
-#include "game/world/script.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

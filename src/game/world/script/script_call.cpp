@@ -9,7 +9,7 @@
 #include <new>
 
 #include "game/world/geometry.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/world/script_budget.h"
+#include "game/world/script/script_budget.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/log.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 struct lua_State;
 

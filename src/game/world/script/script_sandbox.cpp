@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/log.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 #include <gtest/gtest.h>
 

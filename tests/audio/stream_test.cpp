@@ -274,7 +274,7 @@ TEST(SoundConfiguration, AConfigurationThatIsNotAFileLeavesTheProgramSilent) {
   testing_support::TempDir dir;
   const auto pipe = dir.path() / "asound.pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string config : {std::string("/dev/zero"), pipe.string(), dir.path().string()}) {
+  for (const std::string& config : {std::string("/dev/zero"), pipe.string(), dir.path().string()}) {
     SCOPED_TRACE(config);
     testing_support::AlsaHarness alsa;  // restores ALSA_CONFIG_PATH when it goes
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);

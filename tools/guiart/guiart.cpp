@@ -69,7 +69,7 @@ double in_rect(double x, double y, double rx, double ry, double rw, double rh) {
 }
 
 double in_roundrect(double x, double y, double rx, double ry, double rw, double rh, double r) {
-  if (!in_rect(x, y, rx, ry, rw, rh)) return 0;
+  if (in_rect(x, y, rx, ry, rw, rh) == 0) return 0;
   const double cx = std::clamp(x, rx + r, rx + rw - r);
   const double cy = std::clamp(y, ry + r, ry + rh - r);
   return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? 1 : 0;
@@ -188,7 +188,7 @@ Picture read_source(const std::string& path) {
       const bool vertical = cmd == "vgradient";
       for (int y = 0; y < p.ih; ++y)
         for (int x = 0; x < p.iw; ++x) {
-          if (!in_rect(x + 0.5, y + 0.5, v[0], v[1], v[2], v[3])) continue;
+          if (in_rect(x + 0.5, y + 0.5, v[0], v[1], v[2], v[3]) == 0) continue;
           const double t = vertical ? (v[3] > 1 ? (y - v[1]) / (v[3] - 1) : 0)
                                     : (v[2] > 1 ? (x - v[0]) / (v[2] - 1) : 0);
           p.alpha[static_cast<std::size_t>(y * p.iw + x)] = v[4] + (v[5] - v[4]) * t;

@@ -23,6 +23,16 @@ namespace {
 using namespace game;
 namespace fs = std::filesystem;
 
+// The ScriptError text of running code in host, or "" when it ran.
+std::string script_error_of(ScriptHost& host, const std::string& code) {
+  try {
+    host.run_string(code, "test");
+    return "";
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+}
+
 class Scripts : public GameTest {
  protected:
   // Writes scripts/<name>.lua in the game's folder.
@@ -31,15 +41,7 @@ class Scripts : public GameTest {
     std::ofstream(dir.path() / "scripts" / (name + ".lua")) << text;
   }
   bool run(const std::string& name) { return maybe_load_script(*g().scripts, g().directory, name); }
-  // The ScriptError text of running code, or "" when it ran.
-  std::string error_of(const std::string& code) {
-    try {
-      g().scripts->run_string(code, "test");
-      return "";
-    } catch (const ScriptError& e) {
-      return e.what();
-    }
-  }
+  std::string error_of(const std::string& code) { return script_error_of(*g().scripts, code); }
 };
 
 TEST_F(Scripts, AScriptChangesGameVariables) {
@@ -133,17 +135,9 @@ TEST_F(Scripts, WaitsInTheGamesCallsCountAgainstTheFrame) {
       if (message.starts_with("script: "))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
-    const auto error_of_host = [&](const std::string& code) -> std::string {
-      try {
-        host.run_string(code, "test");
-        return "";
-      } catch (const ScriptError& e) {
-        return e.what();
-      }
-    };
     host.begin_frame();
     const std::string error =
-        error_of_host(std::string("for i = 1, 300 do\n  ") + c.call + "\nend\n");
+        script_error_of(host, std::string("for i = 1, 300 do\n  ") + c.call + "\nend\n");
     EXPECT_EQ(error.rfind("test (the body): test:2: script ran too long in one frame (the scripts "
                           "may take 2 s of a frame, waits on the disk included)",
                           0),
@@ -151,7 +145,7 @@ TEST_F(Scripts, WaitsInTheGamesCallsCountAgainstTheFrame) {
         << error;
     // The next frame has its own budget.
     host.begin_frame();
-    EXPECT_EQ(error_of_host(std::string("for i = 1, 5 do ") + c.call + " end"), "");
+    EXPECT_EQ(script_error_of(host, std::string("for i = 1, 5 do ") + c.call + " end"), "");
     core::log_set_sink(nullptr);
   }
 }

@@ -1,10 +1,8 @@
-# Warnings every target of ours is built with.
-# clang's -Wconversion also takes in -Wsign-conversion (every int used as a size_t index); gcc's
-# does not for C++, and the engine is held to gcc's set.  The game adds -Wconversion again after
-# this (src/game/CMakeLists.txt), so it keeps clang's whole set.
+# Warnings every target of ours is built with.  clang's -Wconversion also warns on every change
+# of sign, which gcc's does not: both compilers keep gcc's meaning, so that each build prints the
+# same few warnings (README.md names them) and a new one stands out.  The game adds -Wconversion
+# again after this (src/game/CMakeLists.txt), so under clang it keeps the sign warnings too.
 function(morrowgast_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
-  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion
+                         $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 endfunction()

@@ -18,6 +18,7 @@
 // and a few hundred frames per key press or tap.  With FUZZ_SHOW_SCRIPTS set in the environment
 // each input's scripts and inputs are written to standard error first.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,8 @@
 #include "game/headless.h"
 #include "game/world/entity_model.h"
 #include "game/world/positions.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
+#include "game/world/store.h"
 #include "game_folder.h"
 
 namespace {
@@ -556,16 +558,34 @@ Plan plan_of(const std::uint8_t* data, std::size_t size) {
   return plan;
 }
 
+// Empties the game's folder.
+void clear_folder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fuzz::game_directory(), ec))
+    fs::remove_all(e.path(), ec);
+}
+
 // The folder as a new player's: no stores, no log, only the scripts of this input.
 void prepare_folder(const Plan& plan) {
   namespace fs = std::filesystem;
   const fs::path folder(fuzz::game_directory());
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path(), ec);
+  clear_folder();
   fs::create_directories(folder / "scripts");
   if (!plan.pre_init.empty()) std::ofstream(folder / "scripts" / "pre-init.lua") << plan.pre_init;
   if (!plan.post_init.empty())
     std::ofstream(folder / "scripts" / "post-init.lua") << plan.post_init;
+}
+
+// Lets go of what the input made that the process would otherwise keep, so that an input ends
+// with as many blocks freed as it allocated and the fuzzer keeps its leak check after every input:
+// the store changes still waiting (made now, or failed), and the stores' cached reads (a store
+// read where there is no file drops its entry).  The game itself is gone by then.
+void release_input() {
+  game::settle_store_changes(std::chrono::milliseconds(0));
+  clear_folder();
+  for (const char* store : {"dbal2", "db-lore", "db-tutorial"})
+    game::read_store(fuzz::game_directory() + "/" + store);
 }
 
 // A key press, or a tap in the middle of a button (none when the button has no place).
@@ -622,5 +642,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "game_scripts: a failure that is not a script error: %s\n", e.what());
     std::abort();
   }
+  release_input();
   return 0;
 }

@@ -23,6 +23,13 @@ Registry& reg() {
   return r;
 }
 
+// Drops the census entries of entities that are gone (each holds its entity's block: the
+// record was made with make_shared).
+void prune_census(Registry& r) {
+  std::erase_if(r.census, [](const std::weak_ptr<EntityRecord>& w) { return w.expired(); });
+  r.prune_at = 2 * r.census.size() + 1024;
+}
+
 std::string default_name(ComponentId c) {
   return "unnamed-component-" + std::to_string(c);
 }
@@ -159,10 +166,7 @@ Entity entity_raw() {
   e->id = ++r.entity_id_counter;
   e->components.resize(r.components.size());
   e->system_links.resize(r.systems.size());
-  if (r.census.size() >= r.prune_at) {
-    std::erase_if(r.census, [](const std::weak_ptr<EntityRecord>& w) { return w.expired(); });
-    r.prune_at = 2 * r.census.size() + 1024;
-  }
+  if (r.census.size() >= r.prune_at) prune_census(r);
   r.census.push_back(e);
   return e;
 }
@@ -461,6 +465,8 @@ void reset_tolva() {
   r.systems.clear();
   r.components.clear();
   r.entity_id_counter = -1;
+  // What a game made is let go with it, not at some later entity's making.
+  prune_census(r);
 }
 
 void reset() {

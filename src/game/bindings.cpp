@@ -8,8 +8,8 @@
 #include "game/monsters/spawners.h"
 #include "game/spawning/gates.h"
 #include "game/world/names.h"
-#include "game/world/script.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_limits.h"
 
 namespace game {
 

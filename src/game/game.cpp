@@ -18,7 +18,7 @@
 #include "game/spawning/gates.h"
 #include "game/spawning/items.h"
 #include "game/spawning/schedule.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game/world/store.h"
 
 namespace game {

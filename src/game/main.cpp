@@ -19,7 +19,7 @@
 #include "game/game.h"
 #include "game/platform/real_seams.h"
 #include "game/world/random.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game/world/store.h"
 #include "glcore/frame.h"
 #include "gui/render.h"

@@ -3,7 +3,7 @@
 #include "game/board/effects.h"
 #include "game/board/occupancy.h"
 #include "game/game.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script_limits.h"
 
 namespace game {
 

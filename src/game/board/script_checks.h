@@ -2,7 +2,7 @@
 // The board's checks for start-up scripts' procedures (the spawners, the teleport, the splash
 // lines): each fails the call as a script error when what it asks would not fit.
 #include "game/world/entity_model.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 namespace game {
 

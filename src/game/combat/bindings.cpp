@@ -10,8 +10,8 @@
 #include "game/combat/highlights.h"
 #include "game/combat/projectiles.h"
 #include "game/game.h"
-#include "game/world/script.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_limits.h"
 
 namespace game {
 

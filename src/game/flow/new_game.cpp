@@ -18,7 +18,7 @@
 #include "game/screens/sound.h"
 #include "game/screens/tutorial.h"
 #include "game/spawning/gates.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game/world/store.h"
 
 namespace game {

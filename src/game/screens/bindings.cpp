@@ -9,8 +9,8 @@
 #include "game/screens/controls.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/tutorial.h"
-#include "game/world/script.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_limits.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/world/world.h"
 
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 namespace game {
 

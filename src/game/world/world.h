@@ -29,7 +29,7 @@ struct Seams {
   Sound& sound;
 };
 
-class ScriptHost;  // game/world/script.h
+class ScriptHost;  // game/world/script/script.h
 
 struct World : DuremeCensus, TimeState, ChordState {
   World(const Seams& seams, std::string directory);

@@ -8,8 +8,8 @@
 
 #include "game/world/body.h"
 #include "game/world/geometry.h"
-#include "game/world/script.h"
-#include "game/world/script_limits.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_limits.h"
 #include "game/world/store.h"
 #include "game/world/world.h"
 
@@ -147,9 +147,9 @@ void bind_world(World& w) {
   for (const auto& [name, f, of_cap] : modifiers)
     s.bind(name, [modify = f, cap = of_cap](ScriptCall& c) {
       const Entity e = c.entity(1);
-      const ScriptFunction f =
+      const ScriptFunction by =
           c.function(2, cap ? "a modify_health_cap function" : "a modify_health function");
-      const double v = f.call_for_number({cap ? get_health_cap(e) : get_health(e)});
+      const double v = by.call_for_number({cap ? get_health_cap(e) : get_health(e)});
       change_health(e, cap, [&] { modify(e, [v](double) { return v; }); });
     });
   s.bind("displace", [](ScriptCall& c) { displace(c.entity(1), c.number(2), c.number(3)); });

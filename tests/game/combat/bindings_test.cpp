@@ -4,7 +4,7 @@
 
 #include "game/combat/combat_fixture.h"
 #include "game/world/body.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 namespace game_testing {
 namespace {

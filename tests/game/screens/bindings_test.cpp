@@ -7,7 +7,7 @@
 #include "game/game.h"
 #include "game/screens/lore_viewer.h"
 #include "game/screens/tutorial.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game/world/store.h"
 #include "screens_fixture.h"
 

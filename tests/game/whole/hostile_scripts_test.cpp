@@ -3,12 +3,18 @@
 // line and what was wrong, or the game takes it and plays on.  (The same scripts' crashes and hangs
 // on the real program: program_scripts_test.cpp.)
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/events.h"
 #include "core/string.h"
@@ -17,9 +23,11 @@
 #include "game/support/fixture.h"
 #include "game/support/program_folder.h"
 #include "game/world/body.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
+#include "support/leak_check.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/waiting.h"
 
 namespace {
 
@@ -43,13 +51,52 @@ void play(HeadlessGame& h) {
 struct Hostile {
   const char* name;
   const char* script;  // scripts/<file>.lua
-  // Empty: the game plays on.  Otherwise the ScriptError begins with
-  // "scripts/<file>.lua:<line>: " and holds the message (or the other message, where two
-  // limits may be reached first, whichever the machine's speed decides).
+  // Empty: the game plays on (or, given the other message, ends with it).  Otherwise the
+  // ScriptError begins with "scripts/<file>.lua:<line>: " and holds the message (or the other
+  // message, where two limits may be reached first, whichever the machine's speed decides).
   int line;
   const char* message;
   const char* file = "post-init";
   const char* other_message = nullptr;
+  // Threads that spin on the game thread's processor the whole time (a busy machine): the
+  // waits the frame budget counts are time the thread was really blocked, not time it waited
+  // for the processor.
+  int busy_threads = 0;
+};
+
+// Threads that spin on the calling thread's processor while it lives, the calling thread kept
+// on that processor too: each takes its share of it, as a loop on every core of a busy machine
+// does.
+class BusyBeside {
+ public:
+  explicit BusyBeside(int threads) {
+    if (threads == 0) return;
+    pinned_ = pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) == 0;
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    for (int i = 0; i < threads; ++i)
+      spinners_.emplace_back([this, one] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyBeside() {
+    stop_ = true;
+    for (std::thread& t : spinners_) t.join();
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+  }
+  BusyBeside(const BusyBeside&) = delete;
+  BusyBeside& operator=(const BusyBeside&) = delete;
+
+ private:
+  cpu_set_t saved_{};
+  bool pinned_ = false;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
 };
 
 // What happens to each; the game is played for a few turns after the script ran.
@@ -60,8 +107,22 @@ void run_table(const Hostile* begin, const Hostile* end) {
     write_script(dir.path(), c->file, c->script);
     std::string error;
     try {
+      const BusyBeside busy(c->busy_threads);
+      const std::optional<testing_support::ThreadClock> from = testing_support::this_thread_clock();
       HeadlessGame h(7, dir.path().string());
-      play(h);
+      try {
+        play(h);
+      } catch (const ScriptError& e) {
+        error = e.what();
+      }
+      const std::optional<testing_support::ThreadClock> to = testing_support::this_thread_clock();
+      if (c->busy_threads > 0 && from && to) {
+        // The budget's own account of the waits, against the kernel's account of the time this
+        // thread slept (neither on a processor nor waiting for one): what the busy threads took
+        // of the processor is not a wait, however slow the disk.
+        const double waits = static_cast<double>(h.game().scripts->time_spent().waits_ns) / 1e9;
+        EXPECT_LE(waits, testing_support::slept_seconds(*from, *to) + 0.05);
+      }
     } catch (const ScriptError& e) {
       error = e.what();
     } catch (const std::exception& e) {
@@ -69,7 +130,9 @@ void run_table(const Hostile* begin, const Hostile* end) {
       continue;
     }
     if (!*c->message) {
-      EXPECT_EQ(error, "");
+      // A row that plays on may also end with its other message, where that is sound too.
+      if (!c->other_message || error.find(c->other_message) == std::string::npos)
+        EXPECT_EQ(error, "");
       continue;
     }
     // The host names the script and its entry; the place Lua gave follows as the message's.
@@ -383,6 +446,19 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        "end\n"
        "work()\n",
        0, ""},
+      // Three heavy procedures on a hook, called at once from a timeout, each writing a store,
+      // beside threads that take most of the processor: the machine's load is not the script's.
+      // Where the disk itself keeps the writes waiting past the frame's 2 s, the frame's error
+      // is sound too; the budget's account of the waits tells the two apart.
+      {"an honest script heavy for one frame on a busy machine",
+       "local function heavy()\n"
+       "  local n = 0\n"
+       "  for i = 1, 5e6 do n = n + i % 7 end\n"
+       "  game.tutorial_stage = 'column:'\n"
+       "end\n"
+       "for i = 1, 3 do game.add_to_hook('column:', heavy) end\n"
+       "game.timeout_x(10, function() game.call_hook('column:') end)\n",
+       0, "", "post-init", "script ran too long in one frame", 4},
       {"a timeout that arms itself before it is due",
        "local function again()\n  game.timeout_x(-1, again)\nend\nagain()\n", 0, ""},
       // What a script makes the game hold is counted, each kind against its own bound.
@@ -476,6 +552,102 @@ TEST(HostileScripts, EndlessWorkAndMemoryEndAsScriptErrors) {
        0, ""},
   };
   run_table(std::begin(cases), std::end(cases));
+}
+
+// The errors a script meets where the game makes their text, met with the script's memory full:
+// the text cannot be made, and Lua raises "not enough memory" with longjmp from where it was
+// being made; and Lua's own buffers made at the deepest C level, where neither their closing
+// nor their finalizer can run.  Nothing is lost on the way (LeakSanitizer, in the sanitizer
+// build, sees no leak).
+TEST(HostileScripts, ScriptsAtTheirLimitsLoseNothing) {
+  // at_the_cap(times, code): code (a chunk named with 58 characters, so that each place it names
+  // is a long string of its own) run that many times with the script's memory full to its last
+  // few bytes, each protected; then the memory is let go.  The memory is filled over a few
+  // frames (it takes a while), and no garbage is left whose collection would make room.  The
+  // code is run once before, with room (the global at_cap false, true at the cap).  The tries
+  // are made from a function with a large frame, after calls deep enough to leave call records
+  // behind, so that the Lua stack and the call records a try needs are there (each error a
+  // pcall catches gives some of them back, and what it gives back is taken up again before the
+  // next try).  The runs follow one another; after the last an error says so (line 35).
+  const std::string at_the_cap =
+      "local keep, n = nil, 0\n"
+      "local function piece_of(size) local p = 'x' while #p < size do p = p .. p end return p end\n"
+      "local pieces = {piece_of(1048576), piece_of(8192), piece_of(128), 'x'}\n"
+      "local crumbs, c = {}, 0\n"
+      "for i = 1, 10000 do crumbs[i] = false end\n"
+      "local function more(piece, goal)\n"
+      "  while collectgarbage('count') < goal do n = n + 1 keep = {keep, piece .. n} end\n"
+      "end\n"
+      "local function crumble() while true do c = c + 1 crumbs[c] = 'x' .. c end end\n"
+      "local function deep(k) if k > 0 then pcall(deep, k - 1) end end\n"
+      "local runs = {}\n"
+      "local function fill_and_try()\n"
+      "  if pcall(more, pieces[1], collectgarbage('count') + 16384) then return false end\n"
+      "  pcall(runs[1].f)\n"
+      "  collectgarbage()\n"
+      "  pcall(more, pieces[1], math.huge)\n"
+      "  deep(20)\n"
+      "  for k = 2, #pieces do pcall(more, pieces[k], math.huge) end\n"
+      "  at_cap = true\n"
+      "  for i = 1, runs[1].times do pcall(crumble) pcall(runs[1].f) end\n"
+      "  at_cap = false\n"
+      "  return true\n"
+      "end\n"
+      "local names = {}\n"
+      "for i = 1, 180 do names[i] = 'v' .. i end\n"
+      "local roomy = load('local f = ... local ' .. table.concat(names, ', ') ..\n"
+      "                  ' local done = f() return done')\n"
+      "at_cap = false\n"
+      "local function step()\n"
+      "  if not roomy(fill_and_try) then return game.timeout_x(0, step) end\n"
+      "  keep, n = nil, 0\n"
+      "  for i = 1, c do crumbs[i] = false end\n"
+      "  c = 0\n"
+      "  collectgarbage()\n"
+      "  if table.remove(runs, 1) and #runs == 0 then error('every run at the cap is done') end\n"
+      "  game.timeout_x(0, step)\n"
+      "end\n"
+      "local long_name = '=' .. string.rep('n', 58)\n"
+      "local function at_the_cap(times, code)\n"
+      "  runs[#runs + 1] = {times = times, f = assert(load(code, long_name))}\n"
+      "  if #runs == 1 then game.timeout_x(0, step) end\n"
+      "end\n";  // 42 lines
+  const std::string scripts[] = {
+      at_the_cap + "at_the_cap(300, 'return game.no_such_name')\n",
+      at_the_cap + "at_the_cap(300, 'game.now_ms = 1')\n",
+      at_the_cap + "at_the_cap(300, 'game.display(1)')\n",
+      at_the_cap +
+          "at_the_cap(300, 'if at_cap then game.player_alive_p()\\n'\n"
+          "  .. 'else for i = 1, 1e4 do game.player_alive_p() end end')\n",
+      at_the_cap +
+          "function spin() while true do end end\n"
+          "at_the_cap(1, 'if at_cap then spin() end')\n",
+      // The deepest C level a script reaches (a pcall there fails), and a library function that
+      // builds its result in a buffer of Lua's (a block with a finalizer), called there again and
+      // again: the buffer can be neither closed nor finalized.
+      "local deepest = 0\n"
+      "local function probe(level) deepest = level pcall(probe, level + 1) end\n"
+      "probe(1)\n"
+      "local parts = {string.rep('x', 70000)}\n"
+      "local function join() return table.concat(parts) end\n"
+      "local function at(level)\n"
+      "  if level < deepest - 1 then return pcall(at, level + 1) end\n"
+      "  for i = 1, 100 do pcall(join) end\n"
+      "end\n"
+      "at(1)\n"
+      "collectgarbage()\n",
+  };
+  const char* const done = "every run at the cap is done";
+  const Hostile cases[] = {
+      {"an unknown name read at the memory cap", scripts[0].c_str(), 35, done},
+      {"a read-only variable written at the memory cap", scripts[1].c_str(), 35, done},
+      {"a procedure's failure at the memory cap", scripts[2].c_str(), 35, done},
+      {"calls past the limit at the memory cap", scripts[3].c_str(), 35, done},
+      {"a script out of time at the memory cap", scripts[4].c_str(), 43, "script ran too long"},
+      {"Lua's buffers at the deepest C level", scripts[5].c_str(), 0, ""},
+  };
+  run_table(std::begin(cases), std::end(cases));
+  EXPECT_TRUE(testing_support::no_leaks_so_far()) << "LeakSanitizer's report is on standard error";
 }
 
 // Deaths without a turn between them (a script's, every frame): the killed leave nothing behind

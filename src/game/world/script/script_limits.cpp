@@ -1,4 +1,4 @@
-#include "game/world/script_limits.h"
+#include "game/world/script/script_limits.h"
 
 #include <utility>
 

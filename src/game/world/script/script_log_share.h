@@ -11,13 +11,15 @@
 #include <string_view>
 
 #include "core/log_meter.h"
+#include "game/world/script/script_place.h"
 
 namespace game {
 
 class ScriptLogShare {
  public:
-  // place: where the running script is ("scripts/post-init.lua:3"), or "" when none runs.
-  explicit ScriptLogShare(std::function<std::string()> place) : place_(std::move(place)) {}
+  // place: where the running script is ("scripts/post-init.lua:3"), or empty when none runs.
+  explicit ScriptLogShare(std::function<scripting::ScriptPlace()> place)
+      : place_(std::move(place)) {}
   ScriptLogShare(const ScriptLogShare&) = delete;
   ScriptLogShare& operator=(const ScriptLogShare&) = delete;
 
@@ -29,7 +31,7 @@ class ScriptLogShare {
  private:
   bool admit(std::string_view type, std::string_view message);
 
-  std::function<std::string()> place_;
+  std::function<scripting::ScriptPlace()> place_;
   // Bytes of whole lines this run.
   std::size_t logged_ = 0;
   bool full_ = false;

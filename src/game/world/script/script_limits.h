@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 namespace game {
 

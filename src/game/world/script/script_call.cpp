@@ -9,7 +9,7 @@
 #include <new>
 
 #include "game/world/geometry.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 
@@ -19,12 +19,11 @@ constexpr const char* native_meta = "morrowgast.native";
 constexpr const char* game_meta = "morrowgast.game";
 constexpr const char* procedures_key = "morrowgast.procedures";
 
-using scripting::count_call;
 using scripting::has_place;
 using scripting::impl_of;
 using scripting::one_line;
 using scripting::push_any;
-using scripting::push_innermost_place;
+using scripting::push_place;
 
 std::string number_text(double x) {
   if (std::isnan(x)) return "nan";
@@ -49,7 +48,7 @@ int raise_failure(lua_State* L, const char* name) {
     lua_pushlstring(L, failure.data(), failure.size());
     return lua_error(L);
   }
-  push_innermost_place(L);
+  push_place(L, 1);
   lua_pushfstring(L, "game.%s: ", name);
   lua_pushlstring(L, failure.data(), failure.size());
   lua_concat(L, 3);
@@ -66,12 +65,9 @@ int push_results(lua_State* L) {
 }
 
 int run_native(lua_State* L, const ScriptHost::Native& f, const char* name, bool assigning) {
-  scripting::raise_if_doomed(L, 1);  // time spent in the game's procedures counts too
-  count_call(L, "game.", name);
-  ScriptBudget& budget = impl_of(L)->budget;
-  const ScriptBudget::CallStart start = budget.call_begins();
+  scripting::begin_game_call(L, "game.", name);  // time spent in the game's procedures counts too
   const int pushed = impl_of(L)->invoke(L, f, name, assigning);
-  budget.call_ends(start);
+  ScriptBudget::of(L).call_ends();
   if (pushed < 0) return raise_failure(L, name);
   return push_results(L);
 }
@@ -113,7 +109,7 @@ int game_index(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, -2) != LUA_TNIL) return 1;
   }
-  push_innermost_place(L);
+  push_place(L, 1);
   lua_pushliteral(L, "game has no procedure or variable named ");
   push_printable(L, 2);
   lua_concat(L, 3);
@@ -122,7 +118,7 @@ int game_index(lua_State* L) {
 
 int game_newindex(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING) {
-    push_innermost_place(L);
+    push_place(L, 1);
     lua_pushliteral(L, "game's names are strings");
     lua_concat(L, 2);
     return lua_error(L);
@@ -134,7 +130,7 @@ int game_newindex(lua_State* L) {
     lua_rotate(L, 1, -2);  // the value first; the name stays on the stack
     return run_native(L, it->second.set, name, true);
   }
-  push_innermost_place(L);
+  push_place(L, 1);
   if (it != s->variables.end()) {
     lua_pushfstring(L, "game.%s is read-only", name);
   } else if (s->procedures.contains(name_at(L, 2))) {
@@ -213,18 +209,22 @@ void open_game_value(lua_State* L) {
 }  // namespace scripting
 
 int ScriptHost::Impl::invoke(lua_State* Ls, const Native& f, const char* name, bool assigning) {
+  // The procedure's frames hold C++ objects: no Lua error may unwind them (script_impl.h).
+  ++procedures_running;
+  int pushed = -1;
   try {
     ScriptCall c(Ls, assigning ? std::string_view() : std::string_view(name));
     f(c);
     results = c.take_results();
-    return static_cast<int>(results.size());
+    pushed = static_cast<int>(results.size());
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
     failure = "unknown failure";
   }
-  results.clear();
-  return -1;
+  if (pushed < 0) results.clear();
+  --procedures_running;
+  return pushed;
 }
 
 // ---- ScriptCall -------------------------------------------------------------------------------
@@ -347,7 +347,10 @@ ScriptFunction ScriptCall::function(int i, const char* role) const {
   if (!lua_checkstack(L_, 3)) fail("the script's stack is full");
   lua_pushcfunction(L_, make_reference);
   lua_pushvalue(L_, i);
-  if (lua_pcall(L_, 1, 1, 0) != LUA_OK) {
+  const int procedures_before = impl_of(L_)->procedures_running;
+  const int status = lua_pcall(L_, 1, 1, 0);
+  impl_of(L_)->check_no_procedure_unwound(procedures_before);
+  if (status != LUA_OK) {
     lua_pop(L_, 1);
     fail("not enough memory to keep a function");
   }

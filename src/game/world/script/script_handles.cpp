@@ -1,9 +1,9 @@
-#include "game/world/script_handles.h"
+#include "game/world/script/script_handles.h"
 
 #include <new>
 
 #include "ecs/registry.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 

@@ -7,12 +7,17 @@
 //   script_log_share.cpp  what the scripts make the program log
 //   script_call.cpp       the bindings' plumbing: `game`, the arguments, the results
 //
+//   script_place.cpp      where a script is, for every message that names its place
+//
 // Lua reports its errors with longjmp, which must never unwind a C++ frame that holds an object
 // with a destructor.  So every Lua call that can fail (anything that allocates) is made either
-// inside a protected call or from a frame whose locals are all trivial, and what a bound
-// procedure returns or fails with is kept in the host (ScriptHost::Impl) until it is pushed.
+// inside a protected call or from a frame whose locals are all trivial (a place is a fixed
+// buffer: script_place.h), and what a bound procedure returns or fails with is kept in the host
+// (ScriptHost::Impl) until it is pushed.  The frames of the bound procedures, where the game's
+// own C++ code runs, are counted while they are open: a protected call that comes back with
+// more of them open than before has had a longjmp unwind one, which the test build's assertion
+// reports.
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,12 +31,25 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "game/world/script.h"
-#include "game/world/script_budget.h"
-#include "game/world/script_handles.h"
-#include "game/world/script_log_share.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_budget.h"
+#include "game/world/script/script_handles.h"
+#include "game/world/script/script_log_share.h"
+#include "game/world/script/script_place.h"
 
 namespace game {
+
+namespace scripting {
+
+// The links in front of every block the script state holds (script_sandbox.cpp).
+struct MemoryBlock {
+  MemoryBlock* prev;
+  MemoryBlock* next;
+};
+static_assert(sizeof(MemoryBlock) % alignof(std::max_align_t) == 0,
+              "a block's links keep the alignment malloc gives");
+
+}  // namespace scripting
 
 struct ScriptHost::Impl {
   struct Variable {
@@ -39,11 +57,16 @@ struct ScriptHost::Impl {
     Native set;
   };
 
-  // Memory held by the Lua state, counted by the allocator (script_sandbox.cpp).
+  // Memory held by the Lua state, counted by the allocator (script_sandbox.cpp), the blocks'
+  // links included.  Every block is in one list, so that a block Lua loses track of is still
+  // freed when the state closes: Lua's library keeps the text a function builds (string.rep,
+  // table.concat, string.format) in a block that only closing or finalizing its holder frees,
+  // and both can fail for a function called at the deepest C level a script reaches.
   std::size_t used = 0;
   std::size_t cap = script_memory_cap;
+  scripting::MemoryBlock blocks{&blocks, &blocks};
   // Where the last refused allocation was asked for ("scripts/x.lua:3"), when known.
-  char memory_where[160] = "";
+  scripting::ScriptPlace memory_where;
 
   // The running entries: depth 1 is the outermost.  The outermost's script file and its name
   // with the entry's role ("scripts/post-init.lua (a timeout)").
@@ -51,8 +74,10 @@ struct ScriptHost::Impl {
   std::string running_file;
   std::string running;
   ScriptBudget budget;
-  std::function<bool()> stop_requested;
-  ScriptLogShare log{[this] { return depth > 0 ? scripting::innermost_place(L, 0) : ""; }};
+  ScriptLogShare log{
+      [this] { return depth > 0 ? scripting::innermost_place(L, 0) : scripting::ScriptPlace{}; }};
+  // Bound procedures running (their C++ frames open).
+  int procedures_running = 0;
 
   // What the bound procedure being called returns or fails with.
   std::vector<ScriptAny> results;
@@ -67,11 +92,13 @@ struct ScriptHost::Impl {
   // Last, so that the state closes first, while everything above still stands.
   std::shared_ptr<lua_State> state;
 
-  bool stopping() const { return stop_requested && stop_requested(); }
   void begin_outermost(const std::string& file, const char* role);
   void end_outermost();
   void note_refused_allocation();
   [[noreturn]] void fail(int status, bool outermost);
+  // After a protected call: no longjmp has unwound a bound procedure's frame (before: the
+  // procedures running before the call).
+  void check_no_procedure_unwound(int before) const;
   int invoke(lua_State* L, const Native& f, const char* name, bool assigning);
   std::vector<ScriptAny> call_function(const ScriptFunction::Ref& f,
                                        const std::vector<ScriptAny>& args);
@@ -103,8 +130,6 @@ std::string one_line(std::string_view text, std::size_t limit = message_limit);
 std::string megabytes(std::size_t bytes);
 // True when a message starts with a place ("name:12: ..."), as Lua's own messages do.
 bool has_place(const char* s);
-// The place of the innermost Lua function running ("name:12: "), pushed; "" when none runs.
-void push_innermost_place(lua_State* L);
 
 // A value from C++ pushed for a script.
 void push_any(lua_State* L, const ScriptAny& v);

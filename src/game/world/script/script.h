@@ -9,10 +9,11 @@
 //
 // Limits: each entry into the script state (a script body, each callback a timeout or a hook
 // makes) may use script_time_budget of processor time, all the entries of one frame together
-// script_frame_budget of script time (processor time and the game's calls' waits), and the
-// state may hold script_memory_cap bytes; past any of them the script fails ("script ran too
-// long", "... in one frame", "not enough memory").  A library call that does not come back is ended
-// by a watchdog thread, which ends the program with the same report.  When a stop is requested (a
+// script_frame_budget of script time (processor time and the time the game's calls were
+// blocked, never the time the thread waited for a processor), and the state may hold
+// script_memory_cap bytes; past any of them the script fails ("script ran too long", "... in
+// one frame", "not enough memory").  A library call that does not come back is ended by a
+// watchdog thread, which ends the program with the same report.  When a stop is requested (a
 // signal asked the program to end) a running script is stopped at once and ScriptInterrupted is
 // raised instead.  What the program logs while a script runs counts against script_log_limit for
 // the whole run.
@@ -70,6 +71,13 @@ inline constexpr std::size_t script_line_limit = 4000;
 // What the scripts may make the program log in one run (bytes of whole lines, everything
 // logged while a script runs); their further lines are dropped, with one WARNING.
 inline constexpr std::size_t script_log_limit = std::size_t{8} << 20;
+
+// What the scripts' entries have spent: processor time, and the time the game's calls spent
+// blocked (on the disk, a lock, a sleep; never the time the thread waited for a processor).
+struct ScriptTimeSpent {
+  std::int64_t processor_ns = 0;
+  std::int64_t waits_ns = 0;
+};
 
 // A value passed to or returned from a Lua function held by C++.
 using ScriptAny = std::variant<std::monostate, double, bool, std::string, ecs::Entity>;
@@ -202,6 +210,8 @@ class ScriptHost {
 
   // A new frame starts: the scripts' time in it (script_frame_budget) counts from here.
   void begin_frame();
+  // What the scripts have spent so far, all frames together (the frame budget's own account).
+  ScriptTimeSpent time_spent() const;
 
   // Asked every few thousand instructions and by the watchdog thread, so it must be safe from
   // any thread; true stops a running script (ScriptInterrupted) and every later entry.

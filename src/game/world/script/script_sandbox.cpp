@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/log.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 
@@ -18,29 +18,67 @@ namespace {
 // block is asked for, so that no position can be read then.
 constexpr bool lua_moves_records_while_growing = LUA_VERSION_RELEASE_NUM >= 50405;
 
+using scripting::MemoryBlock;
+
+void link_block(MemoryBlock& list, MemoryBlock* b) {
+  b->prev = &list;
+  b->next = list.next;
+  list.next->prev = b;
+  list.next = b;
+}
+
+void unlink_block(MemoryBlock* b) {
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+}
+
 // Counts what the state holds and refuses what would take it past the cap (Lua then raises
-// "not enough memory" after one emergency collection).
+// "not enough memory" after one emergency collection).  Each block has its links in front.
 void* allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
   auto* s = static_cast<ScriptHost::Impl*>(ud);
-  const std::size_t old = ptr ? osize : 0;
+  MemoryBlock* block = ptr ? static_cast<MemoryBlock*>(ptr) - 1 : nullptr;
+  const std::size_t old = block ? sizeof(MemoryBlock) + osize : 0;
   if (nsize == 0) {
-    std::free(ptr);
-    s->used -= old;
+    if (block) {
+      unlink_block(block);
+      std::free(block);
+      s->used -= old;
+    }
     return nullptr;
   }
-  if (nsize > old && nsize - old > s->cap - std::min(s->cap, s->used)) {
+  const std::size_t size = sizeof(MemoryBlock) + nsize;
+  if (size > old && size - old > s->cap - std::min(s->cap, s->used)) {
     if (!ptr || !lua_moves_records_while_growing) s->note_refused_allocation();
     return nullptr;
   }
-  void* p = std::realloc(ptr, nsize);
-  if (!p) return nsize <= old ? ptr : nullptr;  // shrinking must not fail
-  s->used = s->used - old + nsize;
-  return p;
+  if (block) unlink_block(block);
+  auto* moved = static_cast<MemoryBlock*>(std::realloc(block, size));
+  if (!moved) {
+    if (!block) return nullptr;
+    link_block(s->blocks, block);
+    if (size > old) return nullptr;
+    // Shrinking must not fail: the block stays as it was, and Lua counts it at its new size.
+    s->used = s->used - old + size;
+    return ptr;
+  }
+  link_block(s->blocks, moved);
+  s->used = s->used - old + size;
+  return moved + 1;
 }
 
-// print writes one SYSTEM log line.
+// Once the state has closed: frees the blocks Lua lost track of.
+void free_lost_blocks(ScriptHost::Impl& s) {
+  while (s.blocks.next != &s.blocks) {
+    MemoryBlock* b = s.blocks.next;
+    unlink_block(b);
+    std::free(b);
+  }
+  s.used = 0;
+}
+
+// print writes one SYSTEM log line: a call into the game like any other (its wait for the log
+// counts against the frame), once its text is made.
 int print_to_log(lua_State* L) {
-  scripting::count_call(L, "", "print");
   const int n = lua_gettop(L);
   luaL_Buffer b;
   luaL_buffinit(L, &b);
@@ -52,7 +90,9 @@ int print_to_log(lua_State* L) {
   luaL_pushresult(&b);
   std::size_t size = 0;
   const char* text = lua_tolstring(L, -1, &size);
+  scripting::begin_game_call(L, "", "print");
   core::log_system("script: ", script_log_line(std::string_view(text, size)));
+  ScriptBudget::of(L).call_ends();
   return 0;
 }
 
@@ -84,23 +124,23 @@ void open_library(lua_State* L, const char* name, lua_CFunction open) {
 void ScriptHost::Impl::note_refused_allocation() {
   // Reading the call records allocates nothing.
   if (depth == 0 || !L) return;
-  lua_Debug ar;
-  for (int level = 0; lua_getstack(L, level, &ar); ++level) {
-    lua_getinfo(L, "Sl", &ar);
-    if (ar.currentline > 0) {
-      std::snprintf(memory_where, sizeof memory_where, "%s:%d", ar.short_src, ar.currentline);
-      return;
-    }
-  }
+  memory_where = scripting::innermost_place(L, 0);
 }
 
 namespace scripting {
 
 lua_State* open_sandbox(ScriptHost::Impl& s) {
   lua_State* L = lua_newstate(allocate, &s);
-  if (!L) throw std::bad_alloc();
-  s.state = std::shared_ptr<lua_State>(L, lua_close);
+  if (!L) {
+    free_lost_blocks(s);
+    throw std::bad_alloc();
+  }
+  s.state = std::shared_ptr<lua_State>(L, [&s](lua_State* closing) {
+    lua_close(closing);
+    free_lost_blocks(s);
+  });
   s.L = L;
+  s.budget.attach(L);
   open_library(L, LUA_GNAME, luaopen_base);
   open_library(L, LUA_TABLIBNAME, luaopen_table);
   open_library(L, LUA_STRLIBNAME, luaopen_string);

@@ -1,6 +1,6 @@
 // The script host: the entries into the script state (a chunk, a callback), the errors they
 // end with, and the start-up script files.  Its parts: script_impl.h.
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,9 +8,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/assert.h"
 #include "core/log.h"
 #include "core/string.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 
@@ -40,12 +41,6 @@ bool has_place(const char* s) {
   return false;
 }
 
-void push_innermost_place(lua_State* L) {
-  std::string place = innermost_place(L, 1);
-  if (!place.empty()) place += ": ";
-  lua_pushlstring(L, place.data(), place.size());
-}
-
 }  // namespace scripting
 
 namespace {
@@ -55,14 +50,14 @@ using scripting::impl_of;
 using scripting::megabytes;
 using scripting::one_line;
 using scripting::push_any;
-using scripting::push_innermost_place;
+using scripting::push_place;
 
 // The message handler of every entry: the error as text with its place, and the traceback.
 int message_handler(lua_State* L) {
   if (lua_type(L, 1) == LUA_TSTRING && has_place(lua_tostring(L, 1))) {
     lua_pushvalue(L, 1);
   } else {
-    push_innermost_place(L);
+    push_place(L, 1);
     luaL_tolstring(L, 1, nullptr);  // __tostring for objects that have one
     lua_concat(L, 2);
   }
@@ -100,11 +95,17 @@ class StackTop {
 class Entry {
  public:
   Entry(ScriptHost::Impl& s, const std::string& file, const char* role) : s_(s) {
-    if (s_.depth == 0) s_.begin_outermost(file, role);
+    if (s_.depth == 0)
+      s_.begin_outermost(file, role);
+    else
+      s_.budget.nested_entry_begins();
     ++s_.depth;
   }
   ~Entry() {
-    if (--s_.depth == 0) s_.end_outermost();
+    if (--s_.depth == 0)
+      s_.end_outermost();
+    else
+      s_.budget.nested_entry_ends();
   }
   Entry(const Entry&) = delete;
   Entry& operator=(const Entry&) = delete;
@@ -118,11 +119,12 @@ class Entry {
 
 void ScriptHost::Impl::begin_outermost(const std::string& file, const char* role) {
   const std::string what = file + " (" + role + ")";
-  if (stopping()) throw ScriptInterrupted(what + ": script not run: the program is shutting down");
-  memory_where[0] = '\0';
+  if (budget.stopping())
+    throw ScriptInterrupted(what + ": script not run: the program is shutting down");
+  memory_where = {};
   running_file = file;
   running = what;
-  budget.begin(L, what, stop_requested);
+  budget.begin(what);
   // Last: once it is set, the entry's end takes it off again.
   log.start();
 }
@@ -149,7 +151,7 @@ void ScriptHost::Impl::fail(int status, bool outermost) {
   if (outermost) log.stop();  // the host's own lines are never dropped
   // The outermost entry names the script and the entry from what the host knows; whatever
   // place the message holds (Lua's, or one a script wrote) is part of the message.
-  const std::string& doom_message = budget.doom_message();
+  const std::string doom_message = budget.doom_message();
   if (budget.doom() == ScriptBudget::Doom::stop) {
     if (!outermost) throw ScriptError(doom_message);
     const std::string stopped = one_line(running + ": " + doom_message);
@@ -159,7 +161,7 @@ void ScriptHost::Impl::fail(int status, bool outermost) {
   if (budget.doom() == ScriptBudget::Doom::too_long)
     text = doom_message;
   else if (status == LUA_ERRMEM)
-    text = (memory_where[0] ? std::string(memory_where) + ": " : std::string()) +
+    text = (memory_where.empty() ? std::string() : std::string(memory_where.text) + ": ") +
            "not enough memory (a script may hold " + megabytes(cap) + ")";
   else if (status == LUA_ERRERR)
     text += " (the error could not be turned into a message)";
@@ -178,6 +180,13 @@ void ScriptHost::Impl::fail(int status, bool outermost) {
   throw ScriptError(text);
 }
 
+void ScriptHost::Impl::check_no_procedure_unwound(int before) const {
+  MG_ASSERT(procedures_running == before,
+            "a Lua error unwound the C++ frame of a bound procedure (longjmp skips its "
+            "destructors): inside a procedure make only Lua calls that cannot raise, or make "
+            "them in a protected call");
+}
+
 std::vector<ScriptAny> ScriptHost::Impl::call_function(const ScriptFunction::Ref& f,
                                                        const std::vector<ScriptAny>& args) {
   if (!lua_checkstack(L, 8)) throw ScriptError("the script's stack is full");
@@ -189,7 +198,9 @@ std::vector<ScriptAny> ScriptHost::Impl::call_function(const ScriptFunction::Ref
   lua_pushcfunction(L, call_with_arguments);
   lua_pushlightuserdata(L, const_cast<std::vector<ScriptAny>*>(&args));
   lua_pushvalue(L, base + 1);
+  const int procedures_before = procedures_running;
   const int status = lua_pcall(L, 2, LUA_MULTRET, base + 2);
+  check_no_procedure_unwound(procedures_before);
   if (status != LUA_OK) fail(status, entry.outermost());
   std::vector<ScriptAny> out;
   for (int i = base + 3; i <= lua_gettop(L); ++i) {
@@ -228,7 +239,9 @@ void ScriptHost::Impl::run_chunk(std::string_view code, const std::string& chunk
   lua_pushcfunction(L, message_handler);
   const int handler = lua_gettop(L);
   int status = luaL_loadbufferx(L, code.data(), code.size(), chunk_name.c_str(), "t");
+  const int procedures_before = procedures_running;
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
+  check_no_procedure_unwound(procedures_before);
   if (status != LUA_OK) fail(status, entry.outermost());
 }
 
@@ -291,8 +304,11 @@ void ScriptHost::begin_frame() {
   impl_->budget.begin_frame();
 }
 
+ScriptTimeSpent ScriptHost::time_spent() const {
+  return impl_->budget.spent();
+}
+
 void ScriptHost::set_stop_request(std::function<bool()> stop_requested) {
-  impl_->stop_requested = stop_requested;
   impl_->budget.set_stop_request(std::move(stop_requested));
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 namespace game {
 

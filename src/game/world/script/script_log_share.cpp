@@ -1,8 +1,8 @@
-#include "game/world/script_log_share.h"
+#include "game/world/script/script_log_share.h"
 
 #include "core/log.h"
-#include "game/world/script.h"
-#include "game/world/script_impl.h"
+#include "game/world/script/script.h"
+#include "game/world/script/script_impl.h"
 
 namespace game {
 
@@ -32,11 +32,11 @@ bool ScriptLogShare::admit(std::string_view type, std::string_view message) {
   }
   if (!full_) {
     full_ = true;
-    const std::string place = place_();
-    core::log_warning("Start-up scripts have made the program log ",
-                      scripting::megabytes(script_log_limit),
-                      " this run; their further log lines are dropped",
-                      place.empty() ? "" : " (the first from " + place + ")");
+    const scripting::ScriptPlace place = place_();
+    core::log_warning(
+        "Start-up scripts have made the program log ", scripting::megabytes(script_log_limit),
+        " this run; their further log lines are dropped",
+        place.empty() ? std::string() : " (the first from " + std::string(place.text) + ")");
   }
   return false;
 }

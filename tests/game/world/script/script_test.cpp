@@ -1,21 +1,37 @@
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "game/support/fixture.h"
 #include "game/world/body.h"
+#include "game/world/script/script_budget.h"
 #include "support/log_capture.h"
+
+// Lua's own error call, for the procedure that breaks the host's rule (the tests see no Lua
+// header).
+extern "C" int lua_error(lua_State* L);
 
 namespace game_testing {
 namespace {
 
 using namespace game;
 namespace fs = std::filesystem;
+
+// The ScriptError text of running code in host, or "" when it ran.
+std::string script_error_of(ScriptHost& host, const std::string& code) {
+  try {
+    host.run_string(code, "test");
+    return "";
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+}
 
 class Scripts : public GameTest {
  protected:
@@ -25,15 +41,7 @@ class Scripts : public GameTest {
     std::ofstream(dir.path() / "scripts" / (name + ".lua")) << text;
   }
   bool run(const std::string& name) { return maybe_load_script(*g().scripts, g().directory, name); }
-  // The ScriptError text of running code, or "" when it ran.
-  std::string error_of(const std::string& code) {
-    try {
-      g().scripts->run_string(code, "test");
-      return "";
-    } catch (const ScriptError& e) {
-      return e.what();
-    }
-  }
+  std::string error_of(const std::string& code) { return script_error_of(*g().scripts, code); }
 };
 
 TEST_F(Scripts, AScriptChangesGameVariables) {
@@ -87,22 +95,59 @@ TEST_F(Scripts, ErrorsCarryTheFileLineAndMessage) {
   }
 }
 
-// A frame's script time counts what the game's calls spend waiting (on the disk, say: here a
-// call that sleeps) besides the processor time: past the frame's budget, a script error.
+// A system without the thread's run-queue delay, while it lives.
+class WithoutRunQueueDelay {
+ public:
+  WithoutRunQueueDelay() : saved_(scripting::run_queue_delay_reader()) {
+    scripting::run_queue_delay_reader() = [] { return std::int64_t{-1}; };
+  }
+  ~WithoutRunQueueDelay() { scripting::run_queue_delay_reader() = saved_; }
+  WithoutRunQueueDelay(const WithoutRunQueueDelay&) = delete;
+  WithoutRunQueueDelay& operator=(const WithoutRunQueueDelay&) = delete;
+
+ private:
+  scripting::RunQueueDelayReader saved_;
+};
+
+// A frame's script time counts what the game's calls spend blocked (on the disk, say: here a
+// procedure that sleeps, and print while the log's sink sleeps) besides the processor time: past
+// the frame's budget, a script error.  Where the system does not tell the time a thread waited
+// for a processor, the waits still count.
 TEST_F(Scripts, WaitsInTheGamesCallsCountAgainstTheFrame) {
-  g().scripts->bind("wait_on_disk", [](ScriptCall&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  });
-  g().scripts->begin_frame();
-  const std::string error = error_of("for i = 1, 300 do\n  game.wait_on_disk()\nend\n");
-  EXPECT_EQ(error.rfind("test (the body): test:2: script ran too long in one frame (the scripts "
-                        "may take 2 s of a frame, waits on the disk included)",
-                        0),
-            0u)
-      << error;
-  // The next frame has its own budget.
-  g().scripts->begin_frame();
-  EXPECT_EQ(error_of("for i = 1, 20 do game.wait_on_disk() end"), "");
+  struct Case {
+    const char* name;
+    const char* call;
+    bool run_queue_delay;
+  };
+  const Case cases[] = {
+      {"a procedure that waits", "game.wait_on_disk()", true},
+      {"print while the log waits", "print(i)", true},
+      {"a procedure that waits, the run-queue delay unknown", "game.wait_on_disk()", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<WithoutRunQueueDelay> without;
+    if (!c.run_queue_delay) without.emplace();
+    ScriptHost host;
+    host.bind("wait_on_disk",
+              [](ScriptCall&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    core::log_set_sink([](std::string_view, std::string_view message) {
+      if (message.starts_with("script: "))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    host.begin_frame();
+    const std::string error =
+        script_error_of(host, std::string("for i = 1, 300 do\n  ") + c.call + "\nend\n");
+    EXPECT_EQ(error.rfind("test (the body): test:2: script ran too long in one frame (the scripts "
+                          "may take 2 s of a frame, waits on the disk included)",
+                          0),
+              0u)
+        << error;
+    // The next frame has its own budget.
+    host.begin_frame();
+    EXPECT_EQ(script_error_of(host, std::string("for i = 1, 5 do ") + c.call + " end"), "");
+    core::log_set_sink(nullptr);
+  }
 }
 
 TEST_F(Scripts, OnlyTheSafeLibrariesAreOpen) {
@@ -184,6 +229,22 @@ TEST_F(Scripts, AreasBindTheirOwnProcedures) {
   EXPECT_NE(e.find("test:2: game.explode: boom"), std::string::npos) << e;
   EXPECT_TRUE(s.bound_p("timeout_x"));
   EXPECT_TRUE(s.bound_p("splash_now"));
+}
+
+// The host's rule that no Lua error unwinds the C++ frame of a bound procedure (longjmp skips its
+// destructors) is checked: a procedure that raises through Lua's own error call stops the
+// test build with what to do.
+TEST(ScriptsDeathTest, ALuaErrorThroughABoundProcedureIsCaught) {
+  EXPECT_DEATH(
+      {
+        ScriptHost host;
+        host.bind("raise_through_lua", [&host](ScriptCall&) {
+          const std::string kept = "a string with a destructor, long enough to be allocated";
+          lua_error(host.state());
+        });
+        host.run_string("pcall(game.raise_through_lua)", "test");
+      },
+      "internal invariant broken: .*a Lua error unwound the C\\+\\+ frame of a bound procedure");
 }
 
 TEST_F(Scripts, LinesOfFile) {

@@ -577,15 +577,11 @@ void prepare_folder(const Plan& plan) {
     std::ofstream(folder / "scripts" / "post-init.lua") << plan.post_init;
 }
 
-// Lets go of what the input made that the process would otherwise keep, so that an input ends
-// with as many blocks freed as it allocated and the fuzzer keeps its leak check after every input:
-// the store changes still waiting (made now, or failed), and the stores' cached reads (a store
-// read where there is no file drops its entry).  The game itself is gone by then.
+// Lets go of what the input made outside the game, so that an input ends with as many blocks
+// freed as it allocated and the fuzzer keeps its leak check after every input.  The game is gone
+// by then, and its stores with it (what still waited had its last try).
 void release_input() {
-  game::settle_store_changes(std::chrono::milliseconds(0));
   clear_folder();
-  for (const char* store : {"dbal2", "db-lore", "db-tutorial"})
-    game::read_store(fuzz::game_directory() + "/" + store);
 }
 
 // A key press, or a tap in the middle of a button (none when the button has no place).

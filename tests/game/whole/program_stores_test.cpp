@@ -618,7 +618,9 @@ TEST(ProgramStores, AHaltWithAWaitingScoreMakesTheStoresLastTry) {
   ASSERT_TRUE(xvfb.ok());
   struct Case {
     const char* name;
-    const char* after_the_death;  // the body of a timeout that runs once the score waits
+    // The body of a timeout armed by the fatal one: it runs in a later frame than the death,
+    // whose first step (the death seen, the score asked for) comes before the timeouts.
+    const char* after_the_death;
   };
   const Case cases[] = {
       {"a script error", "error('late')"},
@@ -632,9 +634,8 @@ TEST(ProgramStores, AHaltWithAWaitingScoreMakesTheStoresLastTry) {
                  std::string("game.timeout_x(3000, function()\n"
                              "  game.turn_counter = 77\n"
                              "  game.damage(game.the_player, game.get_health(game.the_player))\n"
-                             "end)\n"
-                             "game.timeout_x(3100, function() ") +
-                     c.after_the_death + " end)\nprint('ready')\n");
+                             "  game.timeout_x(0, function() ") +
+                     c.after_the_death + " end)\nend)\nprint('ready')\n");
     Running r = start_and_find(exe, xvfb.display_name());
     ASSERT_TRUE(r.w.id) << r.game->stderr_text();
     ASSERT_TRUE(wait_for_log(dir.path(), ": script: ready\n", answer_ms)) << log_text(dir.path());

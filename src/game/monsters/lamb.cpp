@@ -68,7 +68,7 @@ DuremePtr Lamb::act_arrived() {
   on_end(h, [&g, lamb = entity_, item, tag, m] {
     ecs::delete_(lamb);
     if (cell_holder(g, m)) return;
-    ecs::delete_(item);
+    take_one_item(item);
     spawn_egg_x(g, m.x, m.y, tag);
   });
   return h;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "assets/images.h"
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/game.h"
 #include "game/monsters/egg.h"
 #include "game/monsters/lamb.h"
 #include "game/monsters/monster_board.h"
 #include "game/monsters/spawners.h"
+#include "game/spawning/items.h"
 #include "game/world/body.h"
 
 namespace game_testing {
@@ -33,6 +35,17 @@ TEST_F(LambTest, OnAnItemItLaysAnEggThatHoldsTheItem) {
   const auto held = get_meta_data(laid, MetaKey::holding);
   ASSERT_TRUE(held);
   EXPECT_EQ(std::get<ItemTag>(*held), ItemTag::entrails);
+}
+
+// On a cell where two items of a kind lie (one item that counts them), the lamb takes one.
+TEST_F(LambTest, OnTwoItemsOfAKindItTakesOne) {
+  Entity lamb = spawn_lamb_x(g(), 5, 5);
+  const Entity two = spawn_entrails(g(), 5, 5);
+  spawn_entrails(g(), 5, 5);
+  act(lamb);
+  EXPECT_EQ(monster_of(living_thing_at(g(), 5, 5).entity)->kind(), "egg");
+  EXPECT_EQ(get_item_at(g(), 5, 5), two);
+  EXPECT_EQ(number_of_items_on_board(g()), 1);
 }
 
 TEST_F(LambTest, HeadsForTheNearestItem) {

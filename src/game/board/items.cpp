@@ -1,6 +1,7 @@
 #include "game/board/items.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "game/board/effects.h"
@@ -20,7 +21,7 @@ void update_items_on_board(Game& g) {
         if (!pos_equal_p(*p, at)) return;
         // A copy: a pickup may take the item apart while its callbacks run.
         const ItemData run = item;
-        execute_item_callbacks(run);
+        for (int i = 0; i < run.count; ++i) execute_item_callbacks(run);
         picked.push_back(e);
       },
       g.sys.items_on_board);
@@ -31,7 +32,7 @@ int number_of_items_on_board(Game& g, const ItemPredicate& pred) {
   int n = 0;
   ecs::system_for_each_entity(
       [&](const Entity& e, PosRef& p, ItemData& item) {
-        if (!pred || pred(e, p, item)) ++n;
+        if (!pred || pred(e, p, item)) n += item.count;
       },
       g.sys.items_on_board);
   return n;
@@ -47,6 +48,26 @@ Entity get_item_at(Game& g, double x, double y) {
       },
       g.sys.items_on_board);
   return found;
+}
+
+Entity count_one_more_item_at(Game& g, double x, double y, ItemTag tag) {
+  if (tag == ItemTag::tome) return nullptr;
+  Entity found;
+  ecs::system_for_each_entity_x(
+      [&](const Entity& e, PosRef& p, ItemData& item) {
+        if (p->x != x || p->y != y || item.tag != tag) return ecs::WalkResult::next;
+        if (item.count < std::numeric_limits<int>::max()) ++item.count;
+        found = e;
+        return ecs::tolva_stop_value;
+      },
+      g.sys.items_on_board);
+  return found;
+}
+
+void take_one_item(const Entity& item) {
+  if (!item || !ecs::entity_has_component_p(item, c_item)) return;
+  int& count = ecs::entity_component(item, c_item).count;
+  if (--count <= 0) ecs::delete_(item);
 }
 
 double calc_health_cap_decrement(double health, double cap) {

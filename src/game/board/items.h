@@ -10,11 +10,23 @@ namespace game {
 
 struct Game;
 
-// Runs the pickups of every item on the player's cell, then deletes those items.
+// Items of one kind on one cell are one entity that counts them (ItemData::count), so that what
+// lies on the board stays bounded (at most one entity per kind and cell) however many things die
+// there; each counted item is picked up, laid and counted as one.  Tomes are never counted
+// together: each opens the book it was made for.
+
+// Runs the pickups of every item on the player's cell (each counted item's), then deletes those
+// items.
 void update_items_on_board(Game& g);
 using ItemPredicate = std::function<bool(const Entity&, const PosRef&, const ItemData&)>;
+// The items (each counted one) that satisfy the predicate.
 int number_of_items_on_board(Game& g, const ItemPredicate& pred = nullptr);
 Entity get_item_at(Game& g, double x, double y);
+// The item of tag on cell (x, y), counting one more; null when there is none (or tag is a
+// tome's), and the caller makes the item.
+Entity count_one_more_item_at(Game& g, double x, double y, ItemTag tag);
+// One of the items the entity counts goes: the entity with the last.
+void take_one_item(const Entity& item);
 
 double calc_health_cap_decrement(double health, double cap);
 void health_capped_every(Game& g, const Entity& e, PosRef& position, double& health, double& cap);

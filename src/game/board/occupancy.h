@@ -25,10 +25,11 @@ struct Occupant {
 
 Occupant living_thing_at(Game& g, double x, double y);
 Occupant living_thing_at_pos(Game& g, const Pos& p);
-// The one question every mover asks (the spawners, dashes and pushes, the eye's swap, teleports):
-// what holds a cell against a newcomer.  Any thing with health on it (alive, marked for deletion
-// or at health 0: whatever the game then does with it, nothing else may stand there), else the
-// entity a move is bringing there (BoardState::arriving); null for a free cell.
+// The one question every mover asks (the spawners, dashes and pushes, the eye's swap, teleports,
+// the lamb's egg and the egg's mari-lwyd): what holds a cell against a newcomer.  Any thing with
+// health on it (alive, marked for deletion or at health 0: whatever the game then does with it,
+// nothing else may stand there), else the entity a move is bringing there (BoardState::arriving);
+// null for a free cell.
 Entity cell_holder(Game& g, const Pos& p);
 // A thing that holds its cell: it has health and a board position on the board.
 bool holds_cell_p(const Entity& e);

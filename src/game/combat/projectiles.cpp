@@ -5,6 +5,7 @@
 #include "game/board/effects.h"
 #include "game/board/health_markers.h"
 #include "game/board/movement.h"
+#include "game/board/occupancy.h"
 #include "game/combat/attack.h"
 #include "game/combat/dash.h"
 #include "game/game.h"
@@ -51,6 +52,10 @@ DuremePtr cloudy_eye_simple_x(Game& g, const Entity& e, Direction d, bool explod
   }
   const Pos q = offset_position(r->stop, d, 1.0);
   DuremePtr flight = throw_effect(g, from.x, from.y, q.x, q.y, eye_speed, cloudy_eye_sprite());
+  // A swap needs a thrower that holds its own cell.  One that does not (a killed thing on its
+  // way out, whose cell another may hold by now) would send the thing onto a held cell: its
+  // eye flies and is spent.
+  if (cell_holder(g, from) != e) return flight;
   const double duration = distance(from.x, from.y, q.x, q.y) / eye_speed;
   DuremePtr m1 = move_pos_regardless_of_stickyness_x(g, e, duration, q);
   DuremePtr m2 = move_pos_regardless_of_stickyness_x(g, r->thing, duration, from);

@@ -19,7 +19,8 @@ DuremePtr bone_chip_single_x(Game& g, const Entity& thrower, Direction d, double
 DuremePtr bone_chip_x(Game& g, const Entity& thrower, const std::vector<Direction>& ds,
                       double speed);
 // The eye flies to the first living thing on the line and the thrower and that thing swap
-// cells (sticky cells notwithstanding); with explode the thing bursts at its new cell.
+// cells (sticky cells notwithstanding); with explode the thing bursts at its new cell.  A
+// thrower that holds no cell of its own (cell_holder) swaps nothing: its eye is only thrown.
 DuremePtr cloudy_eye_simple_x(Game& g, const Entity& e, Direction d, bool explode = false);
 // The same, bursting when the player stands on the dust mark (kept for scripts).
 DuremePtr cloudy_eye_x(Game& g, const Entity& e, Direction d);

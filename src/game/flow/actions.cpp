@@ -78,21 +78,25 @@ DuremePtr teleport_player_to_dust_mark(Game& g) {
   display_x("teleport-player-to-dust-mark");
   const Pos m = get_board_position_copy(g.board.dust_mark);
   turn_plus(g, g.sound.teleport);
-  const Occupant r = s.living_thing_at(g, m.x, m.y);
-  if (r.none()) {
+  const Entity holder = cell_holder(g, m);
+  if (!holder) {
     DuremePtr d = s.move_x_pos_case(g, g.the_player, 200.0, m);
     return sequentially(g, {d, s.clear_dust_mark_effect(g)});
   }
-  if (r.entity == g.the_player) {
+  if (holder == g.the_player) {
     std::vector<DuremePtr> all;
     for (int i = 0; i < 4; ++i) all.push_back(s.pop_text(g, g.the_player, "?", core::White));
     all.push_back(delete_dust_mark_dureme(g));
     return in_parallel(g, std::move(all));
   }
-  DuremePtr mv = s.move_pos_regardless_of_stickyness_x(g, g.the_player, 200.0, m);
+  // The blow comes first: a thing it kills leaves the cell at once and the player takes it;
+  // one that outlives it, or that no blow reaches (at health 0, or marked for deletion), keeps
+  // the cell, and the player stays where it is.
   AttackOptions magic;
   magic.ersatz_attack = make_combat_data_x(100.0, 0.0, 0.0);
-  DuremePtr a = s.attack_x(g, g.the_player, r.entity, magic);
+  DuremePtr a = s.attack_x(g, g.the_player, holder, magic);
+  if (cell_holder(g, m)) return sequentially(g, {a, s.clear_dust_mark_effect(g)});
+  DuremePtr mv = s.move_pos_regardless_of_stickyness_x(g, g.the_player, 200.0, m);
   return sequentially(g, {mv, a, s.clear_dust_mark_effect(g)});
 }
 

@@ -36,8 +36,9 @@ std::optional<MoveResult> try_move(Game& g, PosFunction f);
 DuremePtr try_place_dust(Game& g, Direction d);
 // Heals the player by n with a number and health particles; counts no turn.
 DuremePtr heal_and_effect(Game& g, int n);
-// The player goes to the mark (a living thing there takes a magic attack of 100); the mark
-// is used up.
+// The player goes to the mark; the mark is used up.  A thing that holds the mark's cell
+// (cell_holder) takes a magic attack of 100 first, and the player goes only when that has
+// removed it (killed it); otherwise the player stays.
 DuremePtr teleport_player_to_dust_mark(Game& g);
 // A column on the free cell next to the player for 1 health; from the dust mark a run of up
 // to 6 columns for nothing, which uses up the mark.

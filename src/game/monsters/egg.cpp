@@ -2,6 +2,7 @@
 
 #include "assets/images.h"
 #include "game/board/hop_shake.h"
+#include "game/board/occupancy.h"
 #include "game/board/splash.h"
 #include "game/game.h"
 #include "game/monsters/spawners.h"
@@ -27,17 +28,17 @@ DuremePtr Egg::act_arrived() {
     d = sequentially(g_, {hop_x(g_, entity_), crack});
   } else if (age == 6) {
     const Pos m = get_my_position();
-    const Entity mari = spawn_mari_lwyd_x(g_, m.x, m.y);
-    // The mari-lwyd shows when the egg is gone.
-    ecs::remove_component(mari, c_sprite);
     HopPtr h = hop_x(g_, entity_);
+    // The mari-lwyd comes when the hatching hop has ended and the egg has gone: only then is
+    // the cell free for it (cell_holder).  Should another thing hold the cell by then, none
+    // comes.
     Game& g = g_;
-    on_end(h, [&g, egg = entity_, mari] {
+    on_end(h, [&g, egg = entity_, m] {
       ecs::delete_(egg);
+      if (cell_holder(g, m)) return;
       static const char* const messages[] = {"LAMB BUT NOT A LAMB", "SKULL BUT NOT A SKULL"};
       splash_now(g, messages[g.cosmetic.random_integer(2)]);
-      if (ecs::entity_has_component_p(mari, c_position))
-        ecs::add_component(mari, c_sprite, Sprite(sprite_x(assets::morsin_mari_lwyd_img)));
+      spawn_mari_lwyd_x(g, m.x, m.y);
     });
     d = h;
   } else {

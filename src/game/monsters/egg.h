@@ -1,7 +1,8 @@
 #pragma once
 // The egg a lamb lays: it never moves; it cracks on its turn of age 3 and hatches a mari-lwyd on
 // its turn of age 6 (an egg laid at age 0 rests three turns, cracks on its fourth and hatches on
-// its seventh).  It ages by one every turn.
+// its seventh; the mari-lwyd is on the cell when the hatching hop ends and the egg is gone).  It
+// ages by one every turn.
 #include "game/monsters/monster.h"
 
 namespace game {

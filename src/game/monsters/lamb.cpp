@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "assets/images.h"
 #include "ecs/system.h"
 #include "game/board/hop_shake.h"
 #include "game/board/items.h"
+#include "game/board/occupancy.h"
 #include "game/game.h"
 #include "game/monsters/spawners.h"
 #include "game/world/geometry.h"
@@ -60,16 +60,16 @@ DuremePtr Lamb::act_arrived() {
     return trivial_dureme(g_);
   }
   const ItemTag tag = ecs::entity_component(item, c_item).tag;
-  const Entity egg = spawn_egg_x(g_, m.x, m.y, tag);
   HopPtr h = hop_x(g_, entity_);
-  // The egg shows only when the laying hop has ended.
-  ecs::remove_component(egg, c_sprite);
-  on_end(h, [lamb = entity_, item, egg] {
+  // The egg comes when the laying hop has ended and the lamb has gone: only then is the cell
+  // free for it (cell_holder).  Should another thing hold the cell by then, no egg comes and
+  // the item stays.
+  Game& g = g_;
+  on_end(h, [&g, lamb = entity_, item, tag, m] {
     ecs::delete_(lamb);
-    ecs::delete_(item);
-    // An egg destroyed during the hop stays gone.
-    if (ecs::entity_has_component_p(egg, c_position))
-      ecs::add_component(egg, c_sprite, Sprite(sprite_x(assets::morsin_egg_img)));
+    if (cell_holder(g, m)) return;
+    take_one_item(item);
+    spawn_egg_x(g, m.x, m.y, tag);
   });
   return h;
 }

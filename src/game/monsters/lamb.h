@@ -1,7 +1,8 @@
 #pragma once
-// The lamb: walks to the nearest item on the board and, standing on it, turns it into an egg
-// that holds the item (the lamb and the item are gone when its laying hop ends).  Without items
-// it walks towards a wander cell, which changes with probability 0.1 whenever it is consulted.
+// The lamb: walks to the nearest item on the board and, standing on it, turns it (one of those
+// it counts) into an egg that holds the item (when its laying hop ends the lamb and the item
+// are gone and the egg is on the cell; one thing holds the cell at any time).  Without items it
+// walks towards a wander cell, which changes with probability 0.1 whenever it is consulted.
 #include "game/monsters/monster.h"
 
 namespace game {

@@ -7,6 +7,7 @@
 #include "game/board/effects.h"
 #include "game/board/health_markers.h"
 #include "game/board/hop_shake.h"
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/board/splash.h"
 #include "game/game.h"
@@ -22,8 +23,10 @@ namespace {
 // A pickup's bone dust: 0 with chance 3/7, at most 3.
 constexpr int dust_amounts[] = {0, 0, 0, 1, 1, 2, 3};
 
-Entity item(double x, double y, const assets::ImageDescriptor& img, ItemTag tag,
+// A new item, or one more of its kind counted on the cell (board/items.h).
+Entity item(Game& g, double x, double y, const assets::ImageDescriptor& img, ItemTag tag,
             PickupCallback pickup) {
+  if (const Entity same = count_one_more_item_at(g, x, y, tag)) return same;
   return ecs::entity(
       {with(c_position, x, y), with(c_board_position, x, y), with(c_sprite, Sprite(sprite_x(img))),
        with(c_item, tag, std::vector<PickupCallback>{std::move(pickup)}), with(c_offset, -10.0),
@@ -43,12 +46,12 @@ void redraw_empty_hearts(Game& g) {
 }  // namespace
 
 Entity spawn_skull(Game& g, double x, double y) {
-  return item(x, y, assets::morsin_in_game_items_skull_img, ItemTag::skull,
+  return item(g, x, y, assets::morsin_in_game_items_skull_img, ItemTag::skull,
               [&g] { incr_skulls(g.the_player, 1); });
 }
 
 Entity spawn_dust_and_chips(Game& g, double x, double y) {
-  return item(x, y, assets::morsin_in_game_items_boneDustAndChips_img, ItemTag::dust_and_chips,
+  return item(g, x, y, assets::morsin_in_game_items_boneDustAndChips_img, ItemTag::dust_and_chips,
               [&g] {
                 const auto n = static_cast<std::int64_t>(std::size(dust_amounts));
                 const int dust = dust_amounts[g.rules.random_integer(n)];
@@ -59,18 +62,18 @@ Entity spawn_dust_and_chips(Game& g, double x, double y) {
 }
 
 Entity spawn_entrails(Game& g, double x, double y) {
-  return item(x, y, assets::morsin_in_game_items_entrails_img, ItemTag::entrails, [&g] {
+  return item(g, x, y, assets::morsin_in_game_items_entrails_img, ItemTag::entrails, [&g] {
     incr_entrails(g.the_player, 1 + static_cast<int>(g.rules.random_integer(2)));
   });
 }
 
 Entity spawn_cloudy_eye(Game& g, double x, double y) {
-  return item(x, y, assets::morsin_in_game_items_cloudyEye_img, ItemTag::cloudy_eye,
+  return item(g, x, y, assets::morsin_in_game_items_cloudyEye_img, ItemTag::cloudy_eye,
               [&g] { incr_eyeballs(g.the_player, g.rules.random_real() < 0.5 ? 1 : 2); });
 }
 
 Entity spawn_heart_container_x(Game& g, double x, double y) {
-  return item(x, y, assets::heart_img, ItemTag::heart_container, [&g] {
+  return item(g, x, y, assets::heart_img, ItemTag::heart_container, [&g] {
     invigorate_player(g);
     start_x(pop_text(g, g.the_player, "MAX-HEALTH +1"));
     redraw_empty_hearts(g);
@@ -78,7 +81,7 @@ Entity spawn_heart_container_x(Game& g, double x, double y) {
 }
 
 Entity spawn_tome_x(Game& g, double x, double y, int book) {
-  return item(x, y, assets::velka_tome_img, ItemTag::tome, [&g, book] {
+  return item(g, x, y, assets::velka_tome_img, ItemTag::tome, [&g, book] {
     if (lore::mark_next_unfound_page_found(g.stores, g.lore_db, g.screens.lore_data, book)) {
       if (g.screens.lore_button) shake_now_x(g, g.screens.lore_button, 200.0, 8.0);
       splash_now(g, "DISCOVERED NEW LORE FRAGMENT.");
@@ -110,6 +113,8 @@ Entity spawn_item_of(Game& g, ItemTag tag, double x, double y) {
 
 DuremePtr spawn_item_dureme(Game& g, const ItemSpawner& spawner, double x, double y) {
   const Entity e = spawner(g, x, y);
+  // Counted with an item shown there already: nothing to show later.
+  if (ecs::entity_component(e, c_item).count > 1) return trivial_dureme(g);
   Sprite look = ecs::entity_component(e, c_sprite);
   ecs::remove_component(e, c_sprite);
   return duremeify(g, [e, look]() -> DuremePtr {

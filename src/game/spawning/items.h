@@ -2,7 +2,8 @@
 // Item spawners (what dying monsters drop, heart containers, tomes) with their pickups, and
 // the general builder of text entities.  An item lies on a board cell until the player steps
 // on it; its pickup then runs once, drawing its amounts from the rules stream at that moment.
-// Main thread only.
+// Each spawner answers the item entity: a new one, or the one of its kind already on the cell,
+// which now counts one more (board/items.h).  Main thread only.
 #include <functional>
 #include <string>
 

@@ -79,6 +79,9 @@ using PickupCallback = std::function<void()>;
 struct ItemData {
   ItemTag tag = ItemTag::unknown;
   std::vector<PickupCallback> pickup_callbacks;
+  // The items of this kind lying on the cell: a drop onto a cell that holds one of its kind is
+  // counted here instead of made again (board/items.h).
+  int count = 1;
 };
 
 struct Inventory {

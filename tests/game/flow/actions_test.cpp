@@ -148,17 +148,46 @@ TEST_F(Actions, DustMarkIsReplacedAndNeedsAFreeCell) {
   EXPECT_EQ(g().turn_counter, 2);
 }
 
-TEST_F(Actions, TeleportOntoAnOccupiedMarkHitsWithMagic) {
-  place_mark(4, 4);
-  Entity m = thing(4, 4, 500.0);
-  DuremePtr d = teleport_player_to_dust_mark(g());
-  EXPECT_EQ(calls_of("move"), std::vector<std::string>{"move_pos_regardless_of_stickyness_x 4,4"});
-  EXPECT_EQ(calls_of("attack"), std::vector<std::string>{"attack 4,4 magic 100"});
-  EXPECT_EQ(g().turn_counter, 1);
-  EXPECT_TRUE(g().board.dust_mark);
-  play(d);
-  EXPECT_FALSE(g().board.dust_mark);
-  (void)m;
+// The mark's holder takes a magic blow of 100 first; the player takes the cell only when the
+// blow has removed the holder (a thing it kills leaves its cell at once), else it stays.
+TEST_F(Actions, TeleportOntoAHeldMarkStrikesItsHolderFirst) {
+  struct Row {
+    const char* name;
+    double health;
+    bool marked;
+    bool moves;
+  };
+  const Row rows[] = {
+      {"a holder the blow kills", 1.0, false, true},
+      {"a holder that outlives the blow", 500.0, false, false},
+      {"a holder at health 0", 0.0, false, false},
+      {"a holder marked for deletion", 1.0, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    restart();
+    // As the game's attack does: a living thing the blow brings to 0 dies and holds no cell.
+    FlowServices& s = g().flow.services;
+    s.attack_x = [hit = s.attack_x](Game& gg, const Entity& a, const Entity& t,
+                                    const AttackOptions& o) {
+      const bool living = get_health(t) > 0 && !to_delete_p(t);
+      DuremePtr d = hit(gg, a, t, o);
+      if (living && get_health(t) <= 0) ecs::remove_component(t, c_health);
+      return d;
+    };
+    place_mark(4, 4);
+    Entity m = thing(4, 4, r.health);
+    if (r.marked) mark_as_to_delete(m);
+    DuremePtr d = teleport_player_to_dust_mark(g());
+    EXPECT_EQ(calls_of("attack"), std::vector<std::string>{"attack 4,4 magic 100"});
+    EXPECT_EQ(calls_of("move"),
+              r.moves ? std::vector<std::string>{"move_pos_regardless_of_stickyness_x 4,4"}
+                      : std::vector<std::string>{});
+    EXPECT_EQ(player_cell().x, r.moves ? 4.0 : 9.0);
+    EXPECT_EQ(g().turn_counter, 1);
+    play(d);
+    EXPECT_FALSE(g().board.dust_mark) << "the mark is used up all the same";
+  }
 }
 
 TEST_F(Actions, MoveAgainstTheEdgeTurnsTheSpriteOnly) {

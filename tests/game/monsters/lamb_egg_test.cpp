@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "assets/images.h"
+#include "game/board/items.h"
 #include "game/board/occupancy.h"
 #include "game/game.h"
 #include "game/monsters/egg.h"
 #include "game/monsters/lamb.h"
 #include "game/monsters/monster_board.h"
 #include "game/monsters/spawners.h"
+#include "game/spawning/items.h"
 #include "game/world/body.h"
 
 namespace game_testing {
@@ -16,26 +18,34 @@ using namespace game;
 
 class LambTest : public MonsterBoard {};
 
+// The egg comes when the laying hop has ended, on the cell the lamb and the item have left: one
+// thing holds the cell at any time (play checks every frame).
 TEST_F(LambTest, OnAnItemItLaysAnEggThatHoldsTheItem) {
   Entity lamb = spawn_lamb_x(g(), 5, 5);
   Entity entrails = item(5, 5, ItemTag::entrails);
   DuremePtr d = monster_of(lamb)->act();
-  Entity laid;
-  ecs::system_for_each_entity(
-      [&](const Entity& e, MonsterPtr& m, PosRef&, double&) {
-        if (m->kind() == "egg") laid = e;
-      },
-      g().sys.monsters);
-  ASSERT_TRUE(laid);
-  EXPECT_FALSE(ecs::entity_has_component_p(laid, c_sprite));
+  EXPECT_EQ(living_thing_at(g(), 5, 5).entity, lamb) << "the lamb alone holds the cell";
   play(std::move(d));
   EXPECT_FALSE(ecs::entity_has_component_p(lamb, c_position));
   EXPECT_FALSE(ecs::entity_has_component_p(entrails, c_position));
+  const Entity laid = living_thing_at(g(), 5, 5).entity;
+  ASSERT_TRUE(laid);
+  EXPECT_EQ(monster_of(laid)->kind(), "egg");
   EXPECT_TRUE(shows(laid, assets::morsin_egg_img));
-  EXPECT_TRUE(pos_eq(cell(laid), make_pos_x(5, 5)));
   const auto held = get_meta_data(laid, MetaKey::holding);
   ASSERT_TRUE(held);
   EXPECT_EQ(std::get<ItemTag>(*held), ItemTag::entrails);
+}
+
+// On a cell where two items of a kind lie (one item that counts them), the lamb takes one.
+TEST_F(LambTest, OnTwoItemsOfAKindItTakesOne) {
+  Entity lamb = spawn_lamb_x(g(), 5, 5);
+  const Entity two = spawn_entrails(g(), 5, 5);
+  spawn_entrails(g(), 5, 5);
+  act(lamb);
+  EXPECT_EQ(monster_of(living_thing_at(g(), 5, 5).entity)->kind(), "egg");
+  EXPECT_EQ(get_item_at(g(), 5, 5), two);
+  EXPECT_EQ(number_of_items_on_board(g()), 1);
 }
 
 TEST_F(LambTest, HeadsForTheNearestItem) {

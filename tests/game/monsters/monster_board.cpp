@@ -1,6 +1,7 @@
 #include "game/monsters/monster_board.h"
 
 #include <algorithm>
+#include <string>
 
 #include "assets/images.h"
 #include "ecs/system.h"
@@ -68,7 +69,12 @@ void MonsterBoard::play(DuremePtr animation) {
   const DuremePtr d = in_parallel(g(), {std::move(animation), trivial_dureme(g())});
   g().flow.awaited = d;
   start_x(d);
-  for (int i = 0; i < 500 && !d->ended; ++i) frame(10.0);
+  for (int i = 0; i < 500 && !d->ended; ++i) {
+    frame(10.0);
+    // No two things share a cell at any moment of it.
+    const std::string shared = shared_cell(g());
+    ASSERT_EQ(shared, "") << "two things on one cell after frame " << i;
+  }
   ASSERT_TRUE(d->ended) << "the animation did not end";
 }
 

@@ -38,7 +38,8 @@ class MonsterBoard : public GameTest {
   // The monster's act, played to its end.
   void act(const game::Entity& monster);
   // Starts the animation as part of a turn's (held only through the turn's combination, pass
-  // it by moving) and runs frames until it has ended (at most 5 s of game time).
+  // it by moving) and runs frames until it has ended (at most 5 s of game time); no two things
+  // may share a cell after any of them.
   void play(game::DuremePtr animation);
 
   // Runs a death hook and tells which item it dropped on the entity's cell: the item's tag, or

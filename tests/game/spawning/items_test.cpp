@@ -133,6 +133,38 @@ TEST_F(ItemSpawners, AHeartContainerRaisesTheCapAndRedrawsTheHeartsOfALivingPlay
   EXPECT_EQ(g().board.empty_health_markers->size(), 13u);
 }
 
+// Drops of one kind on one cell are one item that counts them, each picked up with its own draws
+// and counted as one; tomes (each of its own book) are never counted together.  Ten thousand
+// drops on a cell stay one entity, and all of them go with one pickup.
+TEST_F(ItemSpawners, DropsOfOneKindOnACellAreOneItemThatCountsThem) {
+  const Entity eye = spawn_cloudy_eye(g(), 3, 4);
+  EXPECT_EQ(spawn_cloudy_eye(g(), 3, 4), eye);
+  EXPECT_EQ(spawn_item_of(g(), ItemTag::cloudy_eye, 3, 4), eye);
+  const Entity skull = spawn_skull(g(), 3, 4);
+  EXPECT_NE(skull, eye);
+  EXPECT_NE(spawn_cloudy_eye(g(), 3, 5), eye);
+  EXPECT_NE(spawn_tome_x(g(), 6, 6, 0), spawn_tome_x(g(), 6, 6, 0));
+  EXPECT_EQ(number_of_items_on_board(g()), 7);  // three eyes and a skull, an eye, two tomes
+  rules.reals = {0.2, 0.7, 0.2};
+  const Inventory before = inventory();
+  pick_up(eye);
+  EXPECT_TRUE(rules.reals.empty()) << "one draw for each eye";
+  EXPECT_EQ(inventory().eyeballs - before.eyeballs, 4);
+  EXPECT_EQ(inventory().skulls - before.skulls, 1);
+  EXPECT_EQ(number_of_items_on_board(g()), 3);
+
+  for (int i = 0; i < 10000; ++i) spawn_entrails(g(), 5, 5);
+  int entities = 0;
+  ecs::system_for_each_entity([&](const Entity&, PosRef&, ItemData&) { ++entities; },
+                              g().sys.items_on_board);
+  EXPECT_EQ(entities, 4);
+  EXPECT_EQ(number_of_items_on_board(g()), 10003);
+  const Inventory full = inventory();
+  pick_up(get_item_at(g(), 5, 5));
+  EXPECT_GE(inventory().entrails - full.entrails, 10000);
+  EXPECT_EQ(number_of_items_on_board(g()), 3);
+}
+
 TEST_F(ItemSpawners, ATomeOfAFullyFoundBookStillInvigorates) {
   g().shown_texts.clear();
   pick_up(spawn_tome_x(g(), 3, 3, 0));

@@ -65,8 +65,11 @@ std::vector<std::string> SpawningTest::waiting_kinds() {
 
 std::vector<ItemTag> SpawningTest::items_on_board() {
   std::vector<ItemTag> out;
-  ecs::system_for_each_entity([&](const Entity&, PosRef&, ItemData& d) { out.push_back(d.tag); },
-                              g().sys.items_on_board);
+  ecs::system_for_each_entity(
+      [&](const Entity&, PosRef&, ItemData& d) {
+        out.insert(out.end(), static_cast<std::size_t>(d.count), d.tag);
+      },
+      g().sys.items_on_board);
   return out;
 }
 

@@ -29,7 +29,7 @@ class SpawningTest : public GameTest {
   // The kinds of the monsters waiting in the gates, in the order they were put there.
   std::vector<std::string> waiting_kinds();
   std::vector<game::Entity> waiting_monsters();
-  // The tags of the items lying on the board, oldest first.
+  // The tags of the items lying on the board (each counted one), oldest first.
   std::vector<game::ItemTag> items_on_board();
   // Living things (alive) on the board, the player included.
   int living_count();

@@ -35,16 +35,36 @@ using namespace game;
 namespace fs = std::filesystem;
 using game_testing::write_script;
 
-// A few turns of play: moves, a bolt, a pass, a column.  No two things ever share a cell
-// (alive, marked for deletion or at health 0), from the start on.
-void play(HeadlessGame& h) {
-  h.settle();
-  EXPECT_EQ(game_testing::shared_cell(h.game()), "") << "after the start";
-  for (int k : {core::EVENT_KEYUP, int{'z'}, core::EVENT_KEYRIGHT, int{' '}, int{'c'},
-                core::EVENT_KEYLEFT, core::EVENT_KEYDOWN, core::EVENT_KEYUP}) {
+// Frames until the game takes input again; no two things share a cell after any of them.
+void settle_checked(HeadlessGame& h, const std::string& after) {
+  int frames = 0;
+  do {
+    h.frame();
+    const std::string shared = game_testing::shared_cell(h.game());
+    if (!shared.empty()) {
+      ADD_FAILURE() << "two things on cell " << shared << " " << after;
+      return;
+    }
+  } while (!h.idle() && ++frames < 3000);
+}
+
+// The default turns of play: moves, a bolt, a pass, a column.
+const std::vector<int> default_keys = {core::EVENT_KEYUP,
+                                       int{'z'},
+                                       core::EVENT_KEYRIGHT,
+                                       int{' '},
+                                       int{'c'},
+                                       core::EVENT_KEYLEFT,
+                                       core::EVENT_KEYDOWN,
+                                       core::EVENT_KEYUP};
+
+// A few turns of play (the given keys, else the default ones).  No two things ever share a
+// cell (alive, marked for deletion or at health 0), from the start on, after any frame.
+void play(HeadlessGame& h, const std::vector<int>& keys = {}) {
+  settle_checked(h, "after the start");
+  for (int k : keys.empty() ? default_keys : keys) {
     h.key(k);
-    h.settle();
-    EXPECT_EQ(game_testing::shared_cell(h.game()), "") << "after key " << k;
+    settle_checked(h, "after key " + std::to_string(k));
   }
 }
 
@@ -62,6 +82,7 @@ struct Hostile {
   // waits the frame budget counts are time the thread was really blocked, not time it waited
   // for the processor.
   int busy_threads = 0;
+  std::vector<int> keys = {};  // the keys played; empty: the default turns
 };
 
 // Threads that spin on the calling thread's processor while it lives, the calling thread kept
@@ -111,7 +132,7 @@ void run_table(const Hostile* begin, const Hostile* end) {
       const std::optional<testing_support::ThreadClock> from = testing_support::this_thread_clock();
       HeadlessGame h(7, dir.path().string());
       try {
-        play(h);
+        play(h, c->keys);
       } catch (const ScriptError& e) {
         error = e.what();
       }
@@ -259,6 +280,10 @@ TEST(HostileScripts, NumbersAreCheckedAgainstWhatTheyBecome) {
 }
 
 TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
+  // The mark put down above the player (9, 8), a step down, the teleport back.
+  const std::vector<int> teleport_keys = {int{'2'}, core::EVENT_KEYUP, core::EVENT_KEYDOWN,
+                                          int{'2'}, int{' '}};
+  const std::vector<int> passes(8, int{' '});
   const Hostile cases[] = {
       {"a NaN cell", "game.spawn_brute_x(0/0, 1)\n", 1, "game.spawn_brute_x: cell ("},
       {"an endless cell", "game.spawn_lamb_x(1, math.huge)\n", 1,
@@ -361,6 +386,48 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
        "game.damage(b, 2)\n"
        "game.dash_x(game.the_player, 'up', 2, 0.02, 'null', 'entrails')\n",
        0, ""},
+
+      // The dust mark's teleport: the mark put down above the player, a step down, a dummy
+      // made on the mark (sturdy, at health 0, marked for deletion), then the teleport.
+      {"the teleport onto a sturdy dummy",
+       "game.add_to_hook('move:', function()\n"
+       "  game.heal(game.spawn_dummy_x(9, 8), 990)\n"
+       "end)\n",
+       0, "", "post-init", nullptr, 0, teleport_keys},
+      {"the teleport onto a dummy at health 0",
+       "game.add_to_hook('move:', function()\n"
+       "  game.damage(game.spawn_dummy_x(9, 8), 10)\n"
+       "end)\n",
+       0, "", "post-init", nullptr, 0, teleport_keys},
+      {"the teleport onto a dummy marked for deletion",
+       "game.add_to_hook('move:', function()\n"
+       "  game.mark_as_to_delete(game.spawn_dummy_x(9, 8))\n"
+       "end)\n",
+       0, "", "post-init", nullptr, 0, teleport_keys},
+      // The eye's swap with its burst, thrown by a killed dummy (no longer holding its cell,
+      // which another has taken) at a sturdy dummy, one at health 0 and one marked for deletion.
+      {"the eye's burst thrown by a killed thing whose cell another holds",
+       "local function thrown_by_a_body(x)\n"
+       "  local body = game.spawn_dummy_x(x, 2)\n"
+       "  game.die_x(body)\n"
+       "  game.spawn_dummy_x(x, 2)\n"
+       "  game.cloudy_eye_simple_x(body, 'down', true)\n"
+       "end\n"
+       "game.heal(game.spawn_dummy_x(3, 6), 990)\n"
+       "thrown_by_a_body(3)\n"
+       "game.damage(game.spawn_dummy_x(5, 6), 10)\n"
+       "thrown_by_a_body(5)\n"
+       "game.mark_as_to_delete(game.spawn_dummy_x(7, 6))\n"
+       "thrown_by_a_body(7)\n",
+       0, ""},
+
+      // In ordinary play the newcomer comes when the old thing has left its cell: a lamb lays
+      // its egg on the eye a dummy dropped; an egg hatches its mari-lwyd on its seventh turn.
+      {"a lamb lays its egg",
+       "game.die_x(game.spawn_dummy_x(3, 2))\n"
+       "game.spawn_lamb_x(3, 3)\n",
+       0, "", "post-init", nullptr, passes},
+      {"an egg hatches", "game.spawn_egg_x(3, 2)\n", 0, "", "post-init", nullptr, passes},
 
       // An egg holds an item, which its death drops.
       {"an egg bumped to death", "game.spawn_egg_x(9, 8)\n", 0, ""},

@@ -3,7 +3,9 @@
 // with the game's invariants checked after every turn: no failure, at most one living thing
 // per cell, health from 0 to not far above its (soft) cap, a bounded number of entities, no
 // animation built and left unstarted, stores that still parse, the aiming prompt shown exactly
-// while a direction is awaited, and a game that takes input again after every turn.
+// while a direction is awaited, and a game that takes input again after every turn; and after
+// every frame, no two things holding one cell.  A start-up script breeds lambs, eggs and items
+// far more often than a short game would, so that layings and hatchings come under the storm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "ecs/system.h"
 #include "game/board/occupancy.h"
 #include "game/headless.h"
+#include "game/support/program_folder.h"
 #include "game/support/prompt.h"
 #include "game/world/body.h"
 #include "support/temp_dir.h"
@@ -232,6 +235,31 @@ void write_broken_lore_text(const fs::path& dir) {
       << std::string(300, 'W') << "\xf0\x9f\n";
 }
 
+// Lambs, eggs and items come far more often than in a game of a few dozen turns: before three
+// steps of the player in four, a start-up script makes a lamb or an egg, or drops an eye (where
+// a lamb goes to lay), at a random cell.
+void write_brood_script(const fs::path& dir, std::uint64_t seed) {
+  game_testing::write_script(dir, "post-init",
+                             "local seed = " + std::to_string(seed) +
+                                 "\n"
+                                 "local function roll(k)\n"
+                                 "  seed = (seed * 1103515245 + 12345) % 2147483648\n"
+                                 "  return (seed // 65536) % k\n"
+                                 "end\n"
+                                 "if not brood then\n"
+                                 "  brood = true\n"
+                                 "  game.add_to_hook('move:', function()\n"
+                                 "    local what, x, y = roll(4), roll(18), roll(18)\n"
+                                 "    if what == 0 then pcall(game.spawn_lamb_x, x, y)\n"
+                                 "    elseif what == 1 then pcall(game.spawn_egg_x, x, y)\n"
+                                 "    elseif what == 2 then\n"
+                                 "      local ok, dummy = pcall(game.spawn_dummy_x, x, y)\n"
+                                 "      if ok then game.die_x(dummy) end\n"
+                                 "    end\n"
+                                 "  end)\n"
+                                 "end\n");
+}
+
 TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
   constexpr int games = 20;
   constexpr int events_per_game = 1000;  // 20,000 in all
@@ -251,6 +279,7 @@ TEST(InputStorm, TwentyThousandRandomEventsKeepTheGameSound) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     testing_support::TempDir dir;
     write_broken_lore_text(dir.path());
+    write_brood_script(dir.path(), seed);
     // Long frames: the same turns in fewer frames, so the storm stays quick under sanitizers.
     HeadlessGame h(seed, dir.path().string(), 60.0);
     h.settle();

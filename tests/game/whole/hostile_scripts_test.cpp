@@ -426,8 +426,8 @@ TEST(HostileScripts, TheBoardAndTheGatesTakeOnlyWhatFits) {
       {"a lamb lays its egg",
        "game.die_x(game.spawn_dummy_x(3, 2))\n"
        "game.spawn_lamb_x(3, 3)\n",
-       0, "", "post-init", nullptr, passes},
-      {"an egg hatches", "game.spawn_egg_x(3, 2)\n", 0, "", "post-init", nullptr, passes},
+       0, "", "post-init", nullptr, 0, passes},
+      {"an egg hatches", "game.spawn_egg_x(3, 2)\n", 0, "", "post-init", nullptr, 0, passes},
 
       // An egg holds an item, which its death drops.
       {"an egg bumped to death", "game.spawn_egg_x(9, 8)\n", 0, ""},

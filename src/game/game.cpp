@@ -60,6 +60,7 @@ SystemBodies system_bodies(Game& g) {
 // The game module's load-time steps, in order.
 Game::Game(const Seams& seams, GameOptions options) : World(seams, std::move(options.directory)) {
   stores.set_stop_request(std::move(options.stop_requested));
+  stores.begin_frame();  // what the game writes before its first frame counts as one
   sound_setup(*this);
   sys = register_entity_model(*this, system_bodies(*this));
   spawning.spawn_scheme = make_standard_spawn_scheme(*this);

@@ -327,6 +327,11 @@ struct Stores::State {
     bool reported = false;
     std::unique_ptr<Pending> pending;
     bool said_waiting = false;  // the line that says its changes wait has been written
+    // Its last try found the folder's lock held (what keeps it out, when the program ends).
+    bool lock_held = false;
+    // It has been written (or tried) in this frame: what it is asked for after that waits for
+    // the next frame, merged, so that a store is written at most once a frame.
+    bool tried_this_frame = false;
     // What waits made on a reading, kept while neither changes: reads cost one merge, however
     // often the game reads while it waits.
     core::Value merged;
@@ -337,6 +342,7 @@ struct Stores::State {
   std::map<std::string, Slot> slots;
   std::function<bool()> stop_requested;
   Nanos frame_spent{};                       // the frame's store time used
+  bool frame_driven = false;                 // begin_frame has been called
   std::set<std::string> busy_folders;        // found held by another writer in this frame
   std::uint64_t generations = missing_file;  // the last generation given to a reading
 
@@ -429,6 +435,12 @@ struct Stores::State {
       core::log_warning("Store ", db, " was not written: ", e.what());
       return Outcome::failed;
     }
+    // Something that is no file (a folder, a FIFO) is never written, whoever holds the lock.
+    struct stat st {};
+    if (::stat(file.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      report_not_a_file(s, db, kind_of(st.st_mode));
+      return Outcome::failed;
+    }
     const std::string folder = folder_of(file);
     if (busy_folders.count(folder)) wait = Nanos{};
     const ecs::StoreLock lock(file, std::chrono::ceil<std::chrono::milliseconds>(wait), stop);
@@ -504,6 +516,8 @@ struct Stores::State {
       core::log_warning("Store ", db, " was not written: ", e.what());
     }
     frame_spent += Steady::now() - start;
+    s.tried_this_frame = true;
+    s.lock_held = outcome == Outcome::busy;
     if (outcome == Outcome::busy) {
       if (!std::exchange(s.said_waiting, true))
         core::log_system("Store ", db,
@@ -522,9 +536,22 @@ struct Stores::State {
 
   Nanos frame_left() const { return std::max(Nanos{}, Nanos{store_frame_wait} - frame_spent); }
 
-  // A change asked for: merged into what waits for its store, which it never outruns; when
-  // nothing waited, tried at once, waiting for the lock at most what is left of the frame's
-  // store time.
+  // The stores that wait, the one with a score first: when time runs short, the score is the
+  // last thing to lose.
+  std::vector<std::pair<const std::string*, Slot*>> waiting_in_order() {
+    std::vector<std::pair<const std::string*, Slot*>> order;
+    for (auto& [db, s] : slots)
+      if (s.pending) order.emplace_back(&db, &s);
+    std::stable_partition(order.begin(), order.end(),
+                          [](const auto& e) { return e.second->pending->score.has_value(); });
+    return order;
+  }
+
+  // A change asked for: merged into what waits for its store, which it never outruns.  When
+  // nothing waited, it is tried at once (waiting for the lock at most what is left of the
+  // frame's store time) -- unless the store was written in this frame already or the frame's
+  // store time is spent: it then waits, merged, for the next frame, so that a script asking
+  // thousands of changes a frame costs one write a frame.
   StoreChange ask(const std::string& db, const Change& c) {
     Slot& s = slot(db);
     const bool waited = s.pending != nullptr;
@@ -540,7 +567,8 @@ struct Stores::State {
       return StoreChange(std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::failed));
     }
     StoreChange fate(s.pending->fate);
-    if (!waited) try_now(db, s, frame_left(), stop_requested);
+    if (!waited && (!frame_driven || (!s.tried_this_frame && frame_spent < store_frame_wait)))
+      try_now(db, s, frame_left(), stop_requested);
     return fate;
   }
 
@@ -574,46 +602,56 @@ struct Stores::State {
     return s.merged;
   }
 
-  void retry_waiting_changes() {
+  void begin_frame() {
+    frame_driven = true;
     frame_spent = Nanos{};
     busy_folders.clear();
-    for (auto& [db, s] : slots) {
-      if (!s.pending) continue;
+    for (auto& [db, s] : slots) s.tried_this_frame = false;
+  }
+
+  void retry_waiting_changes() {
+    begin_frame();
+    for (const auto& [db, s] : waiting_in_order()) {
       if (frame_spent >= store_frame_wait) return;     // the rest in the next frame
       if (stop_requested && stop_requested()) return;  // the last try's, then
-      try_now(db, s, Nanos{}, stop_requested);
+      try_now(*db, *s, Nanos{}, stop_requested);
     }
   }
 
   bool last_try(Nanos budget) {
     const auto deadline = Steady::now() + budget;
+    const auto time_left = [&deadline] { return Nanos{deadline - Steady::now()}; };
+    // Each store once without waiting (those of free folders are written), then those whose
+    // lock is held, waiting for it with what is left of the budget.  No write starts once the
+    // budget is spent: on a disk so slow that one write takes longer, the end waits for the one
+    // under way, never for the next.
     busy_folders.clear();
-    // Each store once without waiting: those of free folders are written whatever the time (one
-    // write each: a slow disk must not cost one store its changes for another's); then those
-    // whose lock is held, waiting for it with what is left of the budget.
-    for (auto& [db, s] : slots)
-      if (s.pending) try_now(db, s, Nanos{}, {});
+    // What keeps a store out is what this try finds, not what an earlier one did.
+    for (auto& [db, s] : slots) s.lock_held = false;
+    for (const auto& [db, s] : waiting_in_order()) {
+      if (time_left() <= Nanos{}) break;
+      try_now(*db, *s, Nanos{}, {});
+    }
     busy_folders.clear();
-    for (auto& [db, s] : slots) {
-      if (!s.pending) continue;
-      const auto now = Steady::now();
-      if (now >= deadline) break;
-      try_now(db, s, Nanos{deadline - now}, {});
+    for (const auto& [db, s] : waiting_in_order()) {
+      if (time_left() <= Nanos{}) break;
+      try_now(*db, *s, time_left(), {});
     }
     bool none_left = true;
-    for (auto& [db, s] : slots) {
-      if (!s.pending) continue;
+    for (const auto& [db, s] : waiting_in_order()) {
       none_left = false;
-      const std::unique_ptr<Pending> lost = std::move(s.pending);
-      forget_merged(s);
-      // Each was tried without waiting first, so what kept it out was a lock found held.
-      std::string text = "Store " + db +
-                         " was not written: another writer still held the lock on its folder "
-                         "when the program ended";
-      if (lost->score) text += ". " + score_lost_text(db, *lost->score);
+      const std::unique_ptr<Pending> lost = std::move(s->pending);
+      forget_merged(*s);
+      std::string text = "Store " + *db + " was not written: ";
+      text += s->lock_held
+                  ? "another writer still held the lock on its folder when the program ended"
+                  : "the program ended before it could be written (its last try's time, with "
+                    "the writes of the stores before it, was spent)";
+      if (lost->score) text += ". " + score_lost_text(*db, *lost->score);
       core::log_warning(text);
       lost->fate->store(StoreChangeState::failed);
-      s.said_waiting = false;
+      s->said_waiting = false;
+      s->lock_held = false;
     }
     return none_left;
   }
@@ -623,7 +661,7 @@ Stores::Stores() : state_(std::make_shared<State>()) {}
 
 Stores::~Stores() {
   try {
-    last_try(store_frame_wait);
+    last_try(store_exit_wait);
   } catch (...) {
     // Nothing may leave a destructor; each store's trouble was logged as it came.
   }
@@ -668,6 +706,11 @@ StoreChange Stores::keep_score(const std::string& db, std::int64_t turns, double
 
 StoreChange Stores::keep_score(const std::string& db, std::int64_t turns) {
   return keep_score(db, turns, wall_seconds());
+}
+
+void Stores::begin_frame() {
+  const std::lock_guard lock(state_->mutex);
+  state_->begin_frame();
 }
 
 void Stores::retry_waiting_changes() {

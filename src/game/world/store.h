@@ -23,9 +23,11 @@
 // its latest value; a score keeps the highest best and the latest last (and never overwrites the
 // last of a game that ended after it); a clear replaces what waited before it.  What waits never
 // holds more than a store may (ecs::store_size_limit): a change that would pass it is refused.
-// Reads see the pending state, merged once onto what the file holds.  Each frame writes every store
-// whose folder has come free, at most once a store, within the frame's store time; the program's
-// end makes one last try (Stores::last_try), also when it halts.  A store's changes keep their
+// Reads see the pending state, merged once onto what the file holds.  A store is written at most
+// once a frame, and none once the frame's store time is spent: what is asked after that waits,
+// merged, for the next frame.  Each frame writes every store that waits and whose folder has come
+// free, within that time; the program's end makes one last try (Stores::last_try), also when it
+// halts.  A store's changes keep their
 // order; stores of other folders never wait for it. Log lines quote at most a short prefix of what
 // a file holds. And the game's diagnostic output.  Main thread only, but for the last try, which a
 // halt may make from any thread.
@@ -73,8 +75,7 @@ class StoreChange {
 };
 
 // The stores a game owns: their read caches, the trouble already named, and what waits for a
-// lock.  One per game (World::stores); what still waits when it goes has one try without
-// waiting, then is named lost.
+// lock.  One per game (World::stores); what still waits when it goes has a last try.
 class Stores {
  public:
   Stores();
@@ -102,15 +103,22 @@ class Stores {
   StoreChange keep_score(const std::string& db, std::int64_t turns, double ended);
   StoreChange keep_score(const std::string& db, std::int64_t turns);
 
-  // Once per frame: the frame's store time starts again, and each store that waits and whose
-  // folder is free is written -- at most once a store, while the frame's store time lasts and no
-  // shutdown is asked for (asked before each write); the others wait for the next frame.
+  // A frame begins: its store time starts again and each store may be written once more.  From
+  // the first call on, the stores are driven by frames: a change asked once its store was
+  // written in this frame, or once the frame's store time is spent, waits (merged) for the next
+  // frame.  Stores that no frame drives (one access from a tool) write every change at once.
+  void begin_frame();
+  // Once per frame: the frame begins (begin_frame), and each store that waits and whose
+  // folder is free is written -- the one with a score first, at most once a store, while the
+  // frame's store time lasts and no shutdown is asked for (asked before each write); the others
+  // wait for the next frame.
   void retry_waiting_changes();
   // The last try, when the program ends: each store that waits is tried once without waiting
-  // (one of a free folder is written, whatever the time), then the others wait for their locks
-  // with what is left of `budget` (counted from the start, writes included; a shutdown asked for
-  // does not cut it short: it is the shutdown's own step).  Each store still waiting then is
-  // named in one WARNING and its changes fail.  True when none is left.
+  // (one of a free folder is written), then the others wait for their locks, all within
+  // `budget` (counted from the start, writes included: no write starts once it is spent; a
+  // shutdown asked for does not cut it short: it is the shutdown's own step).  The store with a
+  // score comes first.  Each store still waiting then is named in one WARNING (the lock that
+  // kept it out, or the time) and its changes fail.  True when none is left.
   bool last_try(std::chrono::milliseconds budget = store_exit_wait);
   // The last try as a procedure for a halt, which may run on any thread while the main thread is
   // stuck anywhere: it waits for the stores' own use to end within store_exit_wait and then tries

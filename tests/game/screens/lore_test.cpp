@@ -95,7 +95,7 @@ TEST_F(LoreTest, FoundFlagsAndTheReadingPositionRoundTripThroughTheStore) {
       EXPECT_EQ(again.fragments[static_cast<std::size_t>(f)].pages[p].found, found[f][p]);
       EXPECT_FALSE(again.fragments[static_cast<std::size_t>(f)].pages[p].viewed);
     }
-  EXPECT_EQ(game::db_ref(db, Value::keyword("fragment-index")), Value(0));
+  EXPECT_EQ(stored_in_file(db, Value::keyword("fragment-index")), Value(0));
   EXPECT_EQ(game::db_ref(db, Value::list({Value::keyword("fragment-index"), Value(1)})), Value(1));
 }
 

@@ -31,7 +31,7 @@ class SoundTest : public ScreensTest {
     game::db_set(db(), core::Value::symbol("mute-state"), v);
   }
   std::optional<core::Value> stored_mute_state() {
-    return game::db_ref(db(), core::Value::symbol("mute-state"));
+    return stored_in_file(db(), core::Value::symbol("mute-state"));
   }
   // Taps the sound button (its callback, as the hit test calls it on a release).
   void tap_sound_button() {

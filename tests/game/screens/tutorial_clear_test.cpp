@@ -302,7 +302,8 @@ TEST_F(TutorialInTheWay, NoCardMeetsThePlayerOrTheAimingPromptAnywhere) {
   const auto show_again = [this](int n) {
     if (n == 9) {
       start();
-      game::db_set(g().tutorial_db, core::Value::symbol("stage"), core::Value::keyword("items"));
+      g().stores.db_set(g().tutorial_db, core::Value::symbol("stage"),
+                        core::Value::keyword("items"));
       for (int code : {int{'3'}, left}) key(code);
     } else {
       game::reset_simple_timeouts(g());
@@ -424,6 +425,7 @@ TEST_F(TutorialInTheWay, ACardHiddenForTenSecondsIsStillSeenForItsFiveSeconds) {
     row.hide();
     wait(10000.0);
     EXPECT_EQ(card(), 4) << "card 4 waits while it is hidden";
+    g().stores.retry_waiting_changes();  // the stage advanced in the last frame is written
     EXPECT_EQ(game::db_ref(g().tutorial_db, core::Value::symbol("stage")),
               core::Value::keyword("bolt-notes"));
     row.show();
@@ -431,6 +433,7 @@ TEST_F(TutorialInTheWay, ACardHiddenForTenSecondsIsStillSeenForItsFiveSeconds) {
     EXPECT_EQ(order, (std::vector<int>{4, 5, 6}));
     EXPECT_GE(seen[4], 4000.0);
     EXPECT_GE(seen[5], 4500.0);
+    g().stores.retry_waiting_changes();  // the stage advanced in the last frame is written
     EXPECT_EQ(game::db_ref(g().tutorial_db, core::Value::symbol("stage")),
               core::Value::keyword("bump"));
   }

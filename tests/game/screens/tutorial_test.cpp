@@ -25,10 +25,10 @@ using S = game::TutorialStage;
 class TutorialTest : public ScreensTest {
  protected:
   std::optional<core::Value> stored_stage() {
-    return game::db_ref(tutorial_db(), core::Value::symbol("stage"));
+    return stored_in_file(tutorial_db(), core::Value::symbol("stage"));
   }
   void store_stage(const char* keyword) {
-    game::db_set(tutorial_db(), core::Value::symbol("stage"), core::Value::keyword(keyword));
+    g().stores.db_set(tutorial_db(), core::Value::symbol("stage"), core::Value::keyword(keyword));
   }
   // The number (1 to 9) of the card on screen, or 0.
   int card() {

@@ -34,6 +34,11 @@ void GameTest::frame(double ms) {
   game::do_game(*game);
 }
 
+std::optional<core::Value> GameTest::stored_in_file(const std::string& db, const core::Value& key) {
+  game->stores.retry_waiting_changes();
+  return game::db_ref(db, key);
+}
+
 void GameTest::run_for(double total, double ms) {
   const double until = game->now_ms + total;
   while (game->now_ms < until) frame(ms);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/game.h"
@@ -25,6 +26,10 @@ class GameTest : public ::testing::Test {
   void frame(double ms = 16.0);
   // Runs frames of ms until the game's clock has advanced by at least total.
   void run_for(double total, double ms = 16.0);
+  // What the store file db holds under key once the game's stores have had the next frame's
+  // try: a store is written once a frame, so a change asked after its store was written in the
+  // last frame (a second tap, a stage advanced in the turn) reaches the file then.
+  std::optional<core::Value> stored_in_file(const std::string& db, const core::Value& key);
 
   testing_support::TempDir dir;
   FakeClock clock;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -661,6 +662,100 @@ TEST(StoresWaiting, TheDrainWritesEachStoreAtMostOnceAFrameAndStopsForAShutdown)
     for (const char* name : names)
       EXPECT_EQ(game::db_ref((dir.path() / name).string(), Value::symbol("n")), Value(999));
   }
+}
+
+// A store that frames drive is written at most once a frame, whatever is asked: a script's
+// thousands of changes in one frame, in a free folder or once another writer has let the lock
+// go, are one write, then another with what was asked after it, the last value stored.  Counted
+// in writes a frame, whatever the disk's speed.  A free folder says nothing of a lock.
+TEST(StoresWaiting, AStoreIsWrittenAtMostOnceAFrameWhateverIsAsked) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the lock let go" : "a free folder");
+    testing_support::TempDir dir;
+    const std::string db = (dir.path() / "db-tutorial").string();
+    testing_support::FolderWatch watch(dir.path(), IN_MOVED_TO);
+    ASSERT_TRUE(watch.ok());
+    testing_support::LogCapture log;
+    Stores stores;
+    stores.begin_frame();
+    auto other = held ? hold_the_lock(dir.path()) : nullptr;
+    int asked = 0;
+    const auto ask_many = [&] {
+      for (int i = 0; i < 5000; ++i)
+        stores.db_set(db, Value::symbol("stage"), Value::integer(asked++));
+    };
+    ask_many();
+    other.reset();
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      EXPECT_LE(watch.names().size(), 1u) << "writes in the frame";
+      stores.retry_waiting_changes();
+      ask_many();
+    }
+    EXPECT_LE(watch.names().size(), 1u) << "writes in the frame";
+    EXPECT_TRUE(stores.waiting(db)) << "what was asked after the frame's write waits";
+    EXPECT_EQ(stores.db_ref(db, Value::symbol("stage")), Value::integer(asked - 1));
+    EXPECT_TRUE(stores.last_try());
+    EXPECT_EQ(game::db_ref(db, Value::symbol("stage")), Value::integer(asked - 1));
+    EXPECT_EQ(log.contains("SYSTEM", "another writer holds the lock"), held);
+    EXPECT_EQ(warnings(log), 0);
+  }
+}
+
+// When time runs short the score goes first: a frame whose shutdown request comes after one
+// write has written the settings store, whose name sorts last; and a last try whose time is
+// spent before a write names the store that waited for no lock as kept out by the time.
+TEST(StoresWaiting, TheScoreIsWrittenFirstAndALastTryOutOfTimeSaysSo) {
+  testing_support::TempDir dir;
+  const std::string dbal2 = (dir.path() / "dbal2").string(),
+                    lore = (dir.path() / "db-lore").string();
+  testing_support::FolderWatch watch(dir.path(), IN_MOVED_TO);
+  ASSERT_TRUE(watch.ok());
+  testing_support::LogCapture log;
+  Stores stores;
+  stores.begin_frame();
+  auto other = hold_the_lock(dir.path());
+  stores.db_set(lore, Value::keyword("fragment-index"), Value(1));
+  stores.keep_score(dbal2, 601);
+  other.reset();
+  std::vector<std::string> written;
+  stores.set_stop_request([&] {
+    for (std::string& name : watch.names()) written.push_back(std::move(name));
+    return !written.empty();
+  });
+  stores.retry_waiting_changes();
+  for (std::string& name : watch.names()) written.push_back(std::move(name));
+  EXPECT_EQ(written, std::vector<std::string>{"dbal2"});
+  EXPECT_TRUE(stores.waiting(lore));
+
+  EXPECT_FALSE(stores.last_try(std::chrono::milliseconds(0)));
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_TRUE(log.contains("WARNING", "Store " + lore +
+                                          " was not written: the program ended before it could "
+                                          "be written"));
+  EXPECT_FALSE(log.contains("WARNING", "held the lock"));
+}
+
+// A store whose place holds no file (a FIFO, a folder) fails at once, for that reason, whoever
+// holds the lock: it neither waits for a lock that would change nothing nor is blamed on one.
+TEST(StoresWaiting, AStoreThatIsNoFileFailsAtOnceWhoeverHoldsTheLock) {
+  testing_support::TempDir dir;
+  const std::string dbal2 = (dir.path() / "dbal2").string();
+  ASSERT_EQ(mkfifo(dbal2.c_str(), 0600), 0);
+  testing_support::LogCapture log;
+  Stores stores;
+  stores.begin_frame();
+  auto other = hold_the_lock(dir.path());
+  EXPECT_TRUE(stores.keep_score(dbal2, 601).failed());
+  EXPECT_FALSE(stores.waiting(dbal2));
+  EXPECT_TRUE(stores.last_try(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(log.contains("WARNING", "it is not a file but a FIFO"));
+  EXPECT_TRUE(log.contains("WARNING",
+                           "The score of the game that ended (601 turns) could not be "
+                           "kept in " +
+                               dbal2));
+  EXPECT_FALSE(log.contains("WARNING", "held the lock"));
+  EXPECT_FALSE(log.contains("SYSTEM", "another writer holds the lock"));
 }
 
 // Every way out makes the same last try -- the program's end, a halt on another thread (the

@@ -32,9 +32,12 @@ namespace {
 // A watchdog ends the program when one entry has used this many budgets of processor time: by
 // then the instruction hook has had its chance, so the script is stuck inside a library call.
 constexpr double watchdog_budgets = 3.0;
-// After a stop request the watchdog gives a running entry this much more processor time to
-// come back.
-constexpr std::int64_t stop_grace_ns = 1'000'000'000;
+// After a stop request the watchdog gives a running entry this long on the wall to come back.
+// The instruction hook looks at the request every few thousand instructions, which even a
+// thread that has a tenth of a busy processor reaches in milliseconds: one that has not come
+// back by then is stuck in a library call.  With the last try of the stores after it, a signal
+// still ends the program within a second.
+constexpr std::int64_t stop_grace_ns = 500'000'000;
 
 // The time of a clock (a thread's processor time, or the monotonic clock).
 std::int64_t clock_ns(clockid_t clock) {
@@ -112,19 +115,18 @@ class Watchdog {
  private:
   void run() {
     std::unique_lock lock(mutex_);
-    // The script thread's processor time when the stop was first seen, -1 before (processor
-    // time is never negative): a script stuck in a library call spends it as fast as the
-    // clock on the wall runs (no library call a script can reach waits for anything).
+    // When the stop was first seen (the monotonic clock), -1 before.
     std::int64_t stop_seen_ns = -1;
     while (!quit_) {
-      wake_.wait_for(lock, std::chrono::milliseconds(100));
+      // Once a stop is asked for, the grace is watched closely.
+      wake_.wait_for(lock, std::chrono::milliseconds(stop_seen_ns < 0 ? 100 : 20));
       if (quit_) return;
       if (!active_) {
         stop_seen_ns = -1;
         continue;
       }
       if (stop_ && stop_()) {
-        const std::int64_t now = clock_ns(clock_);
+        const std::int64_t now = wall_ns();
         if (stop_seen_ns < 0) stop_seen_ns = now;
         if (now - stop_seen_ns > stop_grace_ns) {
           core::log_system("A script (", what_,

@@ -39,7 +39,7 @@
 #include "game/monsters/spawners.h"
 #include "game/world/body.h"
 #include "game/world/positions.h"
-#include "game/world/script.h"
+#include "game/world/script/script.h"
 #include "game/world/store.h"
 #include "game_long_play.h"
 

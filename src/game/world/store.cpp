@@ -549,9 +549,10 @@ struct Stores::State {
 
   // A change asked for: merged into what waits for its store, which it never outruns.  When
   // nothing waited, it is tried at once (waiting for the lock at most what is left of the
-  // frame's store time) -- unless the store was written in this frame already or the frame's
-  // store time is spent: it then waits, merged, for the next frame, so that a script asking
-  // thousands of changes a frame costs one write a frame.
+  // frame's store time) -- unless the store was written in this frame already: it then waits,
+  // merged, for the next frame, so that a script asking thousands of changes a frame costs one
+  // write a frame.  A score goes to the file at once, with whatever waits for no lock before it:
+  // a program killed at any moment after the death keeps it.
   StoreChange ask(const std::string& db, const Change& c) {
     Slot& s = slot(db);
     const bool waited = s.pending != nullptr;
@@ -567,8 +568,10 @@ struct Stores::State {
       return StoreChange(std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::failed));
     }
     StoreChange fate(s.pending->fate);
-    if (!waited && (!frame_driven || (!s.tried_this_frame && frame_spent < store_frame_wait)))
-      try_now(db, s, frame_left(), stop_requested);
+    const bool now = c.kind == Change::Kind::score
+                         ? !(waited && s.lock_held)
+                         : !waited && (!frame_driven || !s.tried_this_frame);
+    if (now) try_now(db, s, frame_left(), stop_requested);
     return fate;
   }
 

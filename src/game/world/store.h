@@ -24,10 +24,10 @@
 // last of a game that ended after it); a clear replaces what waited before it.  What waits never
 // holds more than a store may (ecs::store_size_limit): a change that would pass it is refused.
 // Reads see the pending state, merged once onto what the file holds.  A store is written at most
-// once a frame, and none once the frame's store time is spent: what is asked after that waits,
-// merged, for the next frame.  Each frame writes every store that waits and whose folder has come
-// free, within that time; the program's end makes one last try (Stores::last_try), also when it
-// halts.  A store's changes keep their
+// once a frame: what is asked after that waits, merged, for the next frame (a score excepted: it
+// is written at once).  Each frame writes every store that waits and whose folder has come free,
+// within the frame's store time; the program's end makes one last try (Stores::last_try), also
+// when it halts.  A store's changes keep their
 // order; stores of other folders never wait for it. Log lines quote at most a short prefix of what
 // a file holds. And the game's diagnostic output.  Main thread only, but for the last try, which a
 // halt may make from any thread.
@@ -105,8 +105,8 @@ class Stores {
 
   // A frame begins: its store time starts again and each store may be written once more.  From
   // the first call on, the stores are driven by frames: a change asked once its store was
-  // written in this frame, or once the frame's store time is spent, waits (merged) for the next
-  // frame.  Stores that no frame drives (one access from a tool) write every change at once.
+  // written in this frame waits (merged) for the next frame; a score does not.  Stores that no
+  // frame drives (one access from a tool) write every change at once.
   void begin_frame();
   // Once per frame: the frame begins (begin_frame), and each store that waits and whose
   // folder is free is written -- the one with a score first, at most once a store, while the

@@ -258,7 +258,7 @@ TEST_F(Chords, DebugSwitchesAndTheTurnCounter) {
   // The lore store is emptied (a store file holding the empty list).
   db_set(g().lore_db, core::Value::symbol("page"), core::Value::integer(3));
   keys({'t', 'd'});
-  EXPECT_FALSE(db_ref(g().lore_db, core::Value::symbol("page")));
+  EXPECT_FALSE(stored_in_file(g().lore_db, core::Value::symbol("page")));
   EXPECT_EQ(calls_of("splash Dropping").size(), 1u);
 
   // t, 9 twice spawns twice; a prefixed item cue with more behind it is the item again.

@@ -37,7 +37,7 @@ TEST_F(ScreensScripts, LoreBooksAreReadAndAddedToTheViewerOnce) {
   ASSERT_EQ(book.pages.size(), 2u);
   EXPECT_TRUE(book.pages[0].found);
   EXPECT_FALSE(book.pages[1].found);
-  EXPECT_EQ(game::db_ref(lore_db(), Value::cons(Value(1), Value(0))), Value::list({true, false}));
+  EXPECT_EQ(stored_in_file(lore_db(), Value::cons(Value(1), Value(0))), Value::list({true, false}));
 
   // A page of the added book is lines of text, drawn as the viewer draws them.
   std::vector<game::Entity> lines = book.pages[0].entity_builder();

@@ -35,7 +35,8 @@ void GameTest::frame(double ms) {
 }
 
 std::optional<core::Value> GameTest::stored_in_file(const std::string& db, const core::Value& key) {
-  game->stores.retry_waiting_changes();
+  // Each frame writes at least the first store that waits (three at most).
+  for (int i = 0; i < 8 && game->stores.waiting(db); ++i) game->stores.retry_waiting_changes();
   return game::db_ref(db, key);
 }
 

@@ -26,9 +26,9 @@ class GameTest : public ::testing::Test {
   void frame(double ms = 16.0);
   // Runs frames of ms until the game's clock has advanced by at least total.
   void run_for(double total, double ms = 16.0);
-  // What the store file db holds under key once the game's stores have had the next frame's
-  // try: a store is written once a frame, so a change asked after its store was written in the
-  // last frame (a second tap, a stage advanced in the turn) reaches the file then.
+  // What the store file db holds under key once the game's stores have written what waits for
+  // it: a store is written once a frame, so a change asked after its store was written in the
+  // frame (a second tap, a stage advanced in the turn) reaches the file in the next.
   std::optional<core::Value> stored_in_file(const std::string& db, const core::Value& key);
 
   testing_support::TempDir dir;

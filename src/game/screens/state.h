@@ -35,6 +35,7 @@ struct TutorialState {
   // its place).
   CardPlace card_place = CardPlace::upper_half;
   double card_in = 0.0;
+  bool went_away = false;  // the card has stepped aside since it was placed
   // The callbacks installed in the hooks (each removes itself once its stage is done).
   HookProcedure ts_001_cb, ts_002_cb, ts_003_cb, ts_004_cb, ts_007_cb, ts_009_cb;
   // A card that gives way to the next once it has been in sight long enough (1-based), the

@@ -217,6 +217,7 @@ void place_card(Game& g, const Sprite& sprite) {
                         with(c_meta_data, MetaData{{MetaKey::persistent, false}}),
                         with(c_offset, card_depth)});
   t.card_in = 0.0;
+  t.went_away = false;
   if (const std::optional<CardPlace> place = clear_place(g)) t.card_place = *place;
   set_card_position(t);
 }
@@ -225,7 +226,10 @@ void update_tutorial_card(Game& g) {
   TutorialState& t = g.screens.tutorial;
   if (!card_on_screen_p(t)) return;
   const std::optional<CardPlace> place = clear_place(g);
-  if (!place || *place != t.card_place) t.card_in = 0.0;  // out of the way at once
+  if (!place || *place != t.card_place) {  // out of the way at once
+    if (t.card_in > 0.0) t.went_away = true;
+    t.card_in = 0.0;
+  }
   // A card out of the way (or new) comes in once the last turn has been shown whole; one on
   // its way in or in its place stays while the next turn plays.
   const bool shows = place && (t.card_in > 0.0 || !turn_still_showing_p(g));
@@ -234,7 +238,11 @@ void update_tutorial_card(Game& g) {
     t.card_in = std::min(1.0, t.card_in + g.dt / card_slide_ms);
   }
   set_card_position(t);
-  count_time_in_sight(g, shows && !card_covered_p(g));
+  // A card counts as seen in its place, and while it first slides in (an unhindered card gives
+  // way 5 s after it came); once it has gone away, its slides back do not count: one knocked
+  // aside again and again while it slides in is barely in sight.
+  const bool seen = t.card_in >= 1.0 || (t.card_in > 0.0 && !t.went_away);
+  count_time_in_sight(g, shows && seen && !card_covered_p(g));
 }
 
 void install_tutorial(Game& g) {

@@ -43,8 +43,8 @@ void place_card(Game& g, const Sprite& card);
 // (its arrows and marked cells on the screen), the card is gone at once.  A card gone so, or
 // new, slides in from the left where it is clear once the last turn's animation and the effects
 // that outlast it (the hits' numbers, health particles, the lightning) have ended.  The time
-// of a card that the next follows on its own runs only while it slides in or stands in its
-// place and the lore viewer is closed.
+// of a card that the next follows on its own runs only while it stands in its place (or first
+// slides in) and the lore viewer is closed.
 void update_tutorial_card(Game& g);
 
 }  // namespace game

@@ -394,17 +394,38 @@ TEST_F(TutorialInTheWay, ABoltIntoTheCardsHalfIsShownWholeBeforeTheCardComesBack
   EXPECT_EQ(meetings, 0);
 }
 
-// Card 4 hidden for 10 s, by a bolt's prompt or by the open help book: its time waits, so
-// card 4 is then seen for the rest of its 5 s, card 5 for its own 5 s, and card 6 follows.  A
-// card is seen while a frame draws it wholly in its place (its slides in are not counted).
+// Card 4 hidden for 10 s, by a bolt's prompt, by the open help book, or by a prompt opened and
+// cancelled again and again: its time waits, so card 4 is then seen for the rest of its 5 s,
+// card 5 for its own 5 s, and card 6 follows.  A card is seen while a frame draws it wholly in
+// its place (its slides in are not counted).
 TEST_F(TutorialInTheWay, ACardHiddenForTenSecondsIsStillSeenForItsFiveSeconds) {
   struct Row {
     const char* name;
-    std::function<void()> hide, show;
+    std::function<void()> hide, show;  // hide: for 10 s
   };
   const Row rows[] = {
-      {"a bolt's prompt held", [this] { key('z'); }, [this] { key(escape); }},
-      {"the help book open", [this] { tap_lore_button(); }, [this] { tap_lore_button(); }},
+      {"a bolt's prompt held",
+       [this] {
+         key('z');
+         wait(10000.0);
+       },
+       [this] { key(escape); }},
+      {"the help book open",
+       [this] {
+         tap_lore_button();
+         wait(10000.0);
+       },
+       [this] { tap_lore_button(); }},
+      // Opened and cancelled faster than the card slides in: it never settles in its place.
+      {"a prompt toggled for ten seconds",
+       [this] {
+         for (const double until = g().now_ms + 10000.0; g().now_ms < until;) {
+           key('z');
+           key(escape);
+           wait(100.0);
+         }
+       },
+       [] {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -423,7 +444,6 @@ TEST_F(TutorialInTheWay, ACardHiddenForTenSecondsIsStillSeenForItsFiveSeconds) {
     };
     watch(1500.0);
     row.hide();
-    wait(10000.0);
     EXPECT_EQ(card(), 4) << "card 4 waits while it is hidden";
     g().stores.retry_waiting_changes();  // the stage advanced in the last frame is written
     EXPECT_EQ(game::db_ref(g().tutorial_db, core::Value::symbol("stage")),

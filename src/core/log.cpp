@@ -1,10 +1,12 @@
 #include "core/log.h"
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -131,10 +133,23 @@ void log_submit(std::string_view type, const std::string& message) {
   line.append("[").append(type).append("] ").append(local_time_text("%Y-%m-%d %T"));
   line.append(": ").append(message).append("\n");
   std::lock_guard lock(s.mutex);
-  if (std::FILE* f = std::fopen(s.file.c_str(), "ae")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
+  // One write of the whole line, never waiting for a reader: a log that cannot take a line at
+  // once (a FIFO in the log's place, full or with nobody reading) loses it instead of holding
+  // the program, and every other thread that logs, for good.  No stdio: a halt flushes stdio's
+  // streams from another thread, which must not wait for this one.
+  const int fd =
+      ::open(s.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
   }
+  ::close(fd);
 }
 
 void log_verbose(int v) {

@@ -1,11 +1,13 @@
 #include "core/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <limits>
@@ -212,6 +214,26 @@ TEST_F(LogFolder, LinesLostWhenTheFolderVanishes) {
   core::log_error("lost");  // must neither fail nor hang
   core::log_error("lost again");
   EXPECT_FALSE(fs::exists(log_dir()));
+}
+
+// A log that cannot take a line at once -- a FIFO in the log file's place, with nobody reading
+// or with a reader that never reads -- loses the line; logging never holds the program.
+TEST_F(LogFolder, ALogThatCannotTakeALineAtOnceLosesItInsteadOfWaiting) {
+  fs::create_directory(log_dir());
+  core::log_init_for_directory(dir_.path().string());
+  fs::remove(core::log_file());
+  ASSERT_EQ(mkfifo(core::log_file().c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(60);  // a hang ends in SIGALRM, not in a stuck test
+        core::log_error("nobody reads");
+        const int reader = open(core::log_file().c_str(), O_RDONLY | O_NONBLOCK);
+        const std::string line(4000, 'x');
+        for (int i = 0; i < 100; ++i) core::log_error(line);  // far more than a pipe holds
+        close(reader);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LogFolder, FailureWhileBuildingALineLeavesTheLogUsable) {

@@ -339,6 +339,11 @@ struct Stores::State {
   };
 
   std::timed_mutex mutex;  // the stores' own use, which the last try of a halt waits for
+  // The stores that wait, each with what its WARNING says of its score (empty: none): what a
+  // halt names when the game is still using the stores (a write under way on a slow disk) and
+  // it cannot wait for them.  Under a lock of its own, held only to copy a line.
+  std::mutex board_mutex;
+  std::map<std::string, std::string> board;
   std::map<std::string, Slot> slots;
   std::function<bool()> stop_requested;
   Nanos frame_spent{};                       // the frame's store time used
@@ -351,6 +356,20 @@ struct Stores::State {
     // The game has three stores; a program that reads many (the tests) forgets the idle ones.
     if (slots.size() >= 32) std::erase_if(slots, [](const auto& s) { return !s.second.pending; });
     return slots[db];
+  }
+
+  // Keeps the board's line of db as its slot now is.
+  void post(const std::string& db, const Slot& s) {
+    const std::lock_guard lock(board_mutex);
+    if (!s.pending) {
+      board.erase(db);
+      return;
+    }
+    std::string& line = board[db];
+    if (s.pending->score)
+      line = score_lost_text(db, *s.pending->score);
+    else
+      line.clear();
   }
 
   static void forget_merged(Slot& s) {
@@ -526,6 +545,7 @@ struct Stores::State {
       return;
     }
     const std::unique_ptr<Pending> done = std::move(s.pending);
+    post(db, s);
     forget_merged(s);
     if (outcome == Outcome::failed && done->score)
       core::log_warning(score_lost_text(db, *done->score));
@@ -568,6 +588,7 @@ struct Stores::State {
       return StoreChange(std::make_shared<std::atomic<StoreChangeState>>(StoreChangeState::failed));
     }
     StoreChange fate(s.pending->fate);
+    if (!waited || c.kind == Change::Kind::score) post(db, s);
     const bool now = c.kind == Change::Kind::score
                          ? !(waited && s.lock_held)
                          : !waited && (!frame_driven || !s.tried_this_frame);
@@ -644,6 +665,7 @@ struct Stores::State {
     for (const auto& [db, s] : waiting_in_order()) {
       none_left = false;
       const std::unique_ptr<Pending> lost = std::move(s->pending);
+      post(*db, *s);
       forget_merged(*s);
       std::string text = "Store " + *db + " was not written: ";
       text += s->lock_held
@@ -734,7 +756,18 @@ std::function<void()> Stores::last_try_from_any_thread() const {
       const auto deadline = Steady::now() + store_exit_wait;
       const std::unique_lock lock(state->mutex, deadline);
       if (!lock.owns_lock()) {
+        // Each store that waits is lost with the program; the one being written too.
+        std::map<std::string, std::string> board;
+        {
+          const std::lock_guard board_lock(state->board_mutex);
+          board = state->board;
+        }
         core::log_warning("The stores had no last try: the game was still using them");
+        for (const auto& [db, score] : board)
+          core::log_warning("Store ", db,
+                            " was not written: the program ended while the game was still using "
+                            "its stores",
+                            score.empty() ? "" : ". " + score);
         return;
       }
       state->last_try(std::max(Nanos{}, Nanos{deadline - Steady::now()}));

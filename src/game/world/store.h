@@ -122,7 +122,8 @@ class Stores {
   bool last_try(std::chrono::milliseconds budget = store_exit_wait);
   // The last try as a procedure for a halt, which may run on any thread while the main thread is
   // stuck anywhere: it waits for the stores' own use to end within store_exit_wait and then tries
-  // with what is left of it; it does nothing once these stores are gone.
+  // with what is left of it (when the game is still using them, each store that waits is named
+  // in a WARNING, with its score); it does nothing once these stores are gone.
   std::function<void()> last_try_from_any_thread() const;
   // The shutdown request (asked at any moment of a wait for the lock): once it answers true, no
   // wait for the lock goes on and no store that waited is written but by the last try.

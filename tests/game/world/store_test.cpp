@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ecs/alist.h"
@@ -823,6 +824,39 @@ TEST(StoresWaiting, EveryWayOutMakesOneLastTry) {
                                             "turns, the best 601) could not be kept in " +
                                             db));
   }
+}
+
+// A halt while the game is in the middle of its stores (a write under way on a slow disk; here
+// the frame's own try, stopped in its shutdown check) cannot wait for them: it names each store
+// that waits all the same, the score's numbers in its line, and the files stay as they were.
+TEST(StoresWaiting, AHaltWhileTheGameUsesItsStoresNamesEachStoreThatWaits) {
+  testing_support::TempDir dir;
+  const std::string db = (dir.path() / "dbal2").string(),
+                    tutorial = (dir.path() / "db-tutorial").string();
+  write_text(db, "((best . 500) (last . 3))");
+  testing_support::LogCapture log;
+  Stores stores;
+  stores.begin_frame();
+  auto other = hold_the_lock(dir.path());
+  stores.keep_score(db, 601);
+  stores.db_set(tutorial, Value::symbol("stage"), Value::keyword("move"));
+  bool halted = false;
+  stores.set_stop_request([&] {
+    if (!std::exchange(halted, true)) std::thread(stores.last_try_from_any_thread()).join();
+    return false;
+  });
+  stores.retry_waiting_changes();
+  ASSERT_TRUE(halted);
+  EXPECT_TRUE(log.contains("WARNING", "The stores had no last try: the game was still using them"));
+  const std::string lost =
+      " was not written: the program ended while the game was still using its stores";
+  EXPECT_TRUE(log.contains("WARNING", "Store " + tutorial + lost));
+  EXPECT_TRUE(log.contains("WARNING", "Store " + db + lost +
+                                          ". The score of the game that ended (601 turns) could "
+                                          "not be kept in " +
+                                          db));
+  EXPECT_EQ(warnings(log), 3);
+  EXPECT_EQ(file_text(db), "((best . 500) (last . 3))");
 }
 
 // Two copies of the game whose scores both waited for the lock: whichever writes last, `last`

@@ -592,7 +592,9 @@ struct Stores::State {
     const bool now = c.kind == Change::Kind::score
                          ? !(waited && s.lock_held)
                          : !waited && (!frame_driven || !s.tried_this_frame);
-    if (now) try_now(db, s, frame_left(), stop_requested);
+    // Once the program is asked to end, what is asked waits for the last try, which counts its
+    // time from that request.
+    if (now && !(stop_requested && stop_requested())) try_now(db, s, frame_left(), stop_requested);
     return fate;
   }
 

@@ -150,6 +150,9 @@ void bind_world(World& w) {
       const ScriptFunction by =
           c.function(2, cap ? "a modify_health_cap function" : "a modify_health function");
       const double v = by.call_for_number({cap ? get_health_cap(e) : get_health(e)});
+      // The procedure may have deleted it: then it fails as any gone entity does.
+      if (!ecs::entity_has_component_p(e, cap ? c_health_cap : c_health))
+        c.fail("argument 1 is an entity that no longer exists");
       change_health(e, cap, [&] { modify(e, [v](double) { return v; }); });
     });
   s.bind("displace", [](ScriptCall& c) { displace(c.entity(1), c.number(2), c.number(3)); });

@@ -264,7 +264,7 @@ TEST(HostileScripts, NumbersAreCheckedAgainstWhatTheyBecome) {
       {"a health function deleting its entity",
        "local m = game.spawn_brute_x(4, 4)\n"
        "game.modify_health(m, function(h) game.delete_(m) return 1 end)\n",
-       2, "game.modify_health:"},
+       2, "game.modify_health: argument 1 is an entity that no longer exists"},
       {"a generous heal plays on",
        "game.heal(game.the_player, 990)\ngame.invigorate(game.the_player, 5)\n", 0, ""},
       {"a speed of nothing", "game.dash_x(game.the_player, 'up', 4, 0)\n", 1,

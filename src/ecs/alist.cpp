@@ -45,11 +45,6 @@ Value without_first(const Value& alist, const Value& key) {
   return Value::list(std::move(out));
 }
 
-double now_seconds() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
 std::string errno_text() {
   return std::strerror(errno);
 }
@@ -107,7 +102,7 @@ Value alist_set(const Value& alist, const std::vector<Value>& kvs) {
   }
   const Value stamp = Value::symbol("timestamp");
   out = without_first(out, stamp);
-  append(Value::list({stamp, Value(now_seconds())}));
+  append(Value::list({stamp, Value(store_time_seconds())}));
   return out;
 }
 
@@ -393,23 +388,31 @@ KeptFile keep_store_file_copy(const StoreFile& file) {
   return {{}, all_names_taken};
 }
 
+double store_time_seconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::chrono::nanoseconds store_clock() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 StoreLock::StoreLock(const StoreFile& file, std::chrono::milliseconds wait,
                      const std::function<bool()>& stop) {
   const fs::path folder = fs::path(file.target).parent_path();
   fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
-  using Clock = std::chrono::steady_clock;
-  const auto asked = Clock::now();
+  const auto asked = store_clock();
   const auto deadline = asked + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      waited_ = Clock::now() - asked;
+      waited_ = store_clock() - asked;
       return;
     }
     const int error = errno;
     if (error == EINTR) continue;
-    const auto now = Clock::now();
+    const auto now = store_clock();
     if (error != EWOULDBLOCK || now >= deadline || (stop && stop())) {
       ::close(fd_);
       fd_ = -1;
@@ -417,7 +420,7 @@ StoreLock::StoreLock(const StoreFile& file, std::chrono::milliseconds wait,
       waited_ = now - asked;
       return;
     }
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, deadline - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(16));
   }
 }

@@ -115,6 +115,14 @@ class StoreLock {
   std::chrono::nanoseconds waited_{};
 };
 
+// Seconds since 1970 (with their fraction), as the stores' timestamps hold them.  Any thread.
+double store_time_seconds();
+
+// The real time that the stores' own bounds count on (a lock's wait above, a frame's store time,
+// the last try at the end): a steady clock with any origin, whatever clock the game runs on.
+// Any thread.
+std::chrono::nanoseconds store_clock();
+
 // The value read from an empty file: not a list, so alist_ref answers its default.
 const Value& eof_object();
 bool eof_object_p(const Value& v);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -29,13 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Nanos = std::chrono::nanoseconds;
-using Steady = std::chrono::steady_clock;
-
-// Seconds since 1970, as the stores' timestamps hold them.
-double wall_seconds() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+using ecs::store_clock;
+using ecs::store_time_seconds;
 
 // A list of (key value ...) entries, each a list of at least two elements.
 bool well_formed(const core::Value& alist, std::string& why) {
@@ -413,9 +407,8 @@ struct Stores::State {
         st.st_dev, st.st_ino, st.st_size,
         std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
     if (s.cache && !fresh) {
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      if (s.cache->identity == identity && now.tv_sec - st.st_mtim.tv_sec > 1) {
+      const auto now = static_cast<std::int64_t>(std::floor(store_time_seconds()));
+      if (s.cache->identity == identity && now - st.st_mtim.tv_sec > 1) {
         r.alist = s.cache->alist;
         r.more_data = s.cache->more_data;
         r.generation = s.cache->generation;
@@ -493,7 +486,7 @@ struct Stores::State {
     }
     if (!p.writes()) return Outcome::made;
 
-    const Applied change = apply(p, before.alist, wall_seconds());
+    const Applied change = apply(p, before.alist, store_time_seconds());
     // What the game could not read whole, or a value the change replaces unread, is kept first.
     std::string said;
     if (!before.why.empty())
@@ -527,14 +520,14 @@ struct Stores::State {
 
   // Tries what waits for db now, its time counted as the frame's store time, and settles it.
   void try_now(const std::string& db, Slot& s, Nanos wait, const std::function<bool()>& stop) {
-    const auto start = Steady::now();
+    const Nanos start = store_clock();
     Outcome outcome = Outcome::failed;
     try {
       outcome = write(db, s, wait, stop);
     } catch (const std::exception& e) {
       core::log_warning("Store ", db, " was not written: ", e.what());
     }
-    frame_spent += Steady::now() - start;
+    frame_spent += store_clock() - start;
     s.tried_this_frame = true;
     s.lock_held = outcome == Outcome::busy;
     if (outcome == Outcome::busy) {
@@ -621,7 +614,7 @@ struct Stores::State {
     if (!s.pending || !s.pending->writes()) return std::move(r.alist);
     if (r.generation == 0 || r.generation != s.merged_generation ||
         s.pending->version != s.merged_version) {
-      s.merged = apply(*s.pending, r.alist, wall_seconds()).alist;
+      s.merged = apply(*s.pending, r.alist, store_time_seconds()).alist;
       s.merged_generation = r.generation;
       s.merged_version = s.pending->version;
     }
@@ -645,8 +638,8 @@ struct Stores::State {
   }
 
   bool last_try(Nanos budget) {
-    const auto deadline = Steady::now() + budget;
-    const auto time_left = [&deadline] { return Nanos{deadline - Steady::now()}; };
+    const Nanos deadline = store_clock() + budget;
+    const auto time_left = [deadline] { return deadline - store_clock(); };
     // Each store once without waiting (those of free folders are written), then those whose
     // lock is held, waiting for it with what is left of the budget.  No write starts once the
     // budget is spent: on a disk so slow that one write takes longer, the end waits for the one
@@ -732,7 +725,7 @@ StoreChange Stores::keep_score(const std::string& db, std::int64_t turns, double
 }
 
 StoreChange Stores::keep_score(const std::string& db, std::int64_t turns) {
-  return keep_score(db, turns, wall_seconds());
+  return keep_score(db, turns, store_time_seconds());
 }
 
 void Stores::begin_frame() {
@@ -755,8 +748,8 @@ std::function<void()> Stores::last_try_from_any_thread() const {
     try {
       const std::shared_ptr<State> state = weak.lock();
       if (!state) return;
-      const auto deadline = Steady::now() + store_exit_wait;
-      const std::unique_lock lock(state->mutex, deadline);
+      const Nanos deadline = store_clock() + store_exit_wait;
+      const std::unique_lock lock(state->mutex, store_exit_wait);
       if (!lock.owns_lock()) {
         // Each store that waits is lost with the program; the one being written too.
         std::map<std::string, std::string> board;
@@ -772,7 +765,7 @@ std::function<void()> Stores::last_try_from_any_thread() const {
                             score.empty() ? "" : ". " + score);
         return;
       }
-      state->last_try(std::max(Nanos{}, Nanos{deadline - Steady::now()}));
+      state->last_try(std::max(Nanos{}, deadline - store_clock()));
     } catch (...) {
       // A halt goes on whatever its last work meets.
     }

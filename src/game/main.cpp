@@ -1,6 +1,5 @@
 // The program entry: the engine's modules start in their order, then the game module loads and
 // hands the host its five procedures; the host delivers the events to them.
-#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -91,17 +90,11 @@ void game_event(int t, int x, int y) {
 }
 
 // The last try at the stores that still wait for a lock (another copy of the game holds it):
-// at most store_exit_wait in all, counted from the signal when one asked for the end (a write
+// at most store_exit_wait in all, the store work since the end was asked included (a write
 // under way when it came is waited for, never another after it), so a signal still ends the
 // program well within a second; what is still waiting then is lost, each store with a WARNING.
 void settle_stores() {
-  Program& p = program();
-  if (!p.game) return;
-  std::chrono::milliseconds budget = game::store_exit_wait;
-  if (const auto signalled = host::stop_signal_time())
-    budget -= std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - *signalled);
-  p.game->stores.last_try(std::max(budget, std::chrono::milliseconds{0}));
+  if (Program& p = program(); p.game) p.game->stores.last_try(game::store_exit_wait);
 }
 
 void game_terminate() {

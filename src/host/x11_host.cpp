@@ -11,10 +11,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <thread>
@@ -53,9 +51,6 @@ volatile std::sig_atomic_t run_flag = 1;
 // too (stop_signal_received): an atomic that needs no lock is also safe in a signal handler.
 std::atomic<int> signalled_flag{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-// When the first such signal came (CLOCK_MONOTONIC, the steady clock's, in nanoseconds).
-std::atomic<std::int64_t> signalled_at_ns{0};
-static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 // The window's GLX visual and context: the first GLX call loads the driver and the compiler it
 // stands on and makes its screen, and the context is built on that; together they are most of
@@ -106,12 +101,6 @@ GlWarmUp gl_warm_up;
 
 extern "C" void host_on_signal(int sig) {
   run_flag = 0;
-  if (signalled_at_ns.load(std::memory_order_relaxed) == 0) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
-    signalled_at_ns.store(std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec,
-                          std::memory_order_relaxed);
-  }
   signalled_flag.store(sig, std::memory_order_relaxed);
 }
 
@@ -430,12 +419,6 @@ std::string display_name() {
 
 bool stop_signal_received() {
   return signalled_flag.load(std::memory_order_relaxed) != 0;
-}
-
-std::optional<std::chrono::steady_clock::time_point> stop_signal_time() {
-  const std::int64_t ns = signalled_at_ns.load(std::memory_order_relaxed);
-  if (ns == 0) return std::nullopt;
-  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
 int host_screen_width() {

@@ -5,9 +5,7 @@
 // code that sees Xlib and GLX.  No display, an unreadable executable path or no usable GLX
 // visual end start-up with a message on standard error (and in the log when it is on) and a
 // non-zero exit status.
-#include <chrono>
 #include <functional>
-#include <optional>
 
 namespace host {
 
@@ -28,9 +26,6 @@ void install_signal_handlers();
 // True once a signal has asked the program to end.  Safe from any thread (a long-running task
 // asks it to stop in time).
 bool stop_signal_received();
-// When the first signal that asked the program to end came (none before one): the shutdown's
-// own bounds count from then, not from when the frame loop saw it.
-std::optional<std::chrono::steady_clock::time_point> stop_signal_time();
 
 int host_screen_width();
 int host_screen_height();

@@ -340,7 +340,10 @@ struct Stores::State {
   std::map<std::string, std::string> board;
   std::map<std::string, Slot> slots;
   std::function<bool()> stop_requested;
-  Nanos frame_spent{};                       // the frame's store time used
+  Nanos frame_spent{};  // the frame's store time used
+  // The time of the writes that ended once the program was asked to end (a write under way when
+  // the request came among them): the last try's bound includes it.
+  Nanos spent_since_stop{};
   bool frame_driven = false;                 // begin_frame has been called
   std::set<std::string> busy_folders;        // found held by another writer in this frame
   std::uint64_t generations = missing_file;  // the last generation given to a reading
@@ -527,7 +530,9 @@ struct Stores::State {
     } catch (const std::exception& e) {
       core::log_warning("Store ", db, " was not written: ", e.what());
     }
-    frame_spent += store_clock() - start;
+    const Nanos spent = store_clock() - start;
+    frame_spent += spent;
+    if (stop && stop()) spent_since_stop += spent;
     s.tried_this_frame = true;
     s.lock_held = outcome == Outcome::busy;
     if (outcome == Outcome::busy) {
@@ -638,7 +643,7 @@ struct Stores::State {
   }
 
   bool last_try(Nanos budget) {
-    const Nanos deadline = store_clock() + budget;
+    const Nanos deadline = store_clock() + std::max(Nanos{}, budget - spent_since_stop);
     const auto time_left = [deadline] { return deadline - store_clock(); };
     // Each store once without waiting (those of free folders are written), then those whose
     // lock is held, waiting for it with what is left of the budget.  No write starts once the

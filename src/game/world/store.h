@@ -116,7 +116,9 @@ class Stores {
   // The last try, when the program ends: each store that waits is tried once without waiting
   // (one of a free folder is written), then the others wait for their locks, all within
   // `budget` (counted from the start, writes included: no write starts once it is spent; a
-  // shutdown asked for does not cut it short: it is the shutdown's own step).  The store with a
+  // shutdown asked for does not cut it short: it is the shutdown's own step; the writes that
+  // ended once the shutdown was asked, one under way then among them, count against it, so the
+  // end waits for that one, never for another).  The store with a
   // score comes first.  Each store still waiting then is named in one WARNING (the lock that
   // kept it out, or the time) and its changes fail.  True when none is left.
   bool last_try(std::chrono::milliseconds budget = store_exit_wait);

@@ -737,6 +737,29 @@ TEST(StoresWaiting, TheScoreIsWrittenFirstAndALastTryOutOfTimeSaysSo) {
   EXPECT_FALSE(log.contains("WARNING", "held the lock"));
 }
 
+// A shutdown asked while a store's try is under way (here its wait for a held lock, 20 ms): that
+// try's time counts against the last try's, so a last try of less time starts nothing more and
+// says the time, not the lock, kept the store out.  Stores that wait for no lock may be slow to
+// write on a slow disk; the end waits for the one under way, never for another.
+TEST(StoresWaiting, ATryUnderWayWhenTheShutdownIsAskedUsesTheLastTrysTime) {
+  testing_support::TempDir dir;
+  const std::string tutorial = (dir.path() / "db-tutorial").string();
+  testing_support::LogCapture log;
+  Stores stores;
+  stores.begin_frame();
+  auto other = hold_the_lock(dir.path());
+  // The shutdown comes once the try's wait (the frame's 20 ms) is over.
+  const std::chrono::nanoseconds asked = ecs::store_clock();
+  stores.set_stop_request([&] { return ecs::store_clock() - asked >= game::store_frame_wait; });
+  stores.db_set(tutorial, Value::symbol("stage"), Value::keyword("move"));
+  ASSERT_TRUE(stores.waiting(tutorial));
+  EXPECT_FALSE(stores.last_try(std::chrono::milliseconds(10)));
+  EXPECT_TRUE(log.contains("WARNING", "Store " + tutorial +
+                                          " was not written: the program ended before it could "
+                                          "be written"));
+  EXPECT_FALSE(log.contains("WARNING", "held the lock"));
+}
+
 // A store whose place holds no file (a FIFO, a folder) fails at once, for that reason, whoever
 // holds the lock: it neither waits for a lock that would change nothing nor is blamed on one.
 TEST(StoresWaiting, AStoreThatIsNoFileFailsAtOnceWhoeverHoldsTheLock) {
